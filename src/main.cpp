@@ -1,0 +1,8 @@
+#include "game.h"
+
+int main()
+{
+    Game game;
+    game.Run();
+    return 0;
+}
