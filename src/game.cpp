@@ -14,6 +14,11 @@ constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 }  // namespace
 
+WindowCloser::~WindowCloser()
+{
+    if (IsWindowReady()) CloseWindow();
+}
+
 Game::Game() = default;
 
 Game::~Game()
@@ -53,7 +58,8 @@ void Game::Run()
         Update();
         Draw();
     }
-    CloseWindow();
+    // The window closes when the Game is destroyed, after everything that
+    // lives on the GPU has been released (see WindowCloser).
 }
 
 void Game::Update()

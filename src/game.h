@@ -13,6 +13,16 @@ enum class GameState : int32_t {
     GAME_OVER = 3,
 };
 
+// Closes the window when destroyed. The Game declares it first so that it goes
+// last: every subsystem releases its GPU and audio resources while the OpenGL
+// context still exists (GLFW unloads the GL library when the window closes).
+struct WindowCloser {
+    WindowCloser() = default;
+    ~WindowCloser();
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
+};
+
 class Game {
 public:
     Game();
@@ -31,6 +41,7 @@ private:
     void SaveBestScore();
     void Shutdown();
 
+    WindowCloser windowCloser;
     GameState state = GameState::MENU;
     Settings settings;
     Camera3D camera = {};

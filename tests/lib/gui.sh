@@ -1,0 +1,43 @@
+# Helpers for script tests that drive the real game under X (sourced, not run).
+# Needs DAZO_BIN and X11_CLOSE from ctest, and a DISPLAY.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_game DIR: runs the game with DIR as working directory, its log in DIR/game.log.
+start_game() {
+  gameDir=$1
+  (cd "$gameDir" && exec "$DAZO_BIN" >"$gameDir/game.log" 2>&1) &
+  gamePid=$!
+  gameWindow=""
+  for _ in $(seq 1 200); do
+    gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
+    [ -n "$gameWindow" ] && grep -q 'TARGET: Target FPS' "$gameDir/game.log" 2>/dev/null && break
+    kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$gameDir/game.log")"
+    sleep 0.1
+  done
+  [ -n "$gameWindow" ] || fail "no game window appeared"
+}
+
+# close_game: the window's close request, then the exit status is checked.
+close_game() {
+  "$X11_CLOSE" "$gameWindow"
+  local status=0
+  for _ in $(seq 1 100); do
+    kill -0 "$gamePid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$gamePid" 2>/dev/null && { kill -9 "$gamePid"; fail "the game did not close on request"; }
+  wait "$gamePid" || status=$?
+  [ "$status" -eq 0 ] || fail "the game exited with status $status"
+}
+
+# press KEY [HOLD_MS]: a real key press held long enough for a frame to see it.
+press() {
+  xdotool keydown --window "$gameWindow" "$1"
+  sleep "$(awk "BEGIN { print ${2:-80} / 1000 }")"
+  xdotool keyup --window "$gameWindow" "$1"
+  sleep 0.1
+}
+
+# screenshot FILE: the root window as PNG.
+screenshot() { import -window root "$1"; }
