@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/dazo_fuzz_best_" + std::to_string(getpid()) + ".cfg";
+    static const std::string path = "/dev/shm/dazo_fuzz_best_" + std::to_string(getpid()) + ".cfg";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     std::fwrite(data, 1, size, file);
