@@ -1,14 +1,91 @@
 #pragma once
-// The endless tunnel: its path through space, the tube around it and the dust inside.
+// The endless tunnel: its path through space, the tube around it, the glyph atlas
+// on its walls and the dust inside.
 
 #include "raylib.h"
 
+// One glowing speck of dust floating in the tunnel ahead of the camera.
+struct DustMote {
+    Vector3 position;  // world position of the centre
+    float size;        // cube edge before pulsing, 0.02 to 0.08
+    float phase;       // own phase for wobble and pulse, radians
+    Color color;       // warm white, alpha 200
+};
+
 class Tunnel {
 public:
+    static constexpr int dustCount = 120;
+    static constexpr int atlasSize = 256;      // pixels, square
+    static constexpr int atlasCellSize = 32;   // pixels, 8 x 8 cells
+    static constexpr int atlasGlyphCount = 56; // characters; cells 56 to 63 are symbols
+
+    // Cells 0 to 55 of the glyph atlas, row by row.
+    static constexpr const char* atlasGlyphs =
+        "0123456789ABCDEF#@*+-=<>/|.;:!?$&%^~()[]{}\\\"'`_abcdefxXY";
+
+    Tunnel();
+    ~Tunnel();
+    Tunnel(const Tunnel&) = delete;
+    Tunnel& operator=(const Tunnel&) = delete;
+
     // The tunnel axis at depth z. Pure: callable before any Tunnel exists.
     static Vector2 GetCenter(float z);
     // The bank of the cross-section at depth z, in radians.
     static float GetRoll(float z);
     // A point given in the rolled cross-section at depth z, placed in the world.
     static Vector3 PlaceInCrossSection(float lx, float ly, float z);
+
+    // Builds the tube, the tunnel shader, the glyph atlas and the material.
+    // Needs the window and graphics context.
+    void Init();
+    // Draws the tube for this frame; call inside BeginMode3D with the same camera.
+    void Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ);
+    // Recycles and draws the dust; call inside the 3D pass, right after Draw.
+    void DrawDust(Camera3D camera);
+
+    // The glyph atlas texture. The tunnel keeps ownership: holders of the copy
+    // only sample it.
+    Texture2D GetAtlasTexture() const { return atlas.texture; }
+
+    // Draws the glyph atlas into `atlas`. Needs the graphics context.
+    void GenerateAsciiAtlas();
+    // Builds a tube and uploads it as a static mesh. Needs the graphics context.
+    static Mesh GenTubeMesh(float radius, float length, float behind, int rings, int segments);
+    // The same tube in CPU arrays only (malloc'd, not uploaded).
+    static Mesh BuildTubeMesh(float radius, float length, float behind, int rings, int segments);
+    // Puts one mote at a new random place 5 to 70 units ahead of the camera.
+    static void RespawnDust(DustMote& mote, float cameraZ);
+
+    // The recycling half of DrawDust: places every mote on the first call and
+    // respawns those that fell behind or were left too far ahead.
+    void UpdateDust(float cameraZ);
+    // How visible a mote is at depth distance dz from the camera (0 to 1, or below 0).
+    static float DustFade(float dz);
+    // Where a mote is drawn at time t: its position plus a small shimmer.
+    static Vector3 DustDrawCenter(const DustMote& mote, float t);
+    // The mote's pulsing cube edge at time t.
+    static float DustEdge(const DustMote& mote, float t);
+    // The colour a mote is drawn in at the given fade.
+    static Color DustDrawColor(const DustMote& mote, float fade);
+
+    const DustMote* GetDust() const { return dust; }
+    bool IsDustInitialized() const { return dustInitialized; }
+
+private:
+    Shader shader;
+    Material material;  // default material; borrows `shader`, owns only its map table
+    Mesh tubeMesh;
+    RenderTexture2D atlas;
+    int cameraZLoc;
+    int timeLoc;
+    int cameraPosLoc;
+    int cameraDirLoc;
+    int fogEnabledLoc;
+    int behindHueLoc;
+    int aheadHueLoc;
+    int behindGateZLoc;
+    int aheadGateZLoc;
+    int asciiAtlasLoc;
+    DustMote dust[dustCount];
+    bool dustInitialized;
 };
