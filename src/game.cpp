@@ -3,6 +3,9 @@
 #include "rlgl.h"
 #include "shader_loader.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;
@@ -12,12 +15,345 @@ constexpr const char* bestScorePath = "campaign_save.cfg";
 // raylib 6 moved its default clip planes; depth is tuned for these.
 constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
+constexpr float layoutHeight = 450.0f;  // the window height at which scale is 1
+
+constexpr float sensitivityStep = 0.25f;
+constexpr float sensitivityMin = 0.25f;
+constexpr float sensitivityMax = 2.5f;
+
+constexpr float runStartSpeed = 0.2f;        // world units per frame
+constexpr float speedPerSector = 0.0025f;
+constexpr float speedBonusCap = 0.35f;
+constexpr float densityPerSector = 0.008f;
+constexpr float densityCap = 2.2f;
+constexpr float lookAheadDistance = 10.0f;   // camera target, ahead along the path
+constexpr float shipAheadOfCamera = 3.0f;    // the ship's collision plane
+constexpr float shipCollisionDrop = 0.5f;    // collision centre below the camera's offset
+constexpr float shipRadius = 0.35f;
+
+constexpr Color sceneClear = {15, 10, 18, 255};
+constexpr Color cyan = {0, 220, 255, 255};
+constexpr Color barFill = {0, 20, 30, 200};
+constexpr Color panelFill = {0, 25, 35, 180};
+constexpr Color highlightFill = {0, 220, 255, 28};
+constexpr Color highlightLine = {0, 220, 255, 140};
+constexpr Color footerText = {80, 120, 140, 180};
+constexpr Color bestText = {0, 180, 200, 200};
+constexpr Color onValue = {120, 255, 180, 230};
+constexpr Color offValue = {120, 120, 140, 200};
+
+// The footer's credit, in the voice of a firmware vendor.
+constexpr const char* creditLine = "FIRMWARE (C) DAZO SYSTEMS  \xC2\xB7  ALL SECTORS RESERVED";
+
+Color WithAlpha(Color c, int alpha)
+{
+    c.a = static_cast<unsigned char>(alpha);
+    return c;
+}
+
+void DrawTextCentred(const char* text, int centreX, int y, int size, Color color)
+{
+    DrawText(text, centreX - MeasureText(text, size) / 2, y, size, color);
+}
+
+int BlinkAlpha(float t, float rate, float swing, float base)
+{
+    return static_cast<int>((sinf(rate * t) + 1.0f) * 0.5f * swing + base);
+}
 }  // namespace
 
-WindowCloser::~WindowCloser()
+// ---------------------------------------------------------------------------
+// Layout
+
+int ScaledPixels(float k, float scale)
 {
-    if (IsWindowReady()) CloseWindow();
+    return static_cast<int>(k * scale);
 }
+
+bool BoxHolds(PixelBox box, Vector2 point)
+{
+    return point.x >= static_cast<float>(box.x) && point.x < static_cast<float>(box.x + box.width) &&
+           point.y >= static_cast<float>(box.y) && point.y < static_cast<float>(box.y + box.height);
+}
+
+MenuLayout ComputeMenuLayout(float scale, int w, int h)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    MenuLayout m;
+    m.barHeight = px(22);
+    m.diskRadius = fminf(0.11f * static_cast<float>(h), 0.07f * static_cast<float>(w));
+    m.margin = px(48);
+    m.diskX = static_cast<float>(w) - m.diskRadius - static_cast<float>(m.margin);
+    m.diskY = 0.3f * static_cast<float>(h);
+    m.mapTop = static_cast<int>(m.diskY - m.diskRadius - 8.0f * scale);
+    m.mapWidth = px(240);
+    m.mapHeight = px(6) + 3 * px(10) + px(14) + px(18);
+    m.titleSize = px(70);
+    m.titleY = h / 4;
+    m.bootY = h / 2 + px(5);
+    m.entrySize = px(20);
+    for (int i = 0; i < menuEntryCount; i++) {
+        m.entryTop[i] = h / 2 + px(10) + px(22) + i * px(36);
+    }
+    m.cornerTop = px(8) + px(22);
+    m.cornerArm = px(30);
+    m.footerY = h - px(20);
+    return m;
+}
+
+const char* MenuEntryLabel(int entry)
+{
+    static constexpr const char* labels[menuEntryCount] = {"[ ENCRYPT ]", "[ SETTINGS ]", "[ EXIT ]"};
+    if (entry < 0 || entry >= menuEntryCount) return "";
+    return labels[entry];
+}
+
+PixelBox MenuEntryBox(float scale, int w, int h, int entry, int labelWidth)
+{
+    MenuLayout m = ComputeMenuLayout(scale, w, h);
+    PixelBox box;
+    box.x = w / 2 - labelWidth / 2 - m.entrySize;
+    box.y = m.entryTop[entry];
+    box.width = labelWidth + ScaledPixels(40, scale);
+    box.height = m.entrySize + ScaledPixels(10, scale);
+    return box;
+}
+
+SetupLayout ComputeSetupLayout(float scale, int w, int h)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    SetupLayout s;
+    s.titleY = static_cast<int>(static_cast<float>(h) / 7.0f);
+    s.titleSize = px(28);
+    s.ruleY = s.titleY + px(28) + px(8);
+    s.panelWidth = static_cast<int>(static_cast<float>(w) * 0.55f);
+    s.panelX = w / 2 - s.panelWidth / 2;
+    s.panelY = s.ruleY + px(30);
+    s.panelHeight = px(20) + 4 * px(16) + 5 * px(14);
+    s.headerY = s.panelY + px(8);
+    s.rowPitch = px(16) + px(14);
+    s.rowSize = px(16);
+    int firstRow = s.headerY + px(10) + px(14);
+    for (int i = 0; i < setupRowCount; i++) {
+        s.rowY[i] = firstRow + i * s.rowPitch;
+        s.rowBox[i].x = s.panelX + px(6);
+        s.rowBox[i].y = s.rowY[i] - px(4);
+        s.rowBox[i].width = s.panelWidth - px(12);
+        s.rowBox[i].height = s.rowPitch - px(2);
+    }
+    s.footerY = h - px(20);
+    return s;
+}
+
+SensitivityArrows ComputeSensitivityArrows(const SetupLayout& layout, float scale, int valueWidth,
+                                           int arrowWidth)
+{
+    SensitivityArrows a;
+    a.valueX = layout.panelX + layout.panelWidth - valueWidth - ScaledPixels(40, scale);
+    a.lowerX = a.valueX - ScaledPixels(20, scale);
+    a.raiseX = a.valueX + valueWidth + ScaledPixels(8, scale);
+    a.spanWidth = arrowWidth + ScaledPixels(8, scale);
+    return a;
+}
+
+HudLayout ComputeHudLayout(float scale, int h)
+{
+    HudLayout hud;
+    hud.scoreY = 10;
+    hud.scoreSize = ScaledPixels(20, scale);
+    hud.bestY = 10 + ScaledPixels(20, scale) + ScaledPixels(4, scale);
+    hud.bestSize = ScaledPixels(12, scale);
+    hud.hintY = h - ScaledPixels(20, scale);
+    hud.hintSize = ScaledPixels(10, scale);
+    return hud;
+}
+
+GameOverLayout ComputeGameOverLayout(float scale, int h)
+{
+    int cy = h / 2;
+    GameOverLayout g;
+    g.titleY = cy - ScaledPixels(60, scale);
+    g.titleSize = ScaledPixels(40, scale);
+    g.resultY = g.titleY + g.titleSize + ScaledPixels(20, scale);
+    g.bestY = g.titleY + 2 * g.titleSize;
+    g.resultSize = ScaledPixels(14, scale);
+    g.retryY = cy + ScaledPixels(60, scale);
+    g.retrySize = ScaledPixels(20, scale);
+    g.menuY = cy + ScaledPixels(95, scale);
+    g.menuSize = ScaledPixels(10, scale);
+    return g;
+}
+
+void FormatStatusText(char* buffer, int size, float seconds)
+{
+    int n = static_cast<int>(seconds);
+    snprintf(buffer, static_cast<size_t>(size), "MEM OK   |   CTRL /dev/host0   |   UPTIME %02d:%02d:%02d",
+             (n / 3600) % 100, (n / 60) % 60, n % 60);
+}
+
+int ReadyAlpha(float t)
+{
+    return BlinkAlpha(t, 3.0f, 135.0f, 120.0f);
+}
+
+int EntryMarkerAlpha(float t)
+{
+    return BlinkAlpha(t, 5.0f, 115.0f, 140.0f);
+}
+
+int ArrowAlpha(float t)
+{
+    return BlinkAlpha(t, 4.0f, 115.0f, 140.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Screen input
+
+MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, int h,
+                  TextWidthFn measure)
+{
+    MenuStep step;
+    if (input.up) {
+        menuIndex = (menuIndex + menuEntryCount - 1) % menuEntryCount;
+        step.selectSounds++;
+    }
+    if (input.down) {
+        menuIndex = (menuIndex + 1) % menuEntryCount;
+        step.selectSounds++;
+    }
+
+    // The pointer resting on an entry holds the highlight there, even against the keys.
+    int before = menuIndex;
+    int entrySize = ScaledPixels(20, scale);
+    for (int i = 0; i < menuEntryCount; i++) {
+        PixelBox box = MenuEntryBox(scale, w, h, i, measure(MenuEntryLabel(i), entrySize));
+        if (!BoxHolds(box, input.mouse)) continue;
+        menuIndex = i;
+        if (input.click) {
+            step.confirmSounds++;
+            step.activated = i;
+        }
+        break;
+    }
+    if (menuIndex != before) step.selectSounds++;
+
+    if (input.activate) {
+        step.confirmSounds++;
+        step.activated = menuIndex;
+    }
+    return step;
+}
+
+SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input, float scale,
+                    int w, int h, TextWidthFn measure)
+{
+    SetupStep step;
+    auto lower = [&settings, &step]() {
+        settings.mouseSensitivity = fmaxf(settings.mouseSensitivity - sensitivityStep, sensitivityMin);
+        step.selectSounds++;
+    };
+    auto raise = [&settings, &step]() {
+        settings.mouseSensitivity = fminf(settings.mouseSensitivity + sensitivityStep, sensitivityMax);
+        step.selectSounds++;
+    };
+    auto toggleFullscreen = [&settings, &step]() {
+        settings.fullscreen = !settings.fullscreen;
+        step.fullscreenChanged = !step.fullscreenChanged;
+    };
+
+    if (input.up) {
+        setupIndex = (setupIndex + setupRowCount - 1) % setupRowCount;
+        step.selectSounds++;
+    }
+    if (input.down) {
+        setupIndex = (setupIndex + 1) % setupRowCount;
+        step.selectSounds++;
+    }
+
+    if (setupIndex == 2) {
+        if (input.left) {
+            lower();
+        } else if (input.right) {
+            raise();
+        }
+    } else if (input.activate || input.left || input.right) {
+        step.confirmSounds++;
+        if (setupIndex == 0) toggleFullscreen();
+        if (setupIndex == 1) settings.invertMouseY = !settings.invertMouseY;
+        if (setupIndex == 3) step.leave = true;
+    }
+
+    SetupLayout layout = ComputeSetupLayout(scale, w, h);
+    for (int i = 0; i < setupRowCount; i++) {
+        if (!BoxHolds(layout.rowBox[i], input.mouse)) continue;
+        int before = setupIndex;
+        setupIndex = i;
+        if (input.click) {
+            if (i == 0) {
+                step.confirmSounds++;
+                toggleFullscreen();
+            } else if (i == 1) {
+                step.confirmSounds++;
+                settings.invertMouseY = !settings.invertMouseY;
+            } else if (i == 2) {
+                char value[32];
+                snprintf(value, sizeof value, "%.2fx", settings.mouseSensitivity);
+                SensitivityArrows arrows = ComputeSensitivityArrows(
+                    layout, scale, measure(value, layout.rowSize), measure(">", layout.rowSize));
+                float x = input.mouse.x;
+                if (x >= arrows.lowerX && x < arrows.lowerX + arrows.spanWidth) {
+                    lower();
+                } else if (x >= arrows.raiseX && x < arrows.raiseX + arrows.spanWidth) {
+                    raise();
+                }
+            } else {
+                step.confirmSounds++;
+                step.leave = true;
+            }
+        }
+        if (setupIndex != before) step.selectSounds++;
+        break;
+    }
+
+    // Escape keeps what is shown, exactly like "[ SAVE & EXIT ]".
+    if (input.back) step.leave = true;
+    return step;
+}
+
+// ---------------------------------------------------------------------------
+// Run rules
+
+float RunSpeed(int sectors)
+{
+    return fminf(speedPerSector * static_cast<float>(sectors), speedBonusCap) + runStartSpeed;
+}
+
+float RunSpawnDensity(int sectors)
+{
+    return fminf(static_cast<float>(sectors) * densityPerSector + 1.0f, densityCap);
+}
+
+Camera3D PlaceRunCamera(Camera3D camera, float z, Vector2 offset)
+{
+    camera.position = Tunnel::PlaceInCrossSection(offset.x, offset.y, z);
+    camera.target = Tunnel::PlaceInCrossSection(offset.x, offset.y, z - lookAheadDistance);
+    float roll = Tunnel::GetRoll(z);
+    camera.up = Vector3{-sinf(roll), cosf(roll), 0.0f};
+    return camera;
+}
+
+bool BeatsBestScore(int sectors, int bestSectors)
+{
+    return sectors > bestSectors;
+}
+
+bool ShowsNewBest(int sectors, int bestSectors)
+{
+    return sectors >= bestSectors && sectors > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Game: start-up, loop and shut-down
 
 Game::Game() = default;
 
@@ -44,7 +380,13 @@ void Game::Init()
     camera.fovy = 45.0f;
     camera.projection = CAMERA_PERSPECTIVE;
 
+    audio.Init();
+    tunnel.Init();
+    gateManager.Init();
+    gateManager.atlasTexture = tunnel.GetAtlasTexture();
+    player.Init();
     LoadBestScore();
+    audio.PlayMenuMusic();
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
@@ -58,12 +400,12 @@ void Game::Run()
         Update();
         Draw();
     }
-    // The window closes when the Game is destroyed, after everything that
-    // lives on the GPU has been released (see WindowCloser).
+    CloseWindow();
 }
 
 void Game::Update()
 {
+    audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();
     // A minimised window reports a zero size: keep the old targets until it comes back.
@@ -72,13 +414,7 @@ void Game::Update()
         float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
         SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
     }
-}
-
-void Game::Draw()
-{
-    BeginDrawing();
-    ClearBackground(BLACK);
-    EndDrawing();
+    UpdateState(ReadShellInput(), w, h);
 }
 
 void Game::RecreateRenderTextures(int width, int height)
@@ -111,4 +447,448 @@ void Game::Shutdown()
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Game: states and input
+
+ShellInput Game::ReadShellInput()
+{
+    ShellInput input;
+    input.up = IsKeyPressed(KEY_UP) || IsKeyPressed(KEY_W);
+    input.down = IsKeyPressed(KEY_DOWN) || IsKeyPressed(KEY_S);
+    input.left = IsKeyPressed(KEY_LEFT) || IsKeyPressed(KEY_A);
+    input.right = IsKeyPressed(KEY_RIGHT) || IsKeyPressed(KEY_D);
+    input.activate = IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_SPACE);
+    input.back = IsKeyPressed(KEY_ESCAPE);
+    input.retry = IsKeyPressed(KEY_R);
+    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
+    input.mouse = GetMousePosition();
+    return input;
+}
+
+void Game::UpdateState(const ShellInput& input, int w, int h)
+{
+    switch (state) {
+    case GameState::MENU:
+        UpdateMenu(input, w, h);
+        break;
+    case GameState::SETTINGS:
+        UpdateSettings(input, w, h);
+        break;
+    case GameState::PLAYING:
+        UpdatePlaying(input);
+        break;
+    case GameState::GAME_OVER:
+        UpdateGameOver(input);
+        break;
+    }
+}
+
+void Game::UpdateMenu(const ShellInput& input, int w, int h)
+{
+    float scale = static_cast<float>(h) / layoutHeight;
+    MenuStep step = StepMenu(menuIndex, input, scale, w, h, MeasureText);
+    for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
+    for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
+    if (step.activated >= 0) ActivateMenuEntry(step.activated);
+}
+
+void Game::ActivateMenuEntry(int entry)
+{
+    if (entry == 0) {
+        ResetGame();
+    } else if (entry == 1) {
+        state = GameState::SETTINGS;
+        setupIndex = 0;
+    } else {
+        quitRequested = true;
+    }
+}
+
+void Game::UpdateSettings(const ShellInput& input, int w, int h)
+{
+    float scale = static_cast<float>(h) / layoutHeight;
+    SetupStep step = StepSetup(setupIndex, settings, input, scale, w, h, MeasureText);
+    for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
+    for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
+    if (step.fullscreenChanged) ApplyFullscreen();
+    if (step.leave) {
+        settings.Save(settingsPath);
+        state = GameState::MENU;
+    }
+}
+
+void Game::ApplyFullscreen()
+{
+    if (settings.fullscreen) {
+        int monitor = GetCurrentMonitor();
+        SetWindowSize(GetMonitorWidth(monitor), GetMonitorHeight(monitor));
+        ToggleFullscreen();
+    } else {
+        ToggleFullscreen();
+        // Whatever size the window had before, windowed play is always the start size.
+        SetWindowSize(windowWidth, windowHeight);
+    }
+}
+
+void Game::ResetGame()
+{
+    camera.position = Vector3{0.0f, 0.0f, 10.0f};
+    camera.target = Vector3{0.0f, 0.0f, 0.0f};
+    camera.up = Vector3{0.0f, 1.0f, 0.0f};
+    player.ResetPosition();
+    gateManager.Reset();
+    sectors = 0;
+    speed = runStartSpeed;
+    state = GameState::PLAYING;
+    audio.PlayGameMusic();
+    DisableCursor();
+}
+
+void Game::UpdatePlaying(const ShellInput& input)
+{
+    if (input.back) {
+        // The gates and the score stay as they are until the next run starts.
+        state = GameState::MENU;
+        audio.PlayMenuMusic();
+        EnableCursor();
+        return;
+    }
+
+    speed = RunSpeed(sectors);
+    gateManager.SetSpawnDensity(RunSpawnDensity(sectors));
+    UpdateGameplay(speed);
+    gateManager.SpawnGates(camera.position.z, sectors);
+
+    int before = sectors;
+    gateManager.CheckCollisions(camera.position.z - shipAheadOfCamera, player.position.x,
+                                player.position.y - shipCollisionDrop, shipRadius, state, sectors);
+    // However many gates a frame clears, the ship rolls once.
+    if (sectors > before) player.TriggerBarrelRoll();
+    gateManager.RemoveOldGates(camera.position.z);
+
+    if (state == GameState::GAME_OVER) {
+        if (BeatsBestScore(sectors, bestSectors)) {
+            bestSectors = sectors;
+            SaveBestScore();
+        }
+        audio.PlayCrashSound();
+        audio.StopAllMusic();
+        EnableCursor();
+    }
+}
+
+void Game::UpdateGameplay(float advance)
+{
+    player.Update(settings.invertMouseY, settings.mouseSensitivity);
+    camera = PlaceRunCamera(camera, camera.position.z - advance, player.position);
+}
+
+void Game::UpdateGameOver(const ShellInput& input)
+{
+    if (input.retry) ResetGame();
+    if (input.back) {
+        state = GameState::MENU;
+        gateManager.Reset();
+        audio.PlayMenuMusic();
+        menuIndex = 0;
+        // R in the same frame has just captured the cursor; the menu needs it back.
+        EnableCursor();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Game: frame composition
+
+void Game::Draw()
+{
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    float scale = static_cast<float>(h) / layoutHeight;
+
+    float behindHue = 0.0f;
+    float aheadHue = 0.0f;
+    float behindZ = 0.0f;
+    float aheadZ = 0.0f;
+    gateManager.GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+
+    BeginTextureMode(sceneTarget);
+    ClearBackground(sceneClear);
+    switch (state) {
+    case GameState::MENU:
+        DrawMenu(scale, w, h);
+        break;
+    case GameState::SETTINGS:
+        DrawSettings(scale, w, h);
+        break;
+    case GameState::PLAYING:
+        Draw3DScene();
+        break;
+    case GameState::GAME_OVER:
+        // The world frozen at the moment of detection, without the ship.
+        BeginMode3D(camera);
+        tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+        tunnel.DrawDust(camera);
+        gateManager.Draw(camera);
+        EndMode3D();
+        break;
+    }
+    EndTextureMode();
+
+    BeginDrawing();
+    ClearBackground(BLACK);
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+    DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+
+    BeginTextureMode(bloomTarget);
+    ClearBackground(BLACK);
+    BeginShaderMode(bloomShader);
+    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
+    DrawTexturePro(sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    EndShaderMode();
+    EndTextureMode();
+
+    BeginBlendMode(BLEND_ADDITIVE);
+    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
+    Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    DrawTexturePro(bloomTarget.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    EndBlendMode();
+
+    // Drawn after the composite so the score and the verdict stay crisp.
+    if (state == GameState::PLAYING) DrawHUD(scale, w, h);
+    if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
+    EndDrawing();
+}
+
+void Game::Draw3DScene()
+{
+    float behindHue = 0.0f;
+    float aheadHue = 0.0f;
+    float behindZ = 0.0f;
+    float aheadZ = 0.0f;
+    gateManager.GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+    BeginMode3D(camera);
+    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+    tunnel.DrawDust(camera);
+    gateManager.Draw(camera);
+    player.Draw(camera);
+    EndMode3D();
+}
+
+// ---------------------------------------------------------------------------
+// Game: screens
+
+void Game::DrawMenu(float scale, int w, int h)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    float t = static_cast<float>(GetTime());
+    MenuLayout m = ComputeMenuLayout(scale, w, h);
+    int small = px(10);
+
+    // Status bar
+    DrawRectangle(0, 0, w, m.barHeight, barFill);
+    DrawLine(0, m.barHeight, w, m.barHeight, WithAlpha(cyan, 120));
+    DrawText("DAZO.BIOS v0.1", px(16), px(6), small, WithAlpha(cyan, 220));
+    char status[96];
+    FormatStatusText(status, sizeof status, t);
+    DrawTextCentred(status, w / 2, px(6), small, Color{0, 180, 200, 180});
+    DrawText("[READY]", w - MeasureText("[READY]", small) - px(16), px(6), small,
+             Color{120, 255, 180, static_cast<unsigned char>(ReadyAlpha(t))});
+
+    // Disk icon: the circles sit on whole pixels, the moving parts do not.
+    float r = m.diskRadius;
+    Vector2 centre = {m.diskX, m.diskY};
+    int cx = static_cast<int>(m.diskX);
+    int cy = static_cast<int>(m.diskY);
+    DrawCircle(cx, cy, r + 2.0f, Color{0, 30, 40, 120});
+    DrawCircle(cx, cy, r, Color{8, 12, 18, 255});
+    DrawCircleLines(cx, cy, r, WithAlpha(cyan, 180));
+    for (int i = 0; i < 8; i++) {
+        float theta = (static_cast<float>(i) * 45.0f + 60.0f * t) * 0.017453292f;
+        Vector2 dir = {cosf(theta), sinf(theta)};
+        DrawLineV(Vector2{centre.x + 0.25f * r * dir.x, centre.y + 0.25f * r * dir.y},
+                  Vector2{centre.x + 0.95f * r * dir.x, centre.y + 0.95f * r * dir.y},
+                  WithAlpha(cyan, 70));
+    }
+    float sweepStart = fmodf(120.0f * t, 360.0f);
+    DrawRing(centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + 18.0f, 10, WithAlpha(cyan, 160));
+    DrawCircle(cx, cy, 0.2f * r, Color{120, 120, 150, 220});
+    DrawCircle(cx, cy, 0.08f * r, Color{20, 20, 30, 255});
+    DrawTextCentred(TextFormat("BEST : %04d SECTORS", bestSectors), cx,
+                    static_cast<int>(r + m.diskY + 14.0f * scale), small, bestText);
+
+    // Input map
+    int mx = m.margin;
+    int top = m.mapTop;
+    DrawRectangle(mx, top, m.mapWidth, m.mapHeight, panelFill);
+    DrawRectangleLines(mx, top, m.mapWidth, m.mapHeight, WithAlpha(cyan, 80));
+    DrawText("> INPUT MAP", mx + px(10), top + px(6), small, WithAlpha(cyan, 220));
+    DrawLine(mx + px(10), top + 2 * px(10), mx + m.mapWidth - px(10), top + 2 * px(10),
+             Color{0, 180, 200, 100});
+    int flyY = top + px(10) + px(16);
+    DrawText("FLY", mx + px(14), flyY, small, Color{120, 255, 180, 220});
+    DrawText("MOUSE / WASD / ARROWS", mx + px(80), flyY, small, Color{150, 180, 200, 220});
+    DrawText("ANY OF THESE \xE2\x80\x94 PICK ONE", mx + px(14), flyY + 2 * px(10), small,
+             Color{0, 140, 170, 150});
+
+    // Title
+    int T = m.titleSize;
+    int ty = m.titleY;
+    Color rule = WithAlpha(cyan, 60);
+    DrawLine(w / 4, ty - px(15), (3 * w) / 4, ty - px(15), rule);
+    DrawLine(w / 4, ty + T + px(10), (3 * w) / 4, ty + T + px(10), rule);
+    int titleX = w / 2 - MeasureText("DAZO", T) / 2;
+    DrawText("DAZO", titleX + 2, ty + 2, T, Color{0, 100, 180, 40});
+    DrawText("DAZO", titleX - 1, ty - 1, T, Color{0, 180, 255, 60});
+    DrawText("DAZO", titleX, ty, T, cyan);
+    DrawTextCentred("DISK ENCRYPTION PROTOCOL", w / 2, ty + T + px(10) + px(5), px(12),
+                    Color{255, 50, 150, 140});
+
+    // Boot targets
+    const char* heading = "> BOOT TARGET";
+    int headingWidth = MeasureText(heading, small);
+    DrawText(heading, w / 2 - headingWidth / 2, m.bootY, small, Color{0, 180, 200, 180});
+    DrawLine(w / 2 - headingWidth, m.bootY + small + 2, w / 2 + headingWidth, m.bootY + small + 2,
+             Color{0, 180, 200, 100});
+    int F = m.entrySize;
+    for (int i = 0; i < menuEntryCount; i++) {
+        const char* label = MenuEntryLabel(i);
+        int lw = MeasureText(label, F);
+        int x = w / 2 - lw / 2;
+        int textY = m.entryTop[i] + px(5);
+        if (i != menuIndex) {
+            DrawText(label, x, textY, F, Color{100, 120, 140, 200});
+            continue;
+        }
+        PixelBox box = MenuEntryBox(scale, w, h, i, lw);
+        DrawRectangle(box.x, box.y, box.width, box.height, highlightFill);
+        DrawRectangleLines(box.x, box.y, box.width, box.height, highlightLine);
+        DrawText(">>", x - px(42), textY, F, WithAlpha(cyan, EntryMarkerAlpha(t)));
+        DrawText(label, x, textY, F, cyan);
+    }
+
+    // Corner brackets
+    Color bracket = {255, 50, 150, 40};
+    int S = m.cornerArm;
+    int top0 = m.cornerTop;
+    int bottom = h - 10;
+    int left = 10;
+    int right = w - 10;
+    DrawLine(left, top0, left + S, top0, bracket);
+    DrawLine(left, top0, left, top0 + S, bracket);
+    DrawLine(right, top0, right - S, top0, bracket);
+    DrawLine(right, top0, right, top0 + S, bracket);
+    DrawLine(left, bottom, left + S, bottom, bracket);
+    DrawLine(left, bottom, left, bottom - S, bracket);
+    DrawLine(right, bottom, right - S, bottom, bracket);
+    DrawLine(right, bottom, right, bottom - S, bracket);
+
+    // Footer
+    int fy = m.footerY;
+    DrawLine(0, fy, w, fy, WithAlpha(cyan, 80));
+    DrawText(creditLine, px(16), fy + px(6), small, footerText);
+    const char* legend = "MOUSE  \xC2\xB7  UP/DOWN : NAVIGATE  \xC2\xB7  ENTER : SELECT";
+    DrawText(legend, w - MeasureText(legend, small) - px(16), fy + px(6), small, footerText);
+}
+
+void Game::DrawSettings(float scale, int w, int h)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    float t = static_cast<float>(GetTime());
+    SetupLayout s = ComputeSetupLayout(scale, w, h);
+    int small = px(10);
+
+    // Status bar and title
+    DrawRectangle(0, 0, w, px(22), barFill);
+    DrawLine(0, px(22), w, px(22), WithAlpha(cyan, 80));
+    DrawText("CMOS SETUP :: SYSTEM CONFIGURATION", px(16), px(6), small, WithAlpha(cyan, 220));
+    const char* keys = "F10 EXIT  |  ENTER TOGGLE";
+    DrawText(keys, w - MeasureText(keys, small) - px(16), px(6), small, Color{0, 180, 200, 180});
+    const char* title = "> SETUP UTILITY";
+    int titleX = w / 2 - MeasureText(title, s.titleSize) / 2;
+    DrawText(title, titleX + 1, s.titleY + 1, s.titleSize, Color{0, 100, 180, 40});
+    DrawText(title, titleX, s.titleY, s.titleSize, cyan);
+    DrawLine(w / 6, s.ruleY, (5 * w) / 6, s.ruleY, WithAlpha(cyan, 80));
+
+    // Panel
+    int right = s.panelX + s.panelWidth;
+    DrawRectangle(s.panelX, s.panelY, s.panelWidth, s.panelHeight, panelFill);
+    DrawRectangleLines(s.panelX, s.panelY, s.panelWidth, s.panelHeight, WithAlpha(cyan, 80));
+    DrawText("OPTION", s.panelX + px(20), s.headerY, small, bestText);
+    DrawText("VALUE", right - px(110), s.headerY, small, bestText);
+    DrawLine(s.panelX + px(10), s.headerY + small + 2, right - px(10), s.headerY + small + 2,
+             Color{0, 180, 200, 120});
+
+    // Rows
+    int size = s.rowSize;
+    for (int i = 0; i < setupRowCount; i++) {
+        int y = s.rowY[i];
+        bool highlighted = (i == setupIndex);
+        Color labelColor = highlighted ? cyan : Color{150, 180, 200, 220};
+        if (highlighted) {
+            PixelBox box = s.rowBox[i];
+            DrawRectangle(box.x, box.y, box.width, box.height, highlightFill);
+            DrawRectangleLines(box.x, box.y, box.width, box.height, highlightLine);
+            DrawText(">", s.panelX + px(10), y, size, cyan);
+        }
+        if (i == 0 || i == 1) {
+            bool on = (i == 0) ? settings.fullscreen : settings.invertMouseY;
+            const char* value = on ? "[ ON  ]" : "[ OFF ]";
+            DrawText(i == 0 ? "FULLSCREEN" : "INVERT MOUSE Y-AXIS", s.panelX + px(30), y, size,
+                     labelColor);
+            DrawText(value, right - MeasureText(value, size) - px(20), y, size,
+                     on ? onValue : offValue);
+        } else if (i == 2) {
+            DrawText("MOUSE SENSITIVITY", s.panelX + px(30), y, size, labelColor);
+            const char* value = TextFormat("%.2fx", settings.mouseSensitivity);
+            int vw = MeasureText(value, size);
+            SensitivityArrows arrows = ComputeSensitivityArrows(s, scale, vw, MeasureText(">", size));
+            DrawText(value, arrows.valueX, y, size, onValue);
+            if (highlighted) {
+                Color arrow = WithAlpha(cyan, ArrowAlpha(t));
+                DrawText("<", arrows.lowerX, y, size, arrow);
+                DrawText(">", arrows.raiseX, y, size, arrow);
+            }
+        } else {
+            DrawTextCentred("[ SAVE & EXIT ]", w / 2, y, size, highlighted ? cyan : offValue);
+        }
+    }
+
+    // Footer
+    DrawLine(0, s.footerY, w, s.footerY, WithAlpha(cyan, 80));
+    DrawTextCentred(
+        "MOUSE  \xC2\xB7  ARROWS : SELECT/ADJUST  \xC2\xB7  ENTER : TOGGLE  \xC2\xB7  ESC : DISCARD",
+        w / 2, s.footerY + px(6), small, Color{80, 140, 160, 200});
+}
+
+void Game::DrawHUD(float scale, int /*w*/, int h)
+{
+    HudLayout hud = ComputeHudLayout(scale, h);
+    DrawText(TextFormat("SECTORS ENCRYPTED: %04d", sectors), 10, hud.scoreY, hud.scoreSize, cyan);
+    DrawText(TextFormat("BEST: %04d", bestSectors), 10, hud.bestY, hud.bestSize, bestText);
+    DrawText("ESC - menu", 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
+}
+
+void Game::DrawGameOver(float scale, int w, int h)
+{
+    GameOverLayout g = ComputeGameOverLayout(scale, h);
+    HudLayout hud = ComputeHudLayout(scale, h);
+    int cx = w / 2;
+    DrawText(TextFormat("SECTORS ENCRYPTED: %04d", sectors), 10, hud.scoreY, hud.scoreSize, cyan);
+
+    int titleX = cx - MeasureText("DETECTED", g.titleSize) / 2;
+    DrawText("DETECTED", titleX + 2, g.titleY + 2, g.titleSize, Color{150, 0, 50, 80});
+    DrawText("DETECTED", titleX, g.titleY, g.titleSize, Color{255, 50, 100, 255});
+
+    if (ShowsNewBest(sectors, bestSectors)) {
+        DrawTextCentred(TextFormat("NEW BEST : %04d SECTORS ENCRYPTED", sectors), cx, g.resultY,
+                        g.resultSize, Color{120, 255, 180, 230});
+    } else {
+        DrawTextCentred(TextFormat("ANALYZED. %04d sectors encrypted before detection.", sectors),
+                        cx, g.resultY, g.resultSize, Color{180, 180, 200, 220});
+        DrawTextCentred(TextFormat("BEST : %04d", bestSectors), cx, g.bestY, g.resultSize, bestText);
+    }
+    DrawTextCentred("PRESS R TO RETRY", cx, g.retryY, g.retrySize, cyan);
+    DrawTextCentred("ESC FOR MENU", cx, g.menuY, g.menuSize, Color{80, 80, 100, 180});
 }

@@ -1,0 +1,810 @@
+// The game shell without a window: screen layout, menu and setup navigation,
+// run rules, and the state machine driven frame by frame.
+
+#include "game.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A stand-in for the default font: every character is half the font size wide.
+int FakeMeasure(const char* text, int fontSize)
+{
+    return static_cast<int>(strlen(text)) * fontSize / 2;
+}
+
+ShellInput NoInput()
+{
+    return ShellInput{};
+}
+
+Vector2 Inside(PixelBox box)
+{
+    return Vector2{static_cast<float>(box.x) + 1.0f, static_cast<float>(box.y) + 1.0f};
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) return "<missing>";
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a test in a fresh working directory, since the game writes its files there.
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/dazo_game_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        char old[4096];
+        ASSERT_NE(getcwd(old, sizeof old), nullptr);
+        oldDir = old;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(oldDir.c_str()), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string dir;
+    std::string oldDir;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Layout
+
+TEST(MenuLayout, StartWindowPositions)
+{
+    MenuLayout m = ComputeMenuLayout(1.0f, 800, 450);
+    EXPECT_FLOAT_EQ(m.diskRadius, 49.5f);
+    EXPECT_FLOAT_EQ(m.diskX, 702.5f);
+    EXPECT_FLOAT_EQ(m.diskY, 135.0f);
+    EXPECT_EQ(m.titleSize, 70);
+    EXPECT_EQ(m.titleY, 112);
+    EXPECT_EQ(m.entryTop[0], 257);
+    EXPECT_EQ(m.entryTop[1], 293);
+    EXPECT_EQ(m.entryTop[2], 329);
+    EXPECT_EQ(m.entrySize, 20);
+    EXPECT_EQ(m.mapTop, 77);
+    EXPECT_EQ(m.mapHeight, 68);
+    EXPECT_EQ(m.footerY, 430);
+    // The label sits 5 pixels into its row.
+    PixelBox box = MenuEntryBox(1.0f, 800, 450, 0, 100);
+    EXPECT_EQ(box.x, 330);
+    EXPECT_EQ(box.y, 257);
+    EXPECT_EQ(box.width, 140);
+    EXPECT_EQ(box.height, 30);
+}
+
+TEST(MenuLayout, ScalesWithHeightAtHd)
+{
+    float scale = 720.0f / 450.0f;
+    MenuLayout m = ComputeMenuLayout(scale, 1280, 720);
+    EXPECT_FLOAT_EQ(m.diskRadius, 79.2f);
+    EXPECT_EQ(m.margin, 76);
+    EXPECT_FLOAT_EQ(m.diskX, 1280.0f - 79.2f - 76.0f);
+    EXPECT_FLOAT_EQ(m.diskY, 216.0f);
+    EXPECT_EQ(m.titleSize, 112);
+    EXPECT_EQ(m.titleY, 180);
+    EXPECT_EQ(m.entryTop[0], 411);
+    EXPECT_EQ(m.entryTop[1], 468);
+    EXPECT_EQ(m.entryTop[2], 525);
+    PixelBox box = MenuEntryBox(scale, 1280, 720, 2, 160);
+    EXPECT_EQ(box.x, 528);
+    EXPECT_EQ(box.y, 525);
+    EXPECT_EQ(box.width, 224);
+    EXPECT_EQ(box.height, 48);
+}
+
+TEST(MenuLayout, DiskFollowsTheNarrowerSide)
+{
+    EXPECT_FLOAT_EQ(ComputeMenuLayout(1.0f, 1600, 450).diskRadius, 49.5f);
+    // Tall and narrow: 0.07 of the width is smaller than 0.11 of the height.
+    EXPECT_FLOAT_EQ(ComputeMenuLayout(800.0f / 450.0f, 450, 800).diskRadius, 31.5f);
+}
+
+TEST(MenuLayout, LabelsUseTheBracketFormat)
+{
+    EXPECT_STREQ(MenuEntryLabel(0), "[ ENCRYPT ]");
+    EXPECT_STREQ(MenuEntryLabel(1), "[ SETTINGS ]");
+    EXPECT_STREQ(MenuEntryLabel(2), "[ EXIT ]");
+}
+
+TEST(SetupLayout, StartWindowPositions)
+{
+    SetupLayout s = ComputeSetupLayout(1.0f, 800, 450);
+    EXPECT_EQ(s.titleY, 64);
+    EXPECT_EQ(s.ruleY, 100);
+    EXPECT_EQ(s.panelX, 180);
+    EXPECT_EQ(s.panelY, 130);
+    EXPECT_EQ(s.panelWidth, 440);
+    EXPECT_EQ(s.panelHeight, 154);
+    EXPECT_EQ(s.headerY, 138);
+    const int rows[4] = {162, 192, 222, 252};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(s.rowY[i], rows[i]) << "row " << i;
+        EXPECT_EQ(s.rowBox[i].x, 186);
+        EXPECT_EQ(s.rowBox[i].y, rows[i] - 4);
+        EXPECT_EQ(s.rowBox[i].width, 428);
+        EXPECT_EQ(s.rowBox[i].height, 28);
+    }
+}
+
+TEST(SetupLayout, ScalesWithHeightAtHd)
+{
+    SetupLayout s = ComputeSetupLayout(720.0f / 450.0f, 1280, 720);
+    EXPECT_EQ(s.titleY, 102);
+    EXPECT_EQ(s.ruleY, 158);
+    EXPECT_EQ(s.panelX, 288);
+    EXPECT_EQ(s.panelY, 206);
+    EXPECT_EQ(s.panelWidth, 704);
+    EXPECT_EQ(s.panelHeight, 242);
+    EXPECT_EQ(s.headerY, 218);
+    const int rows[4] = {256, 303, 350, 397};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(s.rowY[i], rows[i]) << "row " << i;
+        EXPECT_EQ(s.rowBox[i].x, 297);
+        EXPECT_EQ(s.rowBox[i].y, rows[i] - 6);
+        EXPECT_EQ(s.rowBox[i].width, 685);
+        EXPECT_EQ(s.rowBox[i].height, 44);
+    }
+}
+
+TEST(SetupLayout, SensitivityArrowsFrameTheValue)
+{
+    SetupLayout s = ComputeSetupLayout(1.0f, 800, 450);
+    SensitivityArrows a = ComputeSensitivityArrows(s, 1.0f, 40, 10);
+    EXPECT_EQ(a.valueX, 540);
+    EXPECT_EQ(a.lowerX, 520);
+    EXPECT_EQ(a.raiseX, 588);
+    EXPECT_EQ(a.spanWidth, 18);
+}
+
+TEST(HudLayout, LinesAtBothSizes)
+{
+    HudLayout small = ComputeHudLayout(1.0f, 450);
+    EXPECT_EQ(small.scoreY, 10);
+    EXPECT_EQ(small.bestY, 34);
+    EXPECT_EQ(small.hintY, 430);
+    EXPECT_EQ(small.scoreSize, 20);
+    EXPECT_EQ(small.bestSize, 12);
+    EXPECT_EQ(small.hintSize, 10);
+    HudLayout hd = ComputeHudLayout(1.6f, 720);
+    EXPECT_EQ(hd.bestY, 48);
+    EXPECT_EQ(hd.hintY, 688);
+}
+
+TEST(GameOverLayout, TitleAndLinesAtBothSizes)
+{
+    GameOverLayout g = ComputeGameOverLayout(1.0f, 450);
+    EXPECT_EQ(g.titleY, 165);
+    EXPECT_EQ(g.titleSize, 40);
+    EXPECT_EQ(g.resultY, 225);
+    EXPECT_EQ(g.bestY, 245);
+    EXPECT_EQ(g.retryY, 285);
+    EXPECT_EQ(g.menuY, 320);
+    GameOverLayout hd = ComputeGameOverLayout(1.6f, 720);
+    EXPECT_EQ(hd.titleY, 264);
+    EXPECT_EQ(hd.titleSize, 64);
+    EXPECT_EQ(hd.resultY, 360);
+    EXPECT_EQ(hd.bestY, 392);
+    EXPECT_EQ(hd.retryY, 456);
+    EXPECT_EQ(hd.menuY, 512);
+}
+
+TEST(BoxHolds, IncludesLeftAndTopExcludesRightAndBottom)
+{
+    PixelBox box{10, 20, 30, 40};
+    struct Case {
+        Vector2 point;
+        bool held;
+    } cases[] = {
+        {{10.0f, 20.0f}, true},   {{39.9f, 59.9f}, true}, {{40.0f, 30.0f}, false},
+        {{20.0f, 60.0f}, false},  {{9.99f, 30.0f}, false}, {{20.0f, 19.99f}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BoxHolds(box, c.point), c.held) << c.point.x << "," << c.point.y;
+    }
+}
+
+TEST(StatusBar, UptimeClockWrapsAfterNinetyNineHours)
+{
+    char text[96];
+    FormatStatusText(text, sizeof text, 3725.0f);
+    EXPECT_STREQ(text, "MEM OK   |   CTRL /dev/host0   |   UPTIME 01:02:05");
+    FormatStatusText(text, sizeof text, 100.0f * 3600.0f + 5.0f);
+    EXPECT_STREQ(text, "MEM OK   |   CTRL /dev/host0   |   UPTIME 00:00:05");
+    FormatStatusText(text, sizeof text, 59.99f);
+    EXPECT_STREQ(text, "MEM OK   |   CTRL /dev/host0   |   UPTIME 00:00:59");
+}
+
+TEST(StatusBar, BlinksStayInTheirRanges)
+{
+    struct Case {
+        int (*alpha)(float);
+        int low;
+        int high;
+    } cases[] = {{ReadyAlpha, 120, 255}, {EntryMarkerAlpha, 140, 255}, {ArrowAlpha, 140, 255}};
+    for (const Case& c : cases) {
+        int seenLow = 999;
+        int seenHigh = -1;
+        for (int i = 0; i < 2000; i++) {
+            int a = c.alpha(static_cast<float>(i) * 0.01f);
+            seenLow = a < seenLow ? a : seenLow;
+            seenHigh = a > seenHigh ? a : seenHigh;
+        }
+        EXPECT_GE(seenLow, c.low);
+        EXPECT_LE(seenLow, c.low + 1);
+        EXPECT_LE(seenHigh, c.high);
+        EXPECT_GE(seenHigh, c.high - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Boot menu navigation
+
+TEST(MenuNavigation, KeysWrapAround)
+{
+    struct Case {
+        int start;
+        bool up;
+        bool down;
+        int end;
+        int selectSounds;
+    } cases[] = {
+        {0, true, false, 2, 1},  {2, false, true, 0, 1}, {1, true, false, 0, 1},
+        {1, false, true, 2, 1},  {1, true, true, 1, 2},  {0, true, true, 0, 2},
+        {2, false, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        int index = c.start;
+        ShellInput in = NoInput();
+        in.up = c.up;
+        in.down = c.down;
+        MenuStep step = StepMenu(index, in, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(index, c.end) << "from " << c.start;
+        EXPECT_EQ(step.selectSounds, c.selectSounds) << "from " << c.start;
+        EXPECT_EQ(step.confirmSounds, 0);
+        EXPECT_EQ(step.activated, -1);
+    }
+}
+
+TEST(MenuNavigation, HoverHoldsTheHighlightAgainstTheKeys)
+{
+    PixelBox first = MenuEntryBox(1.0f, 800, 450, 0, FakeMeasure(MenuEntryLabel(0), 20));
+    int index = 0;
+    ShellInput in = NoInput();
+    in.mouse = Inside(first);
+    in.down = true;
+    MenuStep step = StepMenu(index, in, 1.0f, 800, 450, FakeMeasure);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(step.selectSounds, 2);  // once for the key, once for the hover pulling it back
+}
+
+TEST(MenuNavigation, MouseHoverAndClickUseTheHighlightBoxes)
+{
+    struct Case {
+        const char* what;
+        int start;
+        int entry;       // whose box the pointer is in
+        bool click;
+        bool enter;
+        int end;
+        int selectSounds;
+        int confirmSounds;
+        int activated;
+    } cases[] = {
+        {"hover moves", 0, 2, false, false, 2, 1, 0, -1},
+        {"hover stays", 1, 1, false, false, 1, 0, 0, -1},
+        {"click another", 0, 1, true, false, 1, 1, 1, 1},
+        {"click current", 2, 2, true, false, 2, 0, 1, 2},
+        {"click and enter", 0, 0, true, true, 0, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        int index = c.start;
+        ShellInput in = NoInput();
+        in.mouse = Inside(MenuEntryBox(1.0f, 800, 450, c.entry, FakeMeasure(MenuEntryLabel(c.entry), 20)));
+        in.click = c.click;
+        in.activate = c.enter;
+        MenuStep step = StepMenu(index, in, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(index, c.end) << c.what;
+        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
+        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
+        EXPECT_EQ(step.activated, c.activated) << c.what;
+    }
+}
+
+TEST(MenuNavigation, BoxEdgesAtASecondWindowSize)
+{
+    float scale = 720.0f / 450.0f;
+    int lw = FakeMeasure(MenuEntryLabel(1), 32);
+    PixelBox box = MenuEntryBox(scale, 1280, 720, 1, lw);
+    struct Case {
+        Vector2 mouse;
+        int end;
+    } cases[] = {
+        {{static_cast<float>(box.x), static_cast<float>(box.y)}, 1},
+        {{static_cast<float>(box.x + box.width - 1), static_cast<float>(box.y + box.height - 1)}, 1},
+        {{static_cast<float>(box.x + box.width), static_cast<float>(box.y)}, 0},
+        {{static_cast<float>(box.x - 1), static_cast<float>(box.y)}, 0},
+    };
+    for (const Case& c : cases) {
+        int index = 0;
+        ShellInput in = NoInput();
+        in.mouse = c.mouse;
+        StepMenu(index, in, scale, 1280, 720, FakeMeasure);
+        EXPECT_EQ(index, c.end) << c.mouse.x << "," << c.mouse.y;
+    }
+}
+
+TEST(MenuNavigation, EnterActivatesTheHighlightedEntry)
+{
+    for (int entry = 0; entry < 3; entry++) {
+        int index = entry;
+        ShellInput in = NoInput();
+        in.activate = true;
+        MenuStep step = StepMenu(index, in, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(step.activated, entry);
+        EXPECT_EQ(step.confirmSounds, 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Setup screen navigation
+
+namespace {
+struct SetupCase {
+    const char* what;
+    int startRow;
+    float startSensitivity;
+    ShellInput input;
+    int endRow;
+    float endSensitivity;
+    bool fullscreen;
+    bool invert;
+    bool leave;
+    int selectSounds;
+    int confirmSounds;
+};
+
+ShellInput Keys(bool up, bool down, bool left, bool right, bool activate, bool back)
+{
+    ShellInput in;
+    in.up = up;
+    in.down = down;
+    in.left = left;
+    in.right = right;
+    in.activate = activate;
+    in.back = back;
+    return in;
+}
+}  // namespace
+
+TEST(SetupNavigation, KeysByRow)
+{
+    //                             up     down   left   right  enter  esc
+    const ShellInput up = Keys(true, false, false, false, false, false);
+    const ShellInput down = Keys(false, true, false, false, false, false);
+    const ShellInput left = Keys(false, false, true, false, false, false);
+    const ShellInput right = Keys(false, false, false, true, false, false);
+    const ShellInput enter = Keys(false, false, false, false, true, false);
+    const ShellInput esc = Keys(false, false, false, false, false, true);
+    const SetupCase cases[] = {
+        {"up from the top wraps", 0, 1.0f, up, 3, 1.0f, false, false, false, 1, 0},
+        {"down from the bottom wraps", 3, 1.0f, down, 0, 1.0f, false, false, false, 1, 0},
+        {"right raises", 2, 1.0f, right, 2, 1.25f, false, false, false, 1, 0},
+        {"left lowers", 2, 1.0f, left, 2, 0.75f, false, false, false, 1, 0},
+        {"right at the ceiling", 2, 2.5f, right, 2, 2.5f, false, false, false, 1, 0},
+        {"left at the floor", 2, 0.25f, left, 2, 0.25f, false, false, false, 1, 0},
+        {"enter on sensitivity does nothing", 2, 1.0f, enter, 2, 1.0f, false, false, false, 0, 0},
+        {"enter toggles fullscreen", 0, 1.0f, enter, 0, 1.0f, true, false, false, 0, 1},
+        {"left toggles fullscreen too", 0, 1.0f, left, 0, 1.0f, true, false, false, 0, 1},
+        {"right flips the mouse axis", 1, 1.0f, right, 1, 1.0f, false, true, false, 0, 1},
+        {"enter on save and exit", 3, 1.0f, enter, 3, 1.0f, false, false, true, 0, 1},
+        {"right on save and exit", 3, 1.0f, right, 3, 1.0f, false, false, true, 0, 1},
+        {"escape leaves from any row", 1, 1.0f, esc, 1, 1.0f, false, false, true, 0, 0},
+        {"down then right on the new row", 1, 1.0f, Keys(false, true, false, true, false, false), 2,
+         1.25f, false, false, false, 2, 0},
+    };
+    for (const SetupCase& c : cases) {
+        int row = c.startRow;
+        Settings settings;
+        settings.mouseSensitivity = c.startSensitivity;
+        SetupStep step = StepSetup(row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(row, c.endRow) << c.what;
+        EXPECT_FLOAT_EQ(settings.mouseSensitivity, c.endSensitivity) << c.what;
+        EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.what;
+        EXPECT_EQ(step.fullscreenChanged, c.fullscreen) << c.what;
+        EXPECT_EQ(settings.invertMouseY, c.invert) << c.what;
+        EXPECT_EQ(step.leave, c.leave) << c.what;
+        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
+        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
+    }
+}
+
+TEST(SetupNavigation, MouseOnRowsAndArrows)
+{
+    SetupLayout s = ComputeSetupLayout(1.0f, 800, 450);
+    // With the fake font "1.00x" is 40 wide and ">" 8, so the value sits at 540.
+    SensitivityArrows a = ComputeSensitivityArrows(s, 1.0f, FakeMeasure("1.00x", 16), FakeMeasure(">", 16));
+    float rowY = static_cast<float>(s.rowY[2]);
+    auto click = [](float x, float y) {
+        ShellInput in;
+        in.mouse = Vector2{x, y};
+        in.click = true;
+        return in;
+    };
+    auto hover = [](float x, float y) {
+        ShellInput in;
+        in.mouse = Vector2{x, y};
+        return in;
+    };
+    const SetupCase cases[] = {
+        {"hover moves the highlight", 0, 1.0f, hover(300.0f, rowY), 2, 1.0f, false, false, false, 1, 0},
+        {"click on fullscreen", 0, 1.0f, click(300.0f, static_cast<float>(s.rowY[0])), 0, 1.0f, true,
+         false, false, 0, 1},
+        {"click on the mouse axis from row 0", 0, 1.0f, click(300.0f, static_cast<float>(s.rowY[1])),
+         1, 1.0f, false, true, false, 1, 1},
+        {"click on <", 2, 1.0f, click(static_cast<float>(a.lowerX), rowY), 2, 0.75f, false, false,
+         false, 1, 0},
+        {"click on >", 2, 1.0f, click(static_cast<float>(a.raiseX + a.spanWidth - 1), rowY), 2, 1.25f,
+         false, false, false, 1, 0},
+        {"click just right of <", 2, 1.0f, click(static_cast<float>(a.lowerX + a.spanWidth), rowY), 2,
+         1.0f, false, false, false, 0, 0},
+        {"click on > at the ceiling", 2, 2.5f,
+         click(static_cast<float>(a.raiseX + 2), rowY), 2, 2.5f, false, false, false, 1, 0},
+        {"click on the sensitivity label", 2, 1.0f, click(300.0f, rowY), 2, 1.0f, false, false, false,
+         0, 0},
+        {"click on save and exit", 0, 1.0f, click(300.0f, static_cast<float>(s.rowY[3])), 3, 1.0f,
+         false, false, true, 1, 1},
+        {"left of the rows", 0, 1.0f, click(185.0f, rowY), 0, 1.0f, false, false, false, 0, 0},
+        {"right of the rows", 0, 1.0f, click(614.0f, rowY), 0, 1.0f, false, false, false, 0, 0},
+        {"below the rows", 0, 1.0f, hover(300.0f, 280.0f), 0, 1.0f, false, false, false, 0, 0},
+        {"hover holds the highlight against the keys", 2, 1.0f,
+         [&] { ShellInput in = hover(300.0f, rowY); in.down = true; return in; }(), 2, 1.0f, false,
+         false, false, 2, 0},
+    };
+    for (const SetupCase& c : cases) {
+        int row = c.startRow;
+        Settings settings;
+        settings.mouseSensitivity = c.startSensitivity;
+        SetupStep step = StepSetup(row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(row, c.endRow) << c.what;
+        EXPECT_FLOAT_EQ(settings.mouseSensitivity, c.endSensitivity) << c.what;
+        EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.what;
+        EXPECT_EQ(settings.invertMouseY, c.invert) << c.what;
+        EXPECT_EQ(step.leave, c.leave) << c.what;
+        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
+        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
+    }
+}
+
+TEST(SetupNavigation, ArrowSpansFollowTheValueJustChangedByTheKeys)
+{
+    // Right makes the value 2.50x; the click then lands on the arrows of the new text.
+    SetupLayout s = ComputeSetupLayout(1.0f, 800, 450);
+    Settings settings;
+    settings.mouseSensitivity = 2.25f;
+    SensitivityArrows a = ComputeSensitivityArrows(s, 1.0f, FakeMeasure("2.50x", 16), FakeMeasure(">", 16));
+    int row = 2;
+    ShellInput in;
+    in.right = true;
+    in.click = true;
+    in.mouse = Vector2{static_cast<float>(a.lowerX), static_cast<float>(s.rowY[2])};
+    SetupStep step = StepSetup(row, settings, in, 1.0f, 800, 450, FakeMeasure);
+    EXPECT_FLOAT_EQ(settings.mouseSensitivity, 2.25f);
+    EXPECT_EQ(step.selectSounds, 2);
+}
+
+TEST(SetupNavigation, TwoFullscreenTogglesInOneFrameCancel)
+{
+    SetupLayout s = ComputeSetupLayout(1.0f, 800, 450);
+    int row = 0;
+    Settings settings;
+    ShellInput in;
+    in.activate = true;
+    in.click = true;
+    in.mouse = Vector2{300.0f, static_cast<float>(s.rowY[0])};
+    SetupStep step = StepSetup(row, settings, in, 1.0f, 800, 450, FakeMeasure);
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_FALSE(step.fullscreenChanged);
+    EXPECT_EQ(step.confirmSounds, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Run rules
+
+TEST(RunRules, SpeedAndDensityFromTheScore)
+{
+    struct Case {
+        int sectors;
+        float speed;
+        float density;
+    } cases[] = {
+        {0, 0.2f, 1.0f}, {100, 0.45f, 1.8f}, {140, 0.55f, 2.12f}, {150, 0.55f, 2.2f}, {5000, 0.55f, 2.2f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(RunSpeed(c.sectors), c.speed, 1e-6f) << c.sectors;
+        EXPECT_NEAR(RunSpawnDensity(c.sectors), c.density, 1e-6f) << c.sectors;
+    }
+}
+
+TEST(RunRules, CameraRidesTheRolledCrossSection)
+{
+    Camera3D camera = {};
+    camera.fovy = 45.0f;
+    camera.projection = CAMERA_PERSPECTIVE;
+    // On the axis at z = 0 the centre is (2.5, 3.8) and the roll 0.4375.
+    Camera3D onAxis = PlaceRunCamera(camera, 0.0f, Vector2{0.0f, 0.0f});
+    EXPECT_NEAR(onAxis.position.x, 2.5f, 1e-5f);
+    EXPECT_NEAR(onAxis.position.y, 3.8f, 1e-5f);
+    EXPECT_FLOAT_EQ(onAxis.position.z, 0.0f);
+    Vector2 ahead = Tunnel::GetCenter(-10.0f);
+    EXPECT_NEAR(onAxis.target.x, ahead.x, 1e-5f);
+    EXPECT_NEAR(onAxis.target.y, ahead.y, 1e-5f);
+    EXPECT_FLOAT_EQ(onAxis.target.z, -10.0f);
+    EXPECT_NEAR(onAxis.up.x, -sinf(0.4375f), 1e-5f);
+    EXPECT_NEAR(onAxis.up.y, cosf(0.4375f), 1e-5f);
+    EXPECT_FLOAT_EQ(onAxis.up.z, 0.0f);
+    EXPECT_FLOAT_EQ(onAxis.fovy, 45.0f);
+    EXPECT_EQ(onAxis.projection, CAMERA_PERSPECTIVE);
+
+    // One unit to the ship's right is one unit along the banked horizontal.
+    Camera3D right = PlaceRunCamera(camera, 0.0f, Vector2{1.0f, 0.0f});
+    EXPECT_NEAR(right.position.x, 2.5f + cosf(0.4375f), 1e-5f);
+    EXPECT_NEAR(right.position.y, 3.8f + sinf(0.4375f), 1e-5f);
+    // Up is the banked vertical.
+    Camera3D up = PlaceRunCamera(camera, 0.0f, Vector2{0.0f, 1.0f});
+    EXPECT_NEAR(up.position.x, 2.5f - sinf(0.4375f), 1e-5f);
+    EXPECT_NEAR(up.position.y, 3.8f + cosf(0.4375f), 1e-5f);
+}
+
+TEST(RunRules, BestScoreDecisions)
+{
+    struct Case {
+        int sectors;
+        int best;
+        bool save;
+        bool shownAsNewBest;  // with the best already raised when it was beaten
+    } cases[] = {
+        {0, 0, false, false}, {5, 5, false, true}, {6, 5, true, true},
+        {3, 5, false, false}, {0, -5, true, false}, {12345, 12, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BeatsBestScore(c.sectors, c.best), c.save) << c.sectors << " vs " << c.best;
+        int shownBest = c.save ? c.sectors : c.best;
+        EXPECT_EQ(ShowsNewBest(c.sectors, shownBest), c.shownAsNewBest) << c.sectors << " vs " << c.best;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The state machine, frame by frame, without a window
+
+struct GameProbe {
+    Game& game;
+    void Frame(const ShellInput& input) { game.UpdateState(input, 800, 450); }
+    GameState& State() { return game.state; }
+    Settings& Setup() { return game.settings; }
+    int& SetupIndex() { return game.setupIndex; }
+    int& MenuIndex() { return game.menuIndex; }
+    int& Sectors() { return game.sectors; }
+    int& Best() { return game.bestSectors; }
+    Camera3D& Camera() { return game.camera; }
+    Player& Ship() { return game.player; }
+    GateManager& Gates() { return game.gateManager; }
+    bool QuitRequested() const { return game.quitRequested; }
+    // A run in flight: camera on the axis at z, ship centred.
+    void StartRunAt(float z)
+    {
+        game.state = GameState::PLAYING;
+        game.sectors = 0;
+        game.camera.position = Vector3{0.0f, 0.0f, z};
+        game.player.ResetPosition();
+    }
+};
+
+namespace {
+// A plate whose square hole is centred on the ship's collision centre (0, -0.5), or far off it.
+Gate* PlateAt(float z, bool open)
+{
+    Vector2 c = Tunnel::GetCenter(z);
+    float holeY = open ? -0.5f : 3.0f;
+    return new StandardGate(c.x, c.y, z, 0.0f, 0.0f, holeY, 2.0f, 2.0f);
+}
+}  // namespace
+
+class GameStates : public InTempDir {};
+
+TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
+{
+    struct Case {
+        const char* what;
+        ShellInput leave;
+        int row;
+    } cases[] = {
+        {"escape", Keys(false, false, false, false, false, true), 2},
+        {"save and exit", Keys(false, false, false, false, true, false), 3},
+    };
+    for (const Case& c : cases) {
+        unlink("settings.cfg");
+        Game game;
+        GameProbe probe{game};
+        probe.State() = GameState::SETTINGS;
+        probe.SetupIndex() = 1;
+        probe.Frame(Keys(false, false, false, false, true, false));  // invert the mouse axis
+        probe.Frame(Keys(false, true, false, false, false, false));  // down to sensitivity
+        probe.Frame(Keys(false, false, true, false, false, false));  // 0.75
+        EXPECT_EQ(ReadFile("settings.cfg"), "<missing>") << "nothing is written before leaving";
+        probe.SetupIndex() = c.row;
+        probe.Frame(c.leave);
+        EXPECT_EQ(probe.State(), GameState::MENU) << c.what;
+        EXPECT_EQ(ReadFile("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n")
+            << c.what;
+    }
+}
+
+TEST_F(GameStates, MenuOpensTheSetupScreenAtTheFirstRow)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.SetupIndex() = 3;
+    probe.MenuIndex() = 1;
+    probe.Frame(Keys(false, false, false, false, true, false));
+    EXPECT_EQ(probe.State(), GameState::SETTINGS);
+    EXPECT_EQ(probe.SetupIndex(), 0);
+}
+
+TEST_F(GameStates, RetryAndEscapeInOneFrameEndOnTheMenu)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.StartRunAt(-100.0f);
+    probe.State() = GameState::GAME_OVER;
+    probe.Sectors() = 7;
+    probe.MenuIndex() = 2;
+    probe.Gates().gates.push_back(PlateAt(-120.0f, true));
+    ShellInput in;
+    in.retry = true;
+    in.back = true;
+    probe.Frame(in);
+    EXPECT_EQ(probe.State(), GameState::MENU);
+    EXPECT_EQ(probe.MenuIndex(), 0);
+    EXPECT_EQ(probe.Sectors(), 0) << "the retry started a run first";
+    EXPECT_FLOAT_EQ(probe.Camera().position.z, 10.0f);
+    EXPECT_TRUE(probe.Gates().gates.empty());
+}
+
+TEST_F(GameStates, RetryStartsAFreshRun)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.StartRunAt(-100.0f);
+    probe.State() = GameState::GAME_OVER;
+    probe.Sectors() = 7;
+    probe.Gates().gates.push_back(PlateAt(-120.0f, true));
+    ShellInput in;
+    in.retry = true;
+    probe.Frame(in);
+    EXPECT_EQ(probe.State(), GameState::PLAYING);
+    EXPECT_EQ(probe.Sectors(), 0);
+    EXPECT_TRUE(probe.Gates().gates.empty());
+    EXPECT_FLOAT_EQ(probe.Camera().position.z, 10.0f);
+}
+
+TEST_F(GameStates, FirstFrameOfARunLeavesTheStartAlongThePath)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.MenuIndex() = 0;
+    probe.Frame(Keys(false, false, false, false, true, false));  // ENCRYPT
+    ASSERT_EQ(probe.State(), GameState::PLAYING);
+    probe.Frame(NoInput());
+    EXPECT_FLOAT_EQ(probe.Camera().position.z, 9.8f);
+    Vector2 c = Tunnel::GetCenter(9.8f);
+    EXPECT_NEAR(probe.Camera().position.x, c.x, 1e-5f);
+    EXPECT_NEAR(probe.Camera().position.y, c.y, 1e-5f);
+    ASSERT_EQ(probe.Gates().gates.size(), 1u) << "the first gate waits 35 units ahead";
+    EXPECT_FLOAT_EQ(probe.Gates().gates[0]->z, -35.0f);
+}
+
+TEST_F(GameStates, PassingGatesScoresAndRollsOnce)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.StartRunAt(0.0f);  // after the advance the ship's plane is at -3.2
+    probe.Gates().gates.push_back(PlateAt(-3.0f, true));
+    probe.Gates().gates.push_back(PlateAt(-3.1f, true));
+    probe.Frame(NoInput());
+    EXPECT_EQ(probe.Sectors(), 2);
+    EXPECT_EQ(probe.State(), GameState::PLAYING);
+    EXPECT_NE(probe.Ship().rollTarget, 0.0f);
+    EXPECT_EQ(ReadFile("campaign_save.cfg"), "<missing>");
+}
+
+TEST_F(GameStates, SpeedFollowsTheScoreOfThePreviousFrame)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.StartRunAt(0.0f);
+    probe.Sectors() = 100;
+    probe.Frame(NoInput());
+    EXPECT_NEAR(probe.Camera().position.z, -0.45f, 1e-5f);
+}
+
+TEST_F(GameStates, DetectionSavesOnlyAStrictlyGreaterScore)
+{
+    struct Case {
+        const char* what;
+        int best;
+        bool passFirst;  // a clean gate just before the hit, in the same frame
+        int sectors;
+        int bestAfter;
+        const char* file;
+    } cases[] = {
+        {"pass and hit in one frame beat the best", 0, true, 1, 1, "best_sectors=1\n"},
+        {"a tie is not saved", 1, true, 1, 1, "<missing>"},
+        {"zero beats a negative best", -5, false, 0, 0, "best_sectors=0\n"},
+        {"zero against zero", 0, false, 0, 0, "<missing>"},
+    };
+    for (const Case& c : cases) {
+        unlink("campaign_save.cfg");
+        Game game;
+        GameProbe probe{game};
+        probe.StartRunAt(0.0f);
+        probe.Best() = c.best;
+        if (c.passFirst) probe.Gates().gates.push_back(PlateAt(-3.0f, true));
+        probe.Gates().gates.push_back(PlateAt(-3.1f, false));
+        probe.Frame(NoInput());
+        EXPECT_EQ(probe.State(), GameState::GAME_OVER) << c.what;
+        EXPECT_EQ(probe.Sectors(), c.sectors) << c.what;
+        EXPECT_EQ(probe.Best(), c.bestAfter) << c.what;
+        EXPECT_EQ(probe.Ship().rollTarget != 0.0f, c.passFirst) << c.what;
+        EXPECT_EQ(ReadFile("campaign_save.cfg"), c.file) << c.what;
+    }
+}
+
+TEST_F(GameStates, EscapeFromARunKeepsEverythingAndSavesNothing)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.StartRunAt(-50.0f);
+    probe.Sectors() = 30;
+    probe.Best() = 4;
+    probe.Gates().gates.push_back(PlateAt(-60.0f, false));
+    ShellInput in;
+    in.back = true;
+    probe.Frame(in);
+    EXPECT_EQ(probe.State(), GameState::MENU);
+    EXPECT_EQ(probe.Sectors(), 30);
+    EXPECT_EQ(probe.Best(), 4);
+    EXPECT_FLOAT_EQ(probe.Camera().position.z, -50.0f) << "nothing moves in the frame that leaves";
+    EXPECT_EQ(probe.Gates().gates.size(), 1u);
+    EXPECT_EQ(ReadFile("campaign_save.cfg"), "<missing>");
+}
+
+TEST_F(GameStates, ExitEndsTheLoop)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.MenuIndex() = 1;
+    probe.Frame(Keys(false, true, false, false, true, false));  // down to EXIT, then Enter
+    EXPECT_EQ(probe.State(), GameState::MENU);
+    EXPECT_EQ(probe.MenuIndex(), 2);
+    EXPECT_TRUE(probe.QuitRequested());
+}
