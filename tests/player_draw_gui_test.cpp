@@ -1,0 +1,281 @@
+// The ship as drawn: shader and mesh on the GPU, its place and attitude on
+// screen, the wingtip ribbons and the exhaust stream. Each scene is also saved
+// as a picture in the build directory to be looked at.
+
+#include "player.h"
+
+#include "raymath.h"
+#include "rlgl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int screenWidth = 800;
+constexpr int screenHeight = 450;
+constexpr Color background = {20, 22, 30, 255};
+
+struct Pose {
+    float bankTilt;
+    float pitchTilt;
+    float rollAngle;
+};
+
+struct Box {
+    int count = 0;
+    int minX = screenWidth, minY = screenHeight, maxX = -1, maxY = -1;
+    double sumX = 0.0, sumY = 0.0;
+    void Add(int x, int y) {
+        count++;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        sumX += x;
+        sumY += y;
+    }
+    double CentreX() const { return sumX / count; }
+    double CentreY() const { return sumY / count; }
+};
+
+Camera3D LookDownTheTunnel(float roll = 0.0f) {
+    Camera3D camera = {};
+    camera.position = {0.0f, 0.0f, 10.0f};
+    camera.target = {0.0f, 0.0f, 0.0f};
+    camera.up = {-std::sin(roll), std::cos(roll), 0.0f};
+    camera.fovy = 45.0f;
+    camera.projection = CAMERA_PERSPECTIVE;
+    return camera;
+}
+
+Color Pixel(const Image& image, int x, int y) {
+    const unsigned char* p = static_cast<const unsigned char*>(image.data) + (y * image.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool Lit(Color c) {
+    return std::abs(c.r - background.r) + std::abs(c.g - background.g) +
+               std::abs(c.b - background.b) > 40;
+}
+
+// The hull's gold edge lines and amber sheen.
+bool Gold(Color c) { return c.r > 150 && c.g > 90 && c.b < 120 && c.r >= c.b + 80; }
+
+class PlayerDrawGui : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetTraceLogLevel(LOG_WARNING);
+        InitWindow(screenWidth, screenHeight, "Dazo ship drawing");
+        rlSetClipPlanes(0.01, 1000.0);
+        target = LoadRenderTexture(screenWidth, screenHeight);
+        ship = new Player();
+        ship->Init();
+    }
+
+    static void TearDownTestSuite() {
+        delete ship;
+        ship = nullptr;
+        UnloadRenderTexture(target);
+        CloseWindow();
+    }
+
+    // Draws `frames` frames of the ship in a pose, ageing its exhaust in between,
+    // and returns the last one.
+    Image Render(Pose pose, int frames, Camera3D camera = LookDownTheTunnel()) {
+        ship->exhaust.clear();
+        ship->bankTilt = pose.bankTilt;
+        ship->pitchTilt = pose.pitchTilt;
+        ship->rollAngle = pose.rollAngle;
+        for (int i = 0; i < frames; i++) {
+            if (i > 0) ship->UpdateParticles(1.0f / 60.0f);
+            BeginDrawing();
+            BeginTextureMode(target);
+            ClearBackground(background);
+            BeginMode3D(camera);
+            ship->Draw(camera);
+            EndMode3D();
+            EndTextureMode();
+            EndDrawing();
+        }
+        Image image = LoadImageFromTexture(target.texture);
+        ImageFlipVertical(&image);
+        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        return image;
+    }
+
+    static void Save(const Image& image, const char* name) {
+        std::string path = std::string(DAZO_BINARY_DIR) + "/" + name;
+        ExportImage(image, path.c_str());
+        // A close-up of the ship, three times larger, for a closer look.
+        Image crop = ImageCopy(image);
+        ImageCrop(&crop, {280.0f, 200.0f, 240.0f, 150.0f});
+        ImageResizeNN(&crop, 720, 450);
+        std::string closeUp = path.substr(0, path.size() - 4) + "_closeup.png";
+        ExportImage(crop, closeUp.c_str());
+        UnloadImage(crop);
+    }
+
+    static Box Find(const Image& image, bool (*test)(Color)) {
+        Box box;
+        for (int y = 0; y < image.height; y++) {
+            for (int x = 0; x < image.width; x++) {
+                if (test(Pixel(image, x, y))) box.Add(x, y);
+            }
+        }
+        return box;
+    }
+
+    // Where a point of the ship's own frame lands on screen.
+    static Vector2 OnScreen(Vector3 model, Pose pose, Camera3D camera = LookDownTheTunnel()) {
+        Vector3 forward = Vector3Normalize(Vector3Subtract(camera.target, camera.position));
+        Matrix m = ShipTransform(forward, ShipWorldPosition(camera), pose.rollAngle,
+                                 pose.pitchTilt, pose.bankTilt);
+        return GetWorldToScreenEx(Vector3Transform(model, m), camera, screenWidth, screenHeight);
+    }
+
+    static Player* ship;
+    static RenderTexture2D target;
+};
+
+Player* PlayerDrawGui::ship = nullptr;
+RenderTexture2D PlayerDrawGui::target = {};
+
+TEST_F(PlayerDrawGui, ShaderAndMeshAreOnTheGpu) {
+    EXPECT_NE(ship->shipShader.id, rlGetShaderIdDefault());
+    EXPECT_GE(ship->timeLoc, 0);
+    EXPECT_GE(ship->viewDirLoc, 0);
+    EXPECT_GE(ship->shipHueLoc, 0);
+    EXPECT_EQ(ship->shipMaterial.shader.id, ship->shipShader.id);
+    EXPECT_NE(ship->shipMesh.vaoId, 0u);
+    EXPECT_EQ(ship->shipMesh.vertexCount, 42);
+}
+
+TEST_F(PlayerDrawGui, LevelShipSitsBelowTheViewCentreWithGoldEdges) {
+    const Pose level = {0.0f, 0.0f, 0.0f};
+    Image image = Render(level, 1);
+    Save(image, "player_level.png");
+    Box gold = Find(image, Gold);
+    ASSERT_GT(gold.count, 30);
+    // 3 ahead and 0.5 below the camera: centred left to right, under the middle.
+    Vector2 centre = OnScreen({0.0f, 0.0f, 0.0f}, level);
+    EXPECT_NEAR(centre.x, 400.0f, 0.5f);
+    EXPECT_GT(centre.y, 250.0f);
+    EXPECT_NEAR(gold.CentreX(), 400.0, 8.0);
+    EXPECT_NEAR(gold.CentreY(), centre.y, 25.0);
+    // A flat dart seen from just behind and above: wide, not tall.
+    EXPECT_GT(gold.maxX - gold.minX, 2 * (gold.maxY - gold.minY));
+    // No lean, no ribbons: nothing lit far behind the wingtips.
+    Vector2 trailMiddle = OnScreen({-0.525f, -0.04f, -1.15f}, {0.28f, 0.0f, 0.0f});
+    EXPECT_FALSE(Lit(Pixel(image, static_cast<int>(trailMiddle.x), static_cast<int>(trailMiddle.y))));
+    UnloadImage(image);
+}
+
+TEST_F(PlayerDrawGui, RightBankRaisesTheLeftWingAndShowsTheRibbons) {
+    const Pose bank = {0.28f, 0.05f, 0.0f};
+    Image image = Render(bank, 1);
+    Save(image, "player_bank.png");
+    Box gold = Find(image, Gold);
+    ASSERT_GT(gold.count, 30);
+    // Leaning into a move to the right: the screen-left wing rises.
+    Box left;
+    Box right;
+    for (int y = 0; y < screenHeight; y++) {
+        for (int x = 0; x < screenWidth; x++) {
+            if (!Gold(Pixel(image, x, y))) continue;
+            if (x < 370) left.Add(x, y);
+            if (x > 430) right.Add(x, y);
+        }
+    }
+    ASSERT_GT(left.count, 5);
+    ASSERT_GT(right.count, 5);
+    EXPECT_LT(left.CentreY() + 5.0, right.CentreY());
+    // Full intensity ribbons behind both wingtips.
+    for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(side);
+        Vector2 p = OnScreen({side * 0.525f, -0.04f, -1.15f}, bank);
+        ASSERT_TRUE(p.x >= 0 && p.x < screenWidth && p.y >= 0 && p.y < screenHeight);
+        EXPECT_TRUE(Lit(Pixel(image, static_cast<int>(p.x), static_cast<int>(p.y))));
+    }
+    UnloadImage(image);
+}
+
+TEST_F(PlayerDrawGui, BarrelRollTurnsTheShipAboutItsNose) {
+    struct Case {
+        const char* file;
+        float roll;
+        bool tall;
+    };
+    const Case cases[] = {
+        {"player_roll_quarter.png", 1.5707964f, true},
+        {"player_roll_half.png", 3.1415927f, false},  // upside down, still drawn: culling is off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Image image = Render({0.0f, 0.0f, c.roll}, 1);
+        Save(image, c.file);
+        Box lit = Find(image, Lit);
+        ASSERT_GT(lit.count, 40);
+        int width = lit.maxX - lit.minX;
+        int height = lit.maxY - lit.minY;
+        if (c.tall) {
+            EXPECT_GT(height, width);
+        } else {
+            EXPECT_GT(width, 2 * height);
+        }
+        UnloadImage(image);
+    }
+    // Mid-roll with a bank, for the eye: the ribbons roll with the ship.
+    Image image = Render({0.25f, 0.1f, 2.2f}, 24);
+    Save(image, "player_midroll.png");
+    UnloadImage(image);
+}
+
+TEST_F(PlayerDrawGui, ShipStaysLevelWithWorldUpWhenTheViewRolls) {
+    // The ship's attitude comes from the view direction only, so under a
+    // rolled camera its wings stay level in the world and look tilted on screen.
+    const float roll = 0.4375f;
+    Camera3D rolled = LookDownTheTunnel(roll);
+    Image image = Render({0.0f, 0.0f, 0.0f}, 1, rolled);
+    Save(image, "player_rolled_view.png");
+    Vector2 left = OnScreen({-0.55f, -0.04f, -0.15f}, {0.0f, 0.0f, 0.0f}, rolled);
+    Vector2 right = OnScreen({0.55f, -0.04f, -0.15f}, {0.0f, 0.0f, 0.0f}, rolled);
+    float screenAngle = std::atan2(right.y - left.y, right.x - left.x);
+    EXPECT_GT(std::fabs(std::fabs(screenAngle) - 3.1415927f), 0.3f);
+    // And it is still where its centre projects.
+    Box lit = Find(image, Lit);
+    ASSERT_GT(lit.count, 30);
+    Vector2 centre = OnScreen({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, rolled);
+    EXPECT_NEAR(lit.CentreX(), centre.x, 30.0);
+    EXPECT_NEAR(lit.CentreY(), centre.y, 30.0);
+    UnloadImage(image);
+}
+
+TEST_F(PlayerDrawGui, ExhaustStreamsBackFromTheShip) {
+    const Pose level = {0.0f, 0.0f, 0.0f};
+    Image first = Render(level, 1);
+    Image stream = Render(level, 30);
+    Save(stream, "player_exhaust.png");
+    // About 50 cubes alive after half a second; they leave the ship toward the
+    // camera and show up well outside the hull's own area.
+    EXPECT_GT(ship->exhaust.size(), 30u);
+    EXPECT_LT(ship->exhaust.size(), 80u);
+    auto outsideHull = [](const Image& image) {
+        int count = 0;
+        for (int y = 0; y < screenHeight; y++) {
+            for (int x = 0; x < screenWidth; x++) {
+                bool nearShip = std::abs(x - 400) < 110 && y > 240 && y < 330;
+                if (!nearShip && Lit(Pixel(image, x, y))) count++;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(outsideHull(first), 0);
+    EXPECT_GT(outsideHull(stream), 20);
+    UnloadImage(first);
+    UnloadImage(stream);
+}
+
+}  // namespace
