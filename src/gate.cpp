@@ -132,6 +132,12 @@ unsigned char ShutterFaceAlpha(float time)
     return static_cast<unsigned char>(static_cast<int>(40.0f * sinf(3.0f * time) + 180.0f));
 }
 
+unsigned char ShutterWallAlpha(unsigned char faceAlpha)
+{
+    // In single precision, so 220 and 140 give 154 and 98.
+    return static_cast<unsigned char>(static_cast<int>(static_cast<float>(faceAlpha) * 0.7f));
+}
+
 StandardGate::StandardGate(float x, float y, float z, float rotationSpeed,
                            float holeX, float holeY, float holeWidth, float holeHeight)
     : Gate(x, y, z, rotationSpeed, GateType::STANDARD),
@@ -314,7 +320,7 @@ void ShutterGate::Draw(float time, const GateShaderInfo&, Mesh, Material) const
     unsigned char faceAlpha = ShutterFaceAlpha(time);
     Color face = NeonOf(z, faceAlpha);
     Color wall = face;
-    wall.a = static_cast<unsigned char>(static_cast<int>(faceAlpha * 0.7f));
+    wall.a = ShutterWallAlpha(faceAlpha);
     Color rim = face;
     rim.a = 255;
 
@@ -566,7 +572,11 @@ void GateManager::Reset()
 
 void GateManager::Draw(Camera3D camera)
 {
-    float t = static_cast<float>(GetTime());
+    DrawAt(camera, static_cast<float>(GetTime()));
+}
+
+void GateManager::DrawAt(Camera3D camera, float t)
+{
     float fogOn = 1.0f;
     SetShaderValue(shader, timeLoc, &t, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, cameraZLoc, &camera.position.z, SHADER_UNIFORM_FLOAT);
@@ -598,7 +608,12 @@ void GateManager::CheckCollisions(float planeZ, float shipX, float shipY, float 
                                   GameState& state, int& sectors)
 {
     // The clock the gates are drawn with, so a spinning gate is judged as it is shown.
-    float t = static_cast<float>(GetTime());
+    CheckCollisionsAt(planeZ, shipX, shipY, radius, state, sectors, static_cast<float>(GetTime()));
+}
+
+void GateManager::CheckCollisionsAt(float planeZ, float shipX, float shipY, float radius,
+                                    GameState& state, int& sectors, float t)
+{
     for (Gate* gate : gates) {
         if (gate->passed) continue;
         if (gate->z < planeZ) continue;

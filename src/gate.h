@@ -141,6 +141,8 @@ void GetNeonRGB(float hue, unsigned char& r, unsigned char& g, unsigned char& b)
 float ShutterOpeningRadius(float time, float phase);
 // The shutter faces' alpha, pulsing between 140 and 220.
 unsigned char ShutterFaceAlpha(float time);
+// The shutter's inner and outer walls are a little fainter than its faces.
+unsigned char ShutterWallAlpha(unsigned char faceAlpha);
 
 // 13 x 13 square of 4 x 4 cells facing +z; the shader cuts the disc and holes out of it.
 Mesh BuildGatePlaneMesh();
@@ -166,6 +168,11 @@ public:
     void Draw(Camera3D camera);
     void CheckCollisions(float planeZ, float shipX, float shipY, float radius,
                          GameState& state, int& sectors);
+    // Draw and CheckCollisions read the program clock; these take it as given, so the
+    // tests can pose spinning gates at a chosen moment.
+    void DrawAt(Camera3D camera, float time);
+    void CheckCollisionsAt(float planeZ, float shipX, float shipY, float radius,
+                           GameState& state, int& sectors, float time);
     void GetBracketingHues(float cameraZ, float& behindHue, float& aheadHue,
                            float& behindZ, float& aheadZ) const;
 
