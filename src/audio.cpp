@@ -1,5 +1,6 @@
 #include "audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,81 +51,173 @@ void SynthesizeBlip(int16_t* samples, int frames, float angularFrequency)
     }
 }
 
-// Everything of one music sample except its six sines, computed in single
-// precision exactly as the plain formula does.
-struct MusicSampleParts {
-    float bassArg;
-    float bassLowArg;
-    float arpArg;
-    float padArg;
-    float padFifthArg;
-    float tremoloArg;
-    float arpDecay;
-    float hat;
+// The angular frequencies a track's notes use, formed in single precision as
+// (ratio * base) * 2 pi, once per track instead of once per sample.
+struct TrackAngulars {
+    float arp[8];
+    float pad[4];
+    float padFifth[4];
 };
 
-MusicSampleParts MusicSampleAt(int i, const MusicTrackParams& track, NoiseSource& noise)
+TrackAngulars AngularsOf(const MusicTrackParams& track)
 {
-    float t = static_cast<float>(i) / sampleRateF;
-    float beatLength = track.beatLength;
-    int beat = static_cast<int>(t / beatLength);
-    float withinBeat = std::fmod(t, beatLength) / beatLength;
-    float quarterBeat = 4.0f * withinBeat;
-    int sixteenth = static_cast<int>(quarterBeat);
-    float h = std::fmod(quarterBeat, 1.0f);
-
-    MusicSampleParts parts = {};
-    bool fifth = beat % 8 >= 4;  // the bass figure: four beats on the root, four on the fifth
-    parts.bassArg = (fifth ? track.bassFifthAngular : track.bassRootAngular) * t;
-    parts.bassLowArg = (fifth ? track.bassFifthLowAngular : track.bassRootLowAngular) * t;
-    float arpAngular = (stepRatios[(3 * beat + sixteenth) % 8] * track.melodicBase) * twoPi;
-    parts.arpArg = arpAngular * t;
-    parts.arpDecay = (1.0f - h) * (1.0f - h);
-    float padAngular = (chordRatios[(beat / 4) % 4] * track.melodicBase) * twoPi;
-    parts.padArg = padAngular * t;
-    parts.padFifthArg = 1.5f * padAngular * t;
-    parts.tremoloArg = tremoloAngular * t;
-    parts.hat = (h < hatLength) ? noise.NextNoise() * hatWeight * (1.0f - h / hatLength) : 0.0f;
-    return parts;
+    TrackAngulars angulars = {};
+    for (int a = 0; a < 8; a++) angulars.arp[a] = (stepRatios[a] * track.melodicBase) * twoPi;
+    for (int c = 0; c < 4; c++) {
+        angulars.pad[c] = (chordRatios[c] * track.melodicBase) * twoPi;
+        angulars.padFifth[c] = 1.5f * angulars.pad[c];
+    }
+    return angulars;
 }
 
-int16_t LimitMusicSample(float m)
+// A stretch of a track on its way to samples: first everything but the sines,
+// in single precision exactly as the plain formula has it, then the mix.
+struct MusicBlock {
+    static constexpr int size = 256;
+    float bassArg[size];
+    float bassLowArg[size];
+    float arpArg[size];
+    float padArg[size];
+    float padFifthArg[size];
+    float tremoloArg[size];
+    float arpDecay[size];
+    float withinSixteenth[size];
+    float hat[size];
+    double mix[size];
+};
+
+// Eight samples side by side. GCC's vector extensions: each operation works
+// lane by lane with exactly the rounding of the scalar one, so the lanes hold
+// the same values the plain per-sample formula computes.
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef long long Long4 __attribute__((vector_size(32)));
+
+// The vector helpers below are always inlined, so no vector crosses a call
+// and the warning about the AVX calling convention does not apply. GCC issues
+// it at the end of the file, so it stays off from here on.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// fmodf(x, y) for x >= 0 and y > 0, four at a time, without the library
+// call's slow loop. In double, x / y is close enough to tell the whole quotient
+// n exactly (for floats it is either an integer or at least 2^-24 away from
+// one), and x - n * y is computed without rounding; the remainder is a float.
+__attribute__((always_inline)) inline Float4 ExactFmod4(Float4 x, double y)
 {
-    if (m > musicLimit) return musicClipped;
-    if (m < -musicLimit) return -musicClipped;
-    return static_cast<int16_t>(m * musicScale);
+    Double4 xd = __builtin_convertvector(x, Double4);
+    Double4 n = __builtin_convertvector(__builtin_convertvector(xd / y, Int4), Double4);
+    return __builtin_convertvector(xd - n * y, Float4);
+}
+
+__attribute__((always_inline)) inline void Store8(float* to, const Float8& v)
+{
+    std::memcpy(to, &v, sizeof(v));
+}
+
+__attribute__((target_clones("avx2", "default")))
+void FillBlockArguments(MusicBlock& block, int first, const MusicTrackParams& track, const TrackAngulars& angulars)
+{
+    const float beatLength = track.beatLength;
+    const Float8 arpTable = {angulars.arp[0], angulars.arp[1], angulars.arp[2], angulars.arp[3],
+                             angulars.arp[4], angulars.arp[5], angulars.arp[6], angulars.arp[7]};
+    const Float8 padTable = {angulars.pad[0], angulars.pad[1], angulars.pad[2], angulars.pad[3],
+                             angulars.pad[0], angulars.pad[1], angulars.pad[2], angulars.pad[3]};
+    const Float8 padFifthTable = {angulars.padFifth[0], angulars.padFifth[1], angulars.padFifth[2],
+                                  angulars.padFifth[3], angulars.padFifth[0], angulars.padFifth[1],
+                                  angulars.padFifth[2], angulars.padFifth[3]};
+    const Float8 zero = {};
+    for (int j = 0; j < MusicBlock::size; j += 8) {
+        Int8 index = Int8{0, 1, 2, 3, 4, 5, 6, 7} + (first + j);
+        Float8 t = __builtin_convertvector(index, Float8) / sampleRateF;
+        Int8 beat = __builtin_convertvector(t / beatLength, Int8);
+        Float4 lowHalf = ExactFmod4(__builtin_shufflevector(t, t, 0, 1, 2, 3), beatLength);
+        Float4 highHalf = ExactFmod4(__builtin_shufflevector(t, t, 4, 5, 6, 7), beatLength);
+        Float8 withinBeat = __builtin_shufflevector(lowHalf, highHalf, 0, 1, 2, 3, 4, 5, 6, 7) / beatLength;
+        Float8 quarterBeat = 4.0f * withinBeat;
+        Int8 sixteenth = __builtin_convertvector(quarterBeat, Int8);
+        Float8 h = quarterBeat - __builtin_convertvector(sixteenth, Float8);  // fmod(quarterBeat, 1), exact
+
+        Int8 fifth = (beat & 7) >= 4;  // the bass figure: four beats on the root, four on the fifth
+        Float8 bassAngular = fifth ? zero + track.bassFifthAngular : zero + track.bassRootAngular;
+        Float8 bassLowAngular = fifth ? zero + track.bassFifthLowAngular : zero + track.bassRootLowAngular;
+        Int8 chord = (beat >> 2) & 3;
+        Store8(block.bassArg + j, bassAngular * t);
+        Store8(block.bassLowArg + j, bassLowAngular * t);
+        Store8(block.arpArg + j, __builtin_shuffle(arpTable, (3 * beat + sixteenth) & 7) * t);
+        Store8(block.arpDecay + j, (1.0f - h) * (1.0f - h));
+        Store8(block.padArg + j, __builtin_shuffle(padTable, chord) * t);
+        Store8(block.padFifthArg + j, __builtin_shuffle(padFifthTable, chord) * t);
+        Store8(block.tremoloArg + j, tremoloAngular * t);
+        Store8(block.withinSixteenth + j, h);
+    }
+}
+
+// The hi-hat draws noise only at the start of each sixteenth, in sample order.
+void FillBlockHats(MusicBlock& block, int count, NoiseSource& noise)
+{
+    for (int j = 0; j < count; j++) {
+        float h = block.withinSixteenth[j];
+        block.hat[j] = (h < hatLength) ? noise.NextNoise() * hatWeight * (1.0f - h / hatLength) : 0.0f;
+    }
 }
 
 // The sample exactly as the plain single-precision formula gives it.
-int16_t ExactMusicSample(const MusicSampleParts& p)
+int16_t ExactMusicSample(const MusicBlock& b, int j)
 {
-    float bass = bassWeight * std::sin(p.bassArg) + bassLowWeight * std::sin(p.bassLowArg);
-    float arp = arpWeight * std::sin(p.arpArg) * p.arpDecay;
-    float pad = (padWeight * std::sin(p.padArg) + padFifthWeight * std::sin(p.padFifthArg)) *
-                (0.7f + 0.3f * std::sin(p.tremoloArg));
-    return LimitMusicSample(bass + arp + pad + p.hat);
+    float bass = bassWeight * std::sin(b.bassArg[j]) + bassLowWeight * std::sin(b.bassLowArg[j]);
+    float arp = arpWeight * std::sin(b.arpArg[j]) * b.arpDecay[j];
+    float pad = (padWeight * std::sin(b.padArg[j]) + padFifthWeight * std::sin(b.padFifthArg[j])) *
+                (0.7f + 0.3f * std::sin(b.tremoloArg[j]));
+    return LimitMusicSample(bass + arp + pad + b.hat[j]);
 }
 
-// sin of a single-precision argument (|x| < 2^20) to about 1e-14, much faster
-// than the library's sinf for the large arguments the tracks reach.
 // Adding and subtracting it rounds a double to the nearest integer.
 constexpr double roundingShift = 6755399441055744.0;  // 1.5 * 2^52
 
-inline double PreciseSin(double x)
+// sin of four single-precision arguments (|x| < 2^20) to within 1e-9, four at
+// a time: far faster than the library's sinf on the large arguments of a
+// track, and precise enough for the error bound below.
+__attribute__((always_inline)) inline Double4 PreciseSin(const Double4& x)
 {
-    constexpr double invHalfPi = 0.63661977236758134308;
-    constexpr double halfPiHead = 1.57079632673412561417e+00;  // 33 bits: k * head is exact
-    constexpr double halfPiTail = 6.07710050650619224932e-11;
-    double k = (x * invHalfPi + roundingShift) - roundingShift;
-    double r = (x - k * halfPiHead) - k * halfPiTail;
-    double r2 = r * r;
-    double sinR = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 +
-                  r2 * (-1.0 / 39916800.0 + r2 * (1.0 / 6227020800.0))))));
-    double cosR = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0 +
-                  r2 * (-1.0 / 3628800.0 + r2 * (1.0 / 479001600.0 + r2 * (-1.0 / 87178291200.0)))))));
-    int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
-    double v = (quadrant & 1) ? cosR : sinR;
-    return (quadrant & 2) ? -v : v;
+    constexpr double invPi = 0.31830988618379067154;
+    constexpr double piHead = 3.14159265346825122833e+00;  // 33 bits: k * head is exact
+    constexpr double piTail = 1.21542010130123844986e-10;
+    // x = k pi + r with |r| <= pi/2, and sin x = (-1)^k sin r.
+    Double4 shifted = x * invPi + roundingShift;
+    Double4 k = shifted - roundingShift;
+    Long4 kBits;
+    std::memcpy(&kBits, &shifted, sizeof(kBits));  // k sits in the low mantissa bits
+    Double4 r = (x - k * piHead) - k * piTail;
+    Double4 r2 = r * r;
+    Double4 sinR = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 +
+                   r2 * (-1.0 / 39916800.0 + r2 * (1.0 / 6227020800.0))))));
+    return ((kBits & 1) != 0) ? -sinR : sinR;
+}
+
+__attribute__((always_inline)) inline Double4 Load4(const float* from)
+{
+    Float4 v;
+    std::memcpy(&v, from, sizeof(v));
+    return __builtin_convertvector(v, Double4);
+}
+
+// The mix in double precision with precise sines; built for AVX2 where the
+// processor has it.
+__attribute__((target_clones("avx2", "default"))) void MixBlock(MusicBlock& b)
+{
+    for (int j = 0; j < MusicBlock::size; j += 4) {
+        Double4 bass = static_cast<double>(bassWeight) * PreciseSin(Load4(b.bassArg + j)) +
+                       static_cast<double>(bassLowWeight) * PreciseSin(Load4(b.bassLowArg + j));
+        Double4 arp = static_cast<double>(arpWeight) * PreciseSin(Load4(b.arpArg + j)) * Load4(b.arpDecay + j);
+        Double4 pad = (static_cast<double>(padWeight) * PreciseSin(Load4(b.padArg + j)) +
+                       static_cast<double>(padFifthWeight) * PreciseSin(Load4(b.padFifthArg + j))) *
+                      (static_cast<double>(0.7f) + static_cast<double>(0.3f) * PreciseSin(Load4(b.tremoloArg + j)));
+        Double4 m = bass + arp + pad + Load4(b.hat + j);
+        std::memcpy(b.mix + j, &m, sizeof(m));
+    }
 }
 
 // How far the single-precision mix can stray from the exact mix of the same
@@ -133,6 +226,13 @@ inline double PreciseSin(double x)
 constexpr double mixErrorBound = 1e-6;
 
 }  // namespace
+
+int16_t LimitMusicSample(float mix)
+{
+    if (mix > musicLimit) return musicClipped;
+    if (mix < -musicLimit) return -musicClipped;
+    return static_cast<int16_t>(mix * musicScale);
+}
 
 void SynthesizeCrash(int16_t* samples, NoiseSource& noise)
 {
@@ -168,29 +268,28 @@ void SynthesizeMusicTrack(int16_t* samples, const MusicTrackParams& track, Noise
     // bound of a truncation step or of the limit), it is the same sample; the
     // rest (a few percent) is computed the plain way with sinf.
     constexpr double scaledGuard = mixErrorBound * musicScale + 0.001;  // + rounding of m * 14000
-    for (int i = 0; i < musicFrames; i++) {
-        MusicSampleParts p = MusicSampleAt(i, track, noise);
-        double bass = static_cast<double>(bassWeight) * PreciseSin(p.bassArg) +
-                      static_cast<double>(bassLowWeight) * PreciseSin(p.bassLowArg);
-        double arp = static_cast<double>(arpWeight) * PreciseSin(p.arpArg) * static_cast<double>(p.arpDecay);
-        double pad = (static_cast<double>(padWeight) * PreciseSin(p.padArg) +
-                      static_cast<double>(padFifthWeight) * PreciseSin(p.padFifthArg)) *
-                     (static_cast<double>(0.7f) + static_cast<double>(0.3f) * PreciseSin(p.tremoloArg));
-        double m = bass + arp + pad + static_cast<double>(p.hat);
-        double limit = static_cast<double>(musicLimit);
-        if (std::fabs(std::fabs(m) - limit) < mixErrorBound) {
-            samples[i] = ExactMusicSample(p);
-        } else if (m > limit) {
-            samples[i] = musicClipped;
-        } else if (m < -limit) {
-            samples[i] = -musicClipped;
-        } else {
-            double scaled = m * static_cast<double>(musicScale);
-            double nearestInteger = (scaled + roundingShift) - roundingShift;
-            if (std::fabs(scaled - nearestInteger) < scaledGuard) {
-                samples[i] = ExactMusicSample(p);
+    constexpr double limit = static_cast<double>(musicLimit);
+    TrackAngulars angulars = AngularsOf(track);
+    static MusicBlock block;  // 12 kB, too big for a comfortable stack frame; start-up only
+    for (int first = 0; first < musicFrames; first += MusicBlock::size) {
+        int count = std::min(MusicBlock::size, musicFrames - first);
+        FillBlockArguments(block, first, track, angulars);
+        FillBlockHats(block, count, noise);
+        MixBlock(block);
+        for (int j = 0; j < count; j++) {
+            double m = block.mix[j];
+            int16_t& sample = samples[first + j];
+            if (std::fabs(std::fabs(m) - limit) < mixErrorBound) {
+                sample = ExactMusicSample(block, j);
+            } else if (m > limit) {
+                sample = musicClipped;
+            } else if (m < -limit) {
+                sample = -musicClipped;
             } else {
-                samples[i] = static_cast<int16_t>(scaled);
+                double scaled = m * static_cast<double>(musicScale);
+                double nearestInteger = (scaled + roundingShift) - roundingShift;
+                sample = (std::fabs(scaled - nearestInteger) < scaledGuard) ? ExactMusicSample(block, j)
+                                                                            : static_cast<int16_t>(scaled);
             }
         }
     }

@@ -52,6 +52,9 @@ void SynthesizeMenuSelect(int16_t* samples);
 void SynthesizeMenuConfirm(int16_t* samples);
 // Fills musicFrames samples of one looping track.
 void SynthesizeMusicTrack(int16_t* samples, const MusicTrackParams& track, NoiseSource& noise);
+// A track's mix turned into a sample: beyond +-0.9 it is clipped to +-12600,
+// otherwise scaled by 14000 and truncated toward zero.
+int16_t LimitMusicSample(float mix);
 
 // The wave wrapped as an in-memory PCM WAV file (44-byte header, then the
 // samples unchanged). The caller owns the block and releases it with free.
