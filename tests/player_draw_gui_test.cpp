@@ -4,6 +4,8 @@
 
 #include "player.h"
 
+#include "tunnel.h"
+
 #include "raymath.h"
 #include "rlgl.h"
 
@@ -84,7 +86,8 @@ protected:
 
     // Draws `frames` frames of the ship in a pose, ageing its exhaust in between,
     // and returns the last one.
-    Image Render(Pose pose, int frames, Camera3D camera = LookDownTheTunnel()) {
+    Image Render(Pose pose, int frames, Camera3D camera = LookDownTheTunnel(),
+                 Tunnel* tunnel = nullptr, bool drawShip = true) {
         ship->exhaust.clear();
         ship->bankTilt = pose.bankTilt;
         ship->pitchTilt = pose.pitchTilt;
@@ -95,7 +98,12 @@ protected:
             BeginTextureMode(target);
             ClearBackground(background);
             BeginMode3D(camera);
-            ship->Draw(camera);
+            if (tunnel != nullptr) {
+                tunnel->Draw(camera, 180.0f, 120.0f, camera.position.z + 20.0f,
+                             camera.position.z - 30.0f);
+                tunnel->DrawDust(camera);
+            }
+            if (drawShip) ship->Draw(camera);
             EndMode3D();
             EndTextureMode();
             EndDrawing();
@@ -276,6 +284,48 @@ TEST_F(PlayerDrawGui, ExhaustStreamsBackFromTheShip) {
     EXPECT_GT(outsideHull(stream), 20);
     UnloadImage(first);
     UnloadImage(stream);
+}
+
+TEST_F(PlayerDrawGui, ShipShowsOverTheTunnelInABankAndMidRoll) {
+    // The camera placed as in a run: at the ship's offset in the rolled cross-section.
+    const float z = -20.0f;
+    const Vector2 offset = {1.0f, 0.8f};
+    Camera3D camera = LookDownTheTunnel();
+    camera.position = Tunnel::PlaceInCrossSection(offset.x, offset.y, z);
+    camera.target = Tunnel::PlaceInCrossSection(offset.x, offset.y, z - 10.0f);
+    camera.up = {-std::sin(Tunnel::GetRoll(z)), std::cos(Tunnel::GetRoll(z)), 0.0f};
+    Tunnel tunnel;
+    tunnel.Init();
+    struct Case {
+        const char* file;
+        Pose pose;
+    };
+    const Case cases[] = {
+        {"player_tunnel_bank.png", {0.28f, -0.1f, 0.0f}},
+        {"player_tunnel_midroll.png", {0.2f, 0.0f, 2.4f}},
+    };
+    // The walls have yellow streaks of their own: count the hull's gold against
+    // the same view without the ship.
+    auto goldNear = [](const Image& image, Vector2 centre) {
+        int count = 0;
+        for (int y = 0; y < screenHeight; y++) {
+            for (int x = 0; x < screenWidth; x++) {
+                bool close = std::fabs(x - centre.x) < 120.0f && std::fabs(y - centre.y) < 80.0f;
+                if (close && Gold(Pixel(image, x, y))) count++;
+            }
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Image image = Render(c.pose, 20, camera, &tunnel);
+        Image empty = Render(c.pose, 1, camera, &tunnel, false);
+        Save(image, c.file);
+        Vector2 centre = OnScreen({0.0f, 0.0f, 0.0f}, c.pose, camera);
+        EXPECT_GT(goldNear(image, centre), goldNear(empty, centre) + 100);
+        UnloadImage(image);
+        UnloadImage(empty);
+    }
 }
 
 }  // namespace
