@@ -1,0 +1,508 @@
+// Gates as drawn on the GPU: the plane mesh, the plate shader's colours, the glyph
+// atlas really bound, and, above all, that what each kind draws is what its
+// collision test judges at the same moment. Every scene is saved as a picture under
+// screenshots/ in the build directory, to be looked at.
+
+#include "gate.h"
+#include "shader_loader.h"
+#include "tunnel.h"
+
+#include "raymath.h"
+#include "rlgl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int screenWidth = 800;
+constexpr int screenHeight = 450;
+// Nothing a gate draws comes near this colour, so a free point shows it exactly.
+constexpr Color background = {255, 0, 40, 255};
+
+Color Pixel(const Image& image, int x, int y)
+{
+    const auto* p = static_cast<const unsigned char*>(image.data) + (y * image.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+int Difference(Color a, Color b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+std::string ScreenshotPath(const std::string& name)
+{
+    std::string dir = std::string(DAZO_BINARY_DIR) + "/screenshots";
+    mkdir(dir.c_str(), 0755);
+    return dir + "/" + name;
+}
+
+// The shaders' HSV conversion, written from its definition, to check the GPU's against.
+Vector3 ReferenceHsvToRgb(float h, float s, float v)
+{
+    float h6 = (h - 360.0f * std::floor(h / 360.0f)) / 60.0f;
+    float c = v * s;
+    float x = c * (1.0f - std::fabs(h6 - 2.0f * std::floor(h6 / 2.0f) - 1.0f));
+    float m = v - c;
+    Vector3 rgb;
+    if (h6 < 1.0f) rgb = {c, x, 0.0f};
+    else if (h6 < 2.0f) rgb = {x, c, 0.0f};
+    else if (h6 < 3.0f) rgb = {0.0f, c, x};
+    else if (h6 < 4.0f) rgb = {0.0f, x, c};
+    else if (h6 < 5.0f) rgb = {x, 0.0f, c};
+    else rgb = {c, 0.0f, x};
+    return {rgb.x + m, rgb.y + m, rgb.z + m};
+}
+
+// One gate posed at a chosen moment, looked at head-on from 15 units in front.
+struct Scene {
+    const char* name;
+    std::unique_ptr<Gate> (*make)();
+    float time;
+};
+
+constexpr float gateZ = -100.0f;  // the tunnel is banked by about 0.24 there
+
+Camera3D HeadOn(const Gate& gate, float distance = 15.0f)
+{
+    float roll = Tunnel::GetRoll(gate.z);
+    Camera3D camera = {};
+    camera.position = {gate.x, gate.y, gate.z + distance};
+    camera.target = {gate.x, gate.y, gate.z};
+    camera.up = {-std::sin(roll), std::cos(roll), 0.0f};
+    camera.fovy = 45.0f;
+    camera.projection = CAMERA_PERSPECTIVE;
+    return camera;
+}
+
+// The first bar's angle of a sweeper or cross at time t, before the tunnel's roll.
+float BarAngleAt(const Gate& gate, float t)
+{
+    float offset = gate.type == GateType::SWEEPER ? static_cast<const SweeperGate&>(gate).angleOffset
+                                                  : static_cast<const CrossGate&>(gate).angleOffset;
+    return offset + gate.rotationSpeed * t;
+}
+
+template <typename Kind, typename... Args>
+std::unique_ptr<Gate> OnPath(float rotationSpeed, Args... args)
+{
+    Vector2 c = Tunnel::GetCenter(gateZ);
+    return std::make_unique<Kind>(c.x, c.y, gateZ, rotationSpeed, args...);
+}
+
+const Scene scenes[] = {
+    {"standard", [] { return OnPath<StandardGate>(0.0f, 1.2f, -0.8f, 2.0f, 2.0f); }, 3.0f},
+    // Spinning at 0.4 rad/s: a whole radian turned at time 2.5.
+    {"standard_spinning", [] { return OnPath<StandardGate>(0.4f, 2.0f, 0.5f, 2.2f, 1.6f); }, 2.5f},
+    {"circle_spinning", [] { return OnPath<CircleHoleGate>(-0.3f, -1.5f, 1.0f, 1.8f); }, 4.0f},
+    {"dual", [] { return OnPath<DualHoleGate>(0.0f, 1.8f, 1.2f, -1.8f, -1.2f, 1.4f, 1.4f); }, 1.0f},
+    // Mid-turn: 0.3 + 0.35 * 2 = 1.0 radian.
+    {"sweeper_midturn", [] { return OnPath<SweeperGate>(0.35f, 0.3f, 0.5f); }, 2.0f},
+    {"cross_turning", [] { return OnPath<CrossGate>(-0.25f, 0.2f, 0.6f); }, 3.0f},
+    // Opening radius about 2.25, then at its floor of 0.5.
+    {"shutter_open", [] { return OnPath<ShutterGate>(0.0f, 0.0f); }, 0.5f},
+    {"shutter_floor", [] { return OnPath<ShutterGate>(0.0f, -1.5707964f); }, 0.0f},
+};
+
+class GateRenderGui : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetTraceLogLevel(LOG_WARNING);
+        InitWindow(screenWidth, screenHeight, "Dazo gate drawing");
+        rlSetClipPlanes(0.01, 1000.0);
+        target = LoadRenderTexture(screenWidth, screenHeight);
+        tunnel = new Tunnel();
+        tunnel->Init();
+        manager = new GateManager();
+        manager->Init();
+        manager->atlasTexture = tunnel->GetAtlasTexture();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete manager;
+        manager = nullptr;
+        delete tunnel;
+        tunnel = nullptr;
+        UnloadRenderTexture(target);
+        CloseWindow();
+    }
+
+    void TearDown() override { manager->Reset(); }
+
+    // Draws the manager's field at time t over a flat background (or the tunnel)
+    // and reads the frame back, top row first.
+    static Image Render(Camera3D camera, float time, bool withTunnel = false)
+    {
+        BeginDrawing();
+        BeginTextureMode(target);
+        ClearBackground(background);
+        BeginMode3D(camera);
+        if (withTunnel) {
+            float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
+            manager->GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+            tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+        }
+        manager->DrawAt(camera, time);
+        EndMode3D();
+        EndTextureMode();
+        EndDrawing();
+        Image image = LoadImageFromTexture(target.texture);
+        ImageFlipVertical(&image);
+        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        return image;
+    }
+
+    static Tunnel* tunnel;
+    static GateManager* manager;
+    static RenderTexture2D target;
+};
+
+Tunnel* GateRenderGui::tunnel = nullptr;
+GateManager* GateRenderGui::manager = nullptr;
+RenderTexture2D GateRenderGui::target = {};
+
+TEST_F(GateRenderGui, PlaneMeshShaderAndMaterialAreReady)
+{
+    const Mesh& mesh = manager->planeMesh;
+    EXPECT_NE(mesh.vaoId, 0u);
+    ASSERT_EQ(mesh.vertexCount, 25);
+    ASSERT_EQ(mesh.triangleCount, 32);
+    EXPECT_EQ(mesh.colors, nullptr);
+    EXPECT_EQ(mesh.tangents, nullptr);
+    EXPECT_EQ(mesh.texcoords2, nullptr);
+    for (int j = 0; j < 5; j++) {
+        for (int i = 0; i < 5; i++) {
+            int n = 5 * j + i;
+            EXPECT_FLOAT_EQ(mesh.vertices[3 * n], -6.5f + 3.25f * i);
+            EXPECT_FLOAT_EQ(mesh.vertices[3 * n + 1], -6.5f + 3.25f * j);
+            EXPECT_EQ(mesh.vertices[3 * n + 2], 0.0f);
+            EXPECT_FLOAT_EQ(mesh.texcoords[2 * n], 0.25f * i);
+            EXPECT_FLOAT_EQ(mesh.texcoords[2 * n + 1], 0.25f * j);
+            EXPECT_EQ(mesh.normals[3 * n + 2], 1.0f);
+        }
+    }
+    // Every triangle faces +z, towards the approaching camera.
+    for (int t = 0; t < 32; t++) {
+        const unsigned short* idx = mesh.indices + 3 * t;
+        Vector3 a = {mesh.vertices[3 * idx[0]], mesh.vertices[3 * idx[0] + 1], 0.0f};
+        Vector3 b = {mesh.vertices[3 * idx[1]], mesh.vertices[3 * idx[1] + 1], 0.0f};
+        Vector3 c = {mesh.vertices[3 * idx[2]], mesh.vertices[3 * idx[2] + 1], 0.0f};
+        EXPECT_GT(Vector3CrossProduct(Vector3Subtract(b, a), Vector3Subtract(c, a)).z, 0.0f) << "triangle " << t;
+    }
+    EXPECT_EQ(mesh.indices[0], 0);
+    EXPECT_EQ(mesh.indices[1], 1);
+    EXPECT_EQ(mesh.indices[2], 5);
+    EXPECT_EQ(mesh.indices[3], 1);
+    EXPECT_EQ(mesh.indices[4], 6);
+    EXPECT_EQ(mesh.indices[5], 5);
+
+    EXPECT_NE(manager->shader.id, rlGetShaderIdDefault());
+    EXPECT_EQ(manager->material.shader.id, manager->shader.id);
+    const int locations[] = {manager->holeRectLoc, manager->holeRect2Loc, manager->holeShapeLoc,
+                             manager->gateHueLoc, manager->passedLoc, manager->timeLoc,
+                             manager->cameraZLoc, manager->cameraPosLoc, manager->fogEnabledLoc,
+                             manager->matModelLoc, manager->asciiAtlasLoc};
+    for (int loc : locations) EXPECT_GE(loc, 0);
+    EXPECT_NE(manager->atlasTexture.id, 0u);
+}
+
+// The plate shader's own hsvToRgb, lifted out of its source and run on the GPU over a
+// sweep of hues, against the reference.
+TEST_F(GateRenderGui, ShaderHsvToRgbMatchesTheReference)
+{
+    struct Known {
+        float h, s, v;
+        Vector3 rgb;
+    };
+    const Known known[] = {
+        {180.0f, 0.9f, 1.0f, {0.1f, 1.0f, 1.0f}},
+        {120.0f, 0.6f, 0.03f, {0.012f, 0.03f, 0.012f}},
+        {-60.0f, 1.0f, 1.0f, {1.0f, 0.0f, 1.0f}},
+        {300.0f, 1.0f, 1.0f, {1.0f, 0.0f, 1.0f}},
+        {30.0f, 1.0f, 1.0f, {1.0f, 0.5f, 0.0f}},
+        {765.0f, 1.0f, 1.0f, {1.0f, 0.75f, 0.0f}},
+    };
+    for (const Known& k : known) {
+        Vector3 got = ReferenceHsvToRgb(k.h, k.s, k.v);
+        EXPECT_NEAR(got.x, k.rgb.x, 1e-5f) << k.h;
+        EXPECT_NEAR(got.y, k.rgb.y, 1e-5f) << k.h;
+        EXPECT_NEAR(got.z, k.rgb.z, 1e-5f) << k.h;
+    }
+
+    std::string source = FindShaderSource("shaders/gate.fs");
+    size_t begin = source.find("vec3 hsvToRgb(");
+    ASSERT_NE(begin, std::string::npos);
+    size_t end = source.find("\n}\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    std::string probe =
+        "#version 330\n"
+        "in vec2 fragTexCoord;\nin vec4 fragColor;\nout vec4 finalColor;\n"
+        "uniform float hueStart;\nuniform float hueStep;\nuniform vec2 sv[9];\n" +
+        source.substr(begin, end + 3 - begin) +
+        "void main() {\n"
+        "    int band = int(gl_FragCoord.y) / 50;\n"
+        "    float h = hueStart + floor(gl_FragCoord.x) * hueStep;\n"
+        "    finalColor = vec4(hsvToRgb(h, sv[band].x, sv[band].y), 1.0);\n"
+        "}\n";
+    Shader shader = LoadShaderFromMemory(nullptr, probe.c_str());
+    ASSERT_NE(shader.id, rlGetShaderIdDefault()) << probe;
+    const float hueStart = -360.0f;
+    const float hueStep = 1.35f;  // 800 columns cover -360 to 720
+    const Vector2 sv[9] = {{0.9f, 1.0f}, {0.6f, 0.03f}, {1.0f, 1.0f}, {0.55f, 0.08f}, {0.95f, 1.0f},
+                           {0.0f, 0.5f}, {0.7f, 0.04f}, {0.3f, 0.8f}, {1.0f, 0.5f}};
+    SetShaderValue(shader, GetShaderLocation(shader, "hueStart"), &hueStart, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shader, GetShaderLocation(shader, "hueStep"), &hueStep, SHADER_UNIFORM_FLOAT);
+    SetShaderValueV(shader, GetShaderLocation(shader, "sv"), sv, SHADER_UNIFORM_VEC2, 9);
+
+    BeginDrawing();
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    BeginShaderMode(shader);
+    DrawRectangle(0, 0, screenWidth, screenHeight, WHITE);
+    EndShaderMode();
+    EndTextureMode();
+    EndDrawing();
+    // Unflipped: image row r is the fragment row with gl_FragCoord.y = r + 0.5.
+    Image image = LoadImageFromTexture(target.texture);
+    ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    int worst = 0;
+    for (int y = 0; y < 450; y += 7) {
+        for (int x = 0; x < screenWidth; x++) {
+            Vector2 bandSv = sv[y / 50];
+            Vector3 ref = ReferenceHsvToRgb(hueStart + static_cast<float>(x) * hueStep, bandSv.x, bandSv.y);
+            Color want = {static_cast<unsigned char>(std::lround(ref.x * 255.0f)),
+                          static_cast<unsigned char>(std::lround(ref.y * 255.0f)),
+                          static_cast<unsigned char>(std::lround(ref.z * 255.0f)), 255};
+            Color got = Pixel(image, x, y);
+            int diff = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+            worst = std::max(worst, diff);
+            if (diff > 1) {
+                ADD_FAILURE() << "hue " << hueStart + x * hueStep << " s " << bandSv.x << " v " << bandSv.y
+                              << " got " << int(got.r) << "," << int(got.g) << "," << int(got.b) << " want "
+                              << int(want.r) << "," << int(want.g) << "," << int(want.b);
+                y = 450;
+                break;
+            }
+        }
+    }
+    EXPECT_LE(worst, 1);
+    UnloadImage(image);
+    UnloadShader(shader);
+}
+
+// Points the collision test calls free show what lies behind the gate; points it calls
+// solid show the plate, bar or ring. Points within 0.12 of a boundary are left out:
+// the two plate layers and the boxes' depth shift edges by a few hundredths on screen.
+TEST_F(GateRenderGui, DrawingAgreesWithCollision)
+{
+    constexpr float margin = 0.12f;
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        std::unique_ptr<Gate> owned = scene.make();
+        const Gate& gate = *owned;
+        manager->gates.push_back(owned.release());
+        Camera3D camera = HeadOn(gate);
+        Image image = Render(camera, scene.time);
+
+        bool bar = gate.type == GateType::SWEEPER || gate.type == GateType::CROSS;
+        bool plate = gate.type == GateType::STANDARD || gate.type == GateType::CIRCLE_HOLE ||
+                     gate.type == GateType::DUAL_HOLE;
+        // Plates fade out from radius 5.5 and the ring ends at 5.8; bars may be checked
+        // past their ends, where they are free.
+        float reach = plate ? 5.3f : (bar ? 6.4f : 5.6f);
+        int free = 0, solid = 0;
+        Image marked = ImageCopy(image);
+        for (float a = -reach; a <= reach; a += 0.2f) {
+            for (float b = -reach; b <= reach; b += 0.2f) {
+                if (a * a + b * b > reach * reach) continue;
+                bool hit = gate.CheckCollision(a, b, 0.0f, scene.time);
+                bool settled = true;
+                for (int k = 0; k < 8 && settled; k++) {
+                    float phi = 0.785398f * k;
+                    settled = gate.CheckCollision(a + margin * std::cos(phi), b + margin * std::sin(phi), 0.0f,
+                                                  scene.time) == hit;
+                }
+                if (!settled) continue;
+                // The bars' outer glow is 0.425 high either side; the solid band of a
+                // thick bar may reach past it, where it cannot be seen.
+                if (bar && hit) {
+                    bool inGlow = false;
+                    float theta = BarAngleAt(gate, scene.time);
+                    for (float turn : {0.0f, 1.5707964f}) {
+                        if (turn > 0.0f && gate.type == GateType::SWEEPER) break;
+                        float v = -a * std::sin(theta + turn) + b * std::cos(theta + turn);
+                        float u = a * std::cos(theta + turn) + b * std::sin(theta + turn);
+                        if (std::fabs(v) < 0.425f - margin && std::fabs(u) < 5.8f - margin) inGlow = true;
+                    }
+                    if (!inGlow) continue;
+                }
+                Vector3 world = Tunnel::PlaceInCrossSection(a, b, gate.z);
+                Vector2 px = GetWorldToScreenEx(world, camera, screenWidth, screenHeight);
+                int x = static_cast<int>(px.x);
+                int y = static_cast<int>(px.y);
+                if (x < 1 || y < 1 || x >= screenWidth - 1 || y >= screenHeight - 1) continue;
+                int diff = Difference(Pixel(image, x, y), background);
+                if (hit) {
+                    solid++;
+                    EXPECT_GT(diff, 20) << "solid point (" << a << ", " << b << ") shows the background";
+                } else {
+                    free++;
+                    EXPECT_LE(diff, 6) << "free point (" << a << ", " << b << ") is covered";
+                }
+                ImageDrawRectangle(&marked, x - 1, y - 1, 3, 3, hit ? BLACK : WHITE);
+            }
+        }
+        // The shutter at its floor leaves only a handful of settled free points.
+        EXPECT_GT(free, 5);
+        EXPECT_GT(solid, 40);
+        ExportImage(image, ScreenshotPath(std::string("gate_") + scene.name + ".png").c_str());
+        ExportImage(marked, ScreenshotPath(std::string("gate_") + scene.name + "_points.png").c_str());
+        UnloadImage(marked);
+        UnloadImage(image);
+        manager->Reset();
+    }
+}
+
+// The glyph layer is there only if the atlas is really bound when the plates are
+// drawn: the same plate over a blank atlas differs exactly by the glyphs.
+TEST_F(GateRenderGui, PlatesShowTheAtlasGlyphs)
+{
+    RenderTexture2D blank = LoadRenderTexture(256, 256);
+    BeginTextureMode(blank);
+    ClearBackground(Color{0, 0, 0, 0});
+    EndTextureMode();
+
+    Vector2 c = Tunnel::GetCenter(gateZ);
+    manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+    Camera3D camera = HeadOn(*manager->gates[0], 9.0f);
+    const float time = 1.0f;
+    Image withGlyphs = Render(camera, time);
+    Texture2D atlas = manager->atlasTexture;
+    manager->atlasTexture = blank.texture;
+    Image without = Render(camera, time);
+    manager->atlasTexture = atlas;
+
+    Image mask = GenImageColor(screenWidth, screenHeight, BLACK);
+    int glyphPixels = 0;
+    for (int y = 0; y < screenHeight; y++) {
+        for (int x = 0; x < screenWidth; x++) {
+            if (Difference(Pixel(withGlyphs, x, y), Pixel(without, x, y)) > 12) {
+                glyphPixels++;
+                ImageDrawPixel(&mask, x, y, WHITE);
+            }
+        }
+    }
+    // The plate's neon saturates its main channel, so the glyphs show mostly where the
+    // sweep beam lights them up: a few per cent of the view, never the whole plate.
+    EXPECT_GT(glyphPixels, screenWidth * screenHeight / 100);
+    EXPECT_LT(glyphPixels, screenWidth * screenHeight / 4);
+    ExportImage(withGlyphs, ScreenshotPath("gate_glyphs.png").c_str());
+    ExportImage(mask, ScreenshotPath("gate_glyph_mask.png").c_str());
+    UnloadImage(mask);
+    UnloadImage(withGlyphs);
+    UnloadImage(without);
+    UnloadRenderTexture(blank);
+}
+
+// Before the hand-over the manager binds no atlas, and draws all the same.
+TEST_F(GateRenderGui, DrawsBeforeTheAtlasHandOver)
+{
+    Vector2 c = Tunnel::GetCenter(gateZ);
+    manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+    Texture2D atlas = manager->atlasTexture;
+    manager->atlasTexture = Texture2D{};
+    Camera3D camera = HeadOn(*manager->gates[0]);
+    Image image = Render(camera, 0.5f);
+    manager->atlasTexture = atlas;
+    EXPECT_EQ(manager->material.maps[MATERIAL_MAP_DIFFUSE].texture.id, 0u);
+    Vector2 solid = GetWorldToScreenEx(Tunnel::PlaceInCrossSection(3.0f, 0.0f, gateZ), camera, screenWidth, screenHeight);
+    Vector2 hole = GetWorldToScreenEx(Tunnel::PlaceInCrossSection(0.0f, 0.0f, gateZ), camera, screenWidth, screenHeight);
+    EXPECT_GT(Difference(Pixel(image, static_cast<int>(solid.x), static_cast<int>(solid.y)), background), 20);
+    EXPECT_LE(Difference(Pixel(image, static_cast<int>(hole.x), static_cast<int>(hole.y)), background), 6);
+    UnloadImage(image);
+}
+
+// Once passed, a plate's neon flashes towards white: for a green or cyan gate red rises.
+TEST_F(GateRenderGui, APassedPlateTurnsWhiter)
+{
+    Vector2 c = Tunnel::GetCenter(gateZ);
+    manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+    Camera3D camera = HeadOn(*manager->gates[0]);
+    double red[2] = {0.0, 0.0};
+    for (int passed = 0; passed < 2; passed++) {
+        manager->gates[0]->passed = passed == 1;
+        Image image = Render(camera, 0.7f);
+        for (int y = 0; y < screenHeight; y += 3) {
+            for (int x = 0; x < screenWidth; x += 3) {
+                Color p = Pixel(image, x, y);
+                if (Difference(p, background) > 20) red[passed] += p.r;
+            }
+        }
+        if (passed == 1) ExportImage(image, ScreenshotPath("gate_passed.png").c_str());
+        UnloadImage(image);
+    }
+    EXPECT_GT(red[1], red[0] * 1.5);
+}
+
+// The gates in the tunnel as a player sees them, one picture per kind, plus a whole
+// field drawn far to near: for looking at.
+TEST_F(GateRenderGui, GalleryInTheTunnel)
+{
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        std::unique_ptr<Gate> gate = scene.make();
+        float cameraZ = gate->z + 12.0f;
+        manager->gates.push_back(gate.release());
+        Vector2 c = Tunnel::GetCenter(cameraZ);
+        Vector2 ahead = Tunnel::GetCenter(cameraZ - 10.0f);
+        float roll = Tunnel::GetRoll(cameraZ);
+        Camera3D camera = {};
+        camera.position = {c.x, c.y, cameraZ};
+        camera.target = {ahead.x, ahead.y, cameraZ - 10.0f};
+        camera.up = {-std::sin(roll), std::cos(roll), 0.0f};
+        camera.fovy = 45.0f;
+        camera.projection = CAMERA_PERSPECTIVE;
+        Image image = Render(camera, scene.time, true);
+        // The middle of the view shows the gate, not only the clear colour.
+        int covered = 0;
+        for (int y = 100; y < 350; y += 5) {
+            for (int x = 200; x < 600; x += 5) {
+                if (Difference(Pixel(image, x, y), background) > 20) covered++;
+            }
+        }
+        EXPECT_GT(covered, 100);
+        ExportImage(image, ScreenshotPath(std::string("tunnel_") + scene.name + ".png").c_str());
+        UnloadImage(image);
+        manager->Reset();
+    }
+
+    // The densest field of a late run, spawned ahead of the camera.
+    manager->Reset();
+    manager->SetSpawnDensity(2.2f);
+    float cameraZ = -1200.0f;
+    manager->nextSpawnZ = cameraZ - 8.0f;
+    manager->SpawnGates(cameraZ, 150);
+    EXPECT_GE(manager->gates.size(), 7u);
+    Vector2 c = Tunnel::GetCenter(cameraZ);
+    Vector2 ahead = Tunnel::GetCenter(cameraZ - 10.0f);
+    float roll = Tunnel::GetRoll(cameraZ);
+    Camera3D camera = {};
+    camera.position = {c.x, c.y, cameraZ};
+    camera.target = {ahead.x, ahead.y, cameraZ - 10.0f};
+    camera.up = {-std::sin(roll), std::cos(roll), 0.0f};
+    camera.fovy = 45.0f;
+    camera.projection = CAMERA_PERSPECTIVE;
+    Image field = Render(camera, 2.0f, true);
+    ExportImage(field, ScreenshotPath("tunnel_field.png").c_str());
+    UnloadImage(field);
+}
+
+}  // namespace
