@@ -51,6 +51,19 @@ Tunnel::Tunnel()
 
 Tunnel::~Tunnel()
 {
+    if (!IsWindowReady()) {
+        // The graphics context went with the window and took every GPU object with
+        // it; calling into GL now would crash, so only the CPU copies are freed.
+        // A shader that failed to build shares raylib's own table, freed with the window.
+        if (shader.id != rlGetShaderIdDefault()) free(shader.locs);
+        free(material.maps);
+        free(tubeMesh.vertices);
+        free(tubeMesh.texcoords);
+        free(tubeMesh.normals);
+        free(tubeMesh.indices);
+        free(tubeMesh.vboId);
+        return;
+    }
     if (shader.id != 0) UnloadShader(shader);
     if (material.maps != nullptr) {
         // The material only borrows the shader and the atlas; hand it back raylib's
@@ -59,7 +72,7 @@ Tunnel::~Tunnel()
         material.maps[MATERIAL_MAP_DIFFUSE].texture.id = rlGetTextureIdDefault();
         UnloadMaterial(material);
     }
-    if (tubeMesh.vaoId != 0 || tubeMesh.vertices != nullptr) UnloadMesh(tubeMesh);
+    if (tubeMesh.vaoId != 0) UnloadMesh(tubeMesh);
     if (atlas.id != 0) UnloadRenderTexture(atlas);
 }
 
