@@ -165,6 +165,9 @@ void Player::Init() {
     shipHueLoc = GetShaderLocation(shipShader, "shipHue");
     shipMaterial = LoadMaterialDefault();
     shipMaterial.shader = shipShader;
+    // About 50 cubes live at a time and never more than ~75 at 60 fps, so the
+    // stream does not allocate during play.
+    exhaust.reserve(256);
 }
 
 void Player::ResetPosition() {

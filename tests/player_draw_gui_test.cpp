@@ -328,4 +328,89 @@ TEST_F(PlayerDrawGui, ShipShowsOverTheTunnelInABankAndMidRoll) {
     }
 }
 
+TEST_F(PlayerDrawGui, HullShaderLightsFacesByViewEdgeAndFiber) {
+    // A tiny quad of the hull's own frame, blown up to fill the middle of the
+    // picture, with a chosen normal, edge marker, model x and clock. The view
+    // looks down -z, and the ship's view direction points back along +z.
+    struct Case {
+        const char* what;
+        Vector3 normal;
+        unsigned char alpha;   // 0 on the edge lines
+        float time;
+        float fiberPhase;      // 60 x + 3 t at the sampled point: 3π/2 puts it between fibers
+        Color expected;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        // Head-on: no rim, only the dark base, the amber wash and a little cool reflection.
+        {"head-on", {0.0f, 0.0f, 1.0f}, 255, pi / 2.0f, 1.5f * pi, {34, 29, 18, 255}},
+        // On the edge lines the gold breathes between 1.0 and 0.1 of full.
+        {"edge at full breath", {0.0f, 0.0f, 1.0f}, 0, pi / 2.0f / 1.1f, 1.5f * pi, {255, 227, 43, 255}},
+        {"edge at low breath", {0.0f, 0.0f, 1.0f}, 0, 1.5f * pi / 1.1f, 1.5f * pi, {60, 49, 20, 255}},
+        // Seen edge-on the rim is full; an up-facing normal shifts the iridescence toward red.
+        {"edge-on, sideways normal", {1.0f, 0.0f, 0.0f}, 255, pi / 2.0f, 1.5f * pi, {167, 236, 49, 255}},
+        {"edge-on, upward normal", {0.0f, 1.0f, 0.0f}, 255, pi / 2.0f, 1.5f * pi, {241, 236, 49, 255}},
+        // Tilted 45 degrees: the reflection of the cool sky is at its brightest.
+        {"sky reflection", {0.0f, 0.7071068f, 0.7071068f}, 255, pi / 2.0f, 1.5f * pi, {59, 54, 44, 255}},
+        // On a fiber: gold plus the crimson pulse.
+        {"on a fiber", {0.0f, 0.0f, 1.0f}, 255, pi / 2.0f, 0.5f * pi, {255, 136, 125, 255}},
+    };
+    Camera3D camera = {};
+    camera.position = {0.0f, 0.0f, 5.0f};
+    camera.target = {0.0f, 0.0f, 0.0f};
+    camera.up = {0.0f, 1.0f, 0.0f};
+    camera.fovy = 4.0f;
+    camera.projection = CAMERA_ORTHOGRAPHIC;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float x0 = (c.fiberPhase - 3.0f * c.time) / 60.0f;
+        const float h = 0.001f;
+        const Vector3 corners[6] = {{x0 - h, -h, 0.0f}, {x0 + h, -h, 0.0f}, {x0 + h, h, 0.0f},
+                                    {x0 - h, -h, 0.0f}, {x0 + h, h, 0.0f},  {x0 - h, h, 0.0f}};
+        Mesh quad = {};
+        quad.vertexCount = 6;
+        quad.triangleCount = 2;
+        quad.vertices = static_cast<float*>(malloc(6 * 3 * sizeof(float)));
+        quad.texcoords = static_cast<float*>(calloc(6 * 2, sizeof(float)));
+        quad.normals = static_cast<float*>(malloc(6 * 3 * sizeof(float)));
+        quad.colors = static_cast<unsigned char*>(malloc(6 * 4));
+        for (int v = 0; v < 6; v++) {
+            quad.vertices[v * 3] = corners[v].x;
+            quad.vertices[v * 3 + 1] = corners[v].y;
+            quad.vertices[v * 3 + 2] = corners[v].z;
+            quad.normals[v * 3] = c.normal.x;
+            quad.normals[v * 3 + 1] = c.normal.y;
+            quad.normals[v * 3 + 2] = c.normal.z;
+            quad.colors[v * 4] = quad.colors[v * 4 + 1] = quad.colors[v * 4 + 2] = 255;
+            quad.colors[v * 4 + 3] = c.alpha;
+        }
+        UploadMesh(&quad, false);
+        Matrix blowUp = MatrixMultiply(MatrixTranslate(-x0, 0.0f, 0.0f), MatrixScale(1000.0f, 1000.0f, 1.0f));
+
+        Vector3 viewDir = {0.0f, 0.0f, 1.0f};
+        float hue = 45.0f;
+        BeginDrawing();
+        BeginTextureMode(target);
+        ClearBackground(BLACK);
+        BeginMode3D(camera);
+        SetShaderValue(ship->shipShader, ship->timeLoc, &c.time, SHADER_UNIFORM_FLOAT);
+        SetShaderValue(ship->shipShader, ship->viewDirLoc, &viewDir, SHADER_UNIFORM_VEC3);
+        SetShaderValue(ship->shipShader, ship->shipHueLoc, &hue, SHADER_UNIFORM_FLOAT);
+        rlDisableBackfaceCulling();
+        DrawMesh(quad, ship->shipMaterial, blowUp);
+        rlEnableBackfaceCulling();
+        EndMode3D();
+        EndTextureMode();
+        EndDrawing();
+        Image image = LoadImageFromTexture(target.texture);
+        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        Color got = Pixel(image, screenWidth / 2, screenHeight / 2);
+        EXPECT_NEAR(got.r, c.expected.r, 4);
+        EXPECT_NEAR(got.g, c.expected.g, 4);
+        EXPECT_NEAR(got.b, c.expected.b, 4);
+        UnloadImage(image);
+        UnloadMesh(quad);
+    }
+}
+
 }  // namespace
