@@ -4,39 +4,24 @@
 
 in vec2 fragLocalPos;
 in vec3 fragWorldPos;
+flat in vec3 layerNeon;       // colours, pulse and fog of this layer, from the vertex stage
+flat in vec3 layerBase;
+flat in float layerGlowPulse;
+flat in float layerFog;
+flat in vec3 layerFogColour;
 
 uniform float time;
-uniform float cameraZ;
 uniform vec3 cameraPos;
-uniform float fogEnabled;
 uniform sampler2D asciiAtlas;
 
 uniform int holeShape;   // 0 one rectangle, 1 one circle, 2 two rectangles
 uniform vec4 holeRect;   // centre x, centre y, half-width, half-height (circle: radius, radius)
 uniform vec4 holeRect2;
-uniform float gateHue;
-uniform float passed;
 
 out vec4 finalColor;
 
 const float PI = 3.14159265;
 const float discRadius = 6.0;
-
-vec3 hsvToRgb(float h, float s, float v)
-{
-    float h6 = mod(h, 360.0) / 60.0;
-    float c = v * s;
-    float x = c * (1.0 - abs(mod(h6, 2.0) - 1.0));
-    float m = v - c;
-    vec3 rgb;
-    if (h6 < 1.0) rgb = vec3(c, x, 0.0);
-    else if (h6 < 2.0) rgb = vec3(x, c, 0.0);
-    else if (h6 < 3.0) rgb = vec3(0.0, c, x);
-    else if (h6 < 4.0) rgb = vec3(0.0, x, c);
-    else if (h6 < 5.0) rgb = vec3(x, 0.0, c);
-    else rgb = vec3(c, 0.0, x);
-    return rgb + vec3(m);
-}
 
 // smoothstep that may also fall (a > b), which GLSL's own leaves undefined.
 float ramp(float a, float b, float t)
@@ -82,10 +67,9 @@ void main()
     }
     if (inside) discard;
 
-    // 3. Colours; a passed gate flashes towards white
-    vec3 neon = hsvToRgb(gateHue, 0.9, 1.0);
-    vec3 col = hsvToRgb(gateHue, 0.6, 0.03);
-    if (passed > 0.5) neon = neon + (vec3(1.0) - neon) * 0.35;
+    // 3. Colours (hsvToRgb of the gate hue, whiter once passed)
+    vec3 neon = layerNeon;
+    vec3 col = layerBase;
 
     // 4.
     float angle = atan(p.y, p.x);
@@ -115,18 +99,19 @@ void main()
 
     // 8. Sweep beam, its bright head trailing over two radians
     float delta = mod(time * 1.2 - angle + PI, 2.0 * PI) - PI;
-    float sweep = (delta >= 0.0 && delta < 2.0) ? pow(1.0 - delta / 2.0, 2.5) : 0.0;
+    float trail = 1.0 - delta / 2.0;
+    float sweep = (delta >= 0.0 && delta < 2.0) ? trail * trail * sqrt(trail) : 0.0;
     sweep *= ramp(0.2, 1.0, r / 6.0);
     col += neon * sweep * 0.55;
 
     // 9. Glyph layer, lit up by the beam
     float scanBoost = 0.4 + 4.0 * sweep;
-    float alertPulse = alert * (0.5 + 0.5 * sin(time * 6.0 + cellSeed * 12.0));
+    float alertPulse = alert > 0.5 ? 0.5 + 0.5 * sin(time * 6.0 + cellSeed * 12.0) : 0.0;
     float amp = (cellBase + 0.35 * alertPulse) * scanBoost;
     col += neon * glyph * amp;
 
     // 10. Pulse
-    float glowPulse = (0.6 + 0.4 * sin(time * 1.8)) * (0.9 + 0.1 * sin(time * 7.0 + fragWorldPos.z * 0.3));
+    float glowPulse = layerGlowPulse;
 
     // 11. Hole halo
     float gd = max(dHole, 0.01);
@@ -153,13 +138,8 @@ void main()
     float alpha = 0.9 * edgeFade;
 
     // 17. Fog, a little thicker than the walls' and tinted with the gate's hue
-    if (fogEnabled > 0.5) {
-        float dz = abs(fragWorldPos.z - cameraZ);
-        float fog = clamp(1.0 - exp(-0.0009 * dz * dz), 0.0, 1.0);
-        vec3 fogColour = vec3(0.015, 0.01, 0.03) + hsvToRgb(gateHue, 0.55, 0.08);
-        col = col + (fogColour - col) * fog;
-        alpha = alpha * (1.0 - 0.5 * fog);
-    }
+    col = col + (layerFogColour - col) * layerFog;
+    alpha = alpha * (1.0 - 0.5 * layerFog);
 
     // 18.
     finalColor = vec4(col, alpha);

@@ -214,7 +214,7 @@ TEST_F(GateRenderGui, PlaneMeshShaderAndMaterialAreReady)
     EXPECT_NE(manager->atlasTexture.id, 0u);
 }
 
-// The plate shader's own hsvToRgb, lifted out of its source and run on the GPU over a
+// The gate shader's own hsvToRgb, lifted out of its source and run on the GPU over a
 // sweep of hues, against the reference.
 TEST_F(GateRenderGui, ShaderHsvToRgbMatchesTheReference)
 {
@@ -237,7 +237,8 @@ TEST_F(GateRenderGui, ShaderHsvToRgbMatchesTheReference)
         EXPECT_NEAR(got.z, k.rgb.z, 1e-5f) << k.h;
     }
 
-    std::string source = FindShaderSource("shaders/gate.fs");
+    // The plate works out its layer colours in the vertex stage, so that is where it lives.
+    std::string source = FindShaderSource("shaders/gate.vs");
     size_t begin = source.find("vec3 hsvToRgb(");
     ASSERT_NE(begin, std::string::npos);
     size_t end = source.find("\n}\n", begin);
