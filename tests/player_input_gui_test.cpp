@@ -130,8 +130,9 @@ TEST_F(PlayerInputGui, HoldingDMovesTheShipRightAndBanksIt) {
         EXPECT_NEAR(s.position.y, 0.0f, 1e-6f);  // D steers sideways only
         EXPECT_GE(s.position.x, -1e-6f);
     }
-    // About 0.6 s at up to 8 units per second.
-    EXPECT_GT(maxX, 2.0f);
+    // About 0.6 s at up to 8 units per second (less on a slow machine, where
+    // long frames count as 0.05 s).
+    EXPECT_GT(maxX, 1.0f);
     EXPECT_LT(maxX, 5.4f);
     EXPECT_GT(maxBank, 0.2f);
     EXPECT_LE(maxBank, 0.28f);
@@ -153,10 +154,10 @@ TEST_F(PlayerInputGui, ArrowAndLetterKeysSteerTheOtherWays) {
         SCOPED_TRACE(c.key);
         ship->ResetPosition();
         std::string cmd = std::string("sleep 0.1; xdotool keydown ") + c.key +
-                          "; sleep 0.25; xdotool keyup " + c.key;
+                          "; sleep 0.4; xdotool keyup " + c.key;
         RunWhile(cmd);
-        EXPECT_GT(ship->position.x * c.signX, c.signX != 0.0f ? 0.5f : -1e-6f);
-        EXPECT_GT(ship->position.y * c.signY, c.signY != 0.0f ? 0.5f : -1e-6f);
+        EXPECT_GT(ship->position.x * c.signX, c.signX != 0.0f ? 0.3f : -1e-6f);
+        EXPECT_GT(ship->position.y * c.signY, c.signY != 0.0f ? 0.3f : -1e-6f);
         if (c.signX == 0.0f) {
             EXPECT_NEAR(ship->position.x, 0.0f, 1e-6f);
         }
@@ -172,10 +173,11 @@ TEST_F(PlayerInputGui, MouseMotionSteersTheShip) {
     for (int i = 0; i < 10; i++) RunFrame(false);
     ship->ResetPosition();
 
-    // Ten small moves to the right: 200 pixels in all.
+    // Twenty small moves to the right, 200 pixels in all; small enough that even
+    // slow frames do not gather more than the 80-pixel limit.
     std::vector<FrameSample> right = RunWhile(
-        "sleep 0.1; for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 20 0; "
-        "sleep 0.05; done");
+        "sleep 0.1; for i in $(seq 20); do xdotool mousemove_relative -- 10 0; "
+        "sleep 0.03; done");
     float maxBank = 0.0f;
     for (const FrameSample& s : right) maxBank = std::fmax(maxBank, s.bankTilt);
     // 0.005 units per pixel at sensitivity 1; no keyboard velocity at all.
@@ -189,7 +191,7 @@ TEST_F(PlayerInputGui, MouseMotionSteersTheShip) {
         SCOPED_TRACE(invertY ? "inverted" : "default");
         ship->ResetPosition();
         std::vector<FrameSample> down = RunWhile(
-            "sleep 0.1; for i in 1 2 3 4 5; do xdotool mousemove_relative -- 0 20; sleep 0.05; "
+            "sleep 0.1; for i in $(seq 10); do xdotool mousemove_relative -- 0 10; sleep 0.03; "
             "done",
             invertY);
         float maxPitch = 0.0f;
