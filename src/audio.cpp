@@ -220,9 +220,10 @@ __attribute__((target_clones("avx2", "default"))) void MixBlock(MusicBlock& b)
     }
 }
 
-// How far the single-precision mix can stray from the exact mix of the same
-// inputs: sinf is within 0.57 ulp, every other step within half an ulp; the
-// sum of those bounds is below 3e-7, so 1e-6 leaves room to spare.
+// How far the single-precision mix can stray from the mix of the same inputs
+// with exact sines: sinf is within 0.57 ulp, every other step within half an
+// ulp, and the sum of those bounds is below 3e-7; the precise sines add 1e-9.
+// 1e-6 leaves room to spare.
 constexpr double mixErrorBound = 1e-6;
 
 }  // namespace
@@ -270,7 +271,7 @@ void SynthesizeMusicTrack(int16_t* samples, const MusicTrackParams& track, Noise
     constexpr double scaledGuard = mixErrorBound * musicScale + 0.001;  // + rounding of m * 14000
     constexpr double limit = static_cast<double>(musicLimit);
     TrackAngulars angulars = AngularsOf(track);
-    static MusicBlock block;  // 12 kB, too big for a comfortable stack frame; start-up only
+    MusicBlock block;
     for (int first = 0; first < musicFrames; first += MusicBlock::size) {
         int count = std::min(MusicBlock::size, musicFrames - first);
         FillBlockArguments(block, first, track, angulars);
