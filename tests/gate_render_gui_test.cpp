@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -451,6 +452,204 @@ TEST_F(GateRenderGui, APassedPlateTurnsWhiter)
         UnloadImage(image);
     }
     EXPECT_GT(red[1], red[0] * 1.5);
+}
+
+// The plate shader written out on the CPU from its definition, glyphs left out (the
+// test draws over a blank atlas). Returns false where the fragment is discarded.
+struct PlateInputs {
+    int holeShape;
+    Vector4 holeRect;
+    Vector4 holeRect2;
+    float gateHue;
+    float passed;
+    float time;
+    float cameraZ;
+    Vector3 cameraPos;
+};
+
+float Ramp(float a, float b, float t)
+{
+    float u = std::clamp((t - a) / (b - a), 0.0f, 1.0f);
+    return u * u * (3.0f - 2.0f * u);
+}
+
+float RectDistance(Vector2 p, Vector4 r)
+{
+    return std::min(std::min(std::fabs(p.x - (r.x - r.z)), std::fabs(p.x - (r.x + r.z))),
+                    std::min(std::fabs(p.y - (r.y - r.w)), std::fabs(p.y - (r.y + r.w))));
+}
+
+bool InsideRect(Vector2 p, Vector4 r)
+{
+    return r.x - r.z < p.x && p.x < r.x + r.z && r.y - r.w < p.y && p.y < r.y + r.w;
+}
+
+// Also says whether the fragment sits so near an edge of the pattern (disc, hole,
+// sweep head) that the GPU's rounding may put it on the other side.
+bool ReferencePlate(Vector2 p, Vector3 world, const PlateInputs& in, Vector3& colour, float& alpha, bool& borderline)
+{
+    const float pi = 3.14159265f;
+    float r = std::sqrt(p.x * p.x + p.y * p.y);
+    borderline = std::fabs(r - 6.0f) < 0.03f;
+    if (r > 6.0f) return false;
+    float edgeFade = 1.0f - Ramp(5.5f, 6.0f, r);
+    bool inside = false;
+    float dHole = 999.0f;
+    if (in.holeShape == 0) {
+        inside = InsideRect(p, in.holeRect);
+        dHole = RectDistance(p, in.holeRect);
+    } else if (in.holeShape == 1) {
+        float d = std::hypot(p.x - in.holeRect.x, p.y - in.holeRect.y);
+        inside = d < in.holeRect.z;
+        dHole = std::fabs(d - in.holeRect.z);
+    } else if (in.holeShape == 2) {
+        inside = InsideRect(p, in.holeRect) || InsideRect(p, in.holeRect2);
+        dHole = std::min(RectDistance(p, in.holeRect), RectDistance(p, in.holeRect2));
+    }
+    borderline = borderline || dHole < 0.03f;
+    if (inside) return false;
+
+    Vector3 neon = ReferenceHsvToRgb(in.gateHue, 0.9f, 1.0f);
+    Vector3 col = ReferenceHsvToRgb(in.gateHue, 0.6f, 0.03f);
+    if (in.passed > 0.5f) neon = Vector3Add(neon, Vector3Scale(Vector3Subtract({1.0f, 1.0f, 1.0f}, neon), 0.35f));
+    float angle = std::atan2(p.y, p.x);
+    auto fract = [](float t) { return t - std::floor(t); };
+    float ringMajor = std::fabs(fract(r + 0.5f) - 0.5f);
+    float ringMinor = std::fabs(fract(2.0f * r + 0.5f) - 0.5f) * 0.5f;
+    float rings = Ramp(0.04f, 0.0f, ringMajor) + 0.35f * Ramp(0.02f, 0.0f, ringMinor);
+    col = Vector3Add(col, Vector3Scale(neon, rings * 0.35f));
+    float sf = std::fabs(fract(angle * 12.0f / (2.0f * pi) + 0.5f) - 0.5f);
+    float spokes = Ramp(0.03f, 0.0f, sf) * Ramp(0.3f, 1.5f, r);
+    col = Vector3Add(col, Vector3Scale(neon, spokes * 0.3f));
+    float shifted = in.time * 1.2f - angle + pi;
+    float delta = shifted - 2.0f * pi * std::floor(shifted / (2.0f * pi)) - pi;
+    borderline = borderline || std::fabs(delta) < 0.02f || std::fabs(delta - 2.0f) < 0.02f;
+    float sweep = (delta >= 0.0f && delta < 2.0f) ? std::pow(1.0f - delta / 2.0f, 2.5f) : 0.0f;
+    sweep *= Ramp(0.2f, 1.0f, r / 6.0f);
+    col = Vector3Add(col, Vector3Scale(neon, sweep * 0.55f));
+    // 9: the glyph term is zero over a blank atlas.
+    float glowPulse = (0.6f + 0.4f * std::sin(in.time * 1.8f)) * (0.9f + 0.1f * std::sin(in.time * 7.0f + world.z * 0.3f));
+    float gd = std::max(dHole, 0.01f);
+    float glow = std::exp(-0.55f * gd) * 1.4f;
+    col = Vector3Add(col, Vector3Scale(neon, glow * glowPulse));
+    float lockRing = gd > 0.03f ? Ramp(0.25f, 0.05f, gd) : 0.0f;
+    col = Vector3Add(col, Vector3Scale(neon, lockRing * glowPulse * 0.8f));
+    float rim = std::exp(-1.3f * (6.0f - r)) * 0.7f;
+    col = Vector3Add(col, Vector3Scale(neon, rim * glowPulse));
+    float dist = Vector3Distance(world, in.cameraPos);
+    float atten = 1.0f / (1.0f + 0.04f * dist + 0.003f * dist * dist);
+    col = Vector3Scale(col, 0.5f + 1.5f * atten);
+    col = Vector3Add(col, Vector3Scale(neon, (0.45f * glow + 0.35f * rim + 0.4f * sweep + 0.3f * lockRing) * glowPulse));
+    alpha = 0.9f * edgeFade;
+    float dz = std::fabs(world.z - in.cameraZ);
+    float fog = std::clamp(1.0f - std::exp(-0.0009f * dz * dz), 0.0f, 1.0f);
+    Vector3 fogColour = Vector3Add({0.015f, 0.01f, 0.03f}, ReferenceHsvToRgb(in.gateHue, 0.55f, 0.08f));
+    col = Vector3Add(col, Vector3Scale(Vector3Subtract(fogColour, col), fog));
+    alpha *= 1.0f - 0.5f * fog;
+    colour = col;
+    return true;
+}
+
+// Alpha blending into an 8-bit target, one layer at a time, as the GPU does it.
+Vector3 BlendOver(Vector3 dst, Vector3 src, float alpha)
+{
+    auto channel = [alpha](float d, float s) {
+        float v = std::clamp(s, 0.0f, 1.0f) * alpha + d * (1.0f - alpha);
+        return std::round(v * 255.0f) / 255.0f;
+    };
+    return {channel(dst.x, src.x), channel(dst.y, src.y), channel(dst.z, src.z)};
+}
+
+// The whole plate, both layers blended, against the reference at pixels across it:
+// colours, hole halo, rings, spokes, beam, lighting, fog and the passed flash.
+TEST_F(GateRenderGui, PlateMatchesItsReference)
+{
+    RenderTexture2D blank = LoadRenderTexture(256, 256);
+    BeginTextureMode(blank);
+    ClearBackground(Color{0, 0, 0, 0});
+    EndTextureMode();
+    Texture2D atlas = manager->atlasTexture;
+    manager->atlasTexture = blank.texture;
+
+    struct PlateScene {
+        const char* name;
+        Gate* gate;
+        PlateUniforms uniforms;
+        float time;
+        float distance;
+    };
+    Vector2 c = Tunnel::GetCenter(gateZ);
+    auto* standard = new StandardGate(c.x, c.y, gateZ, 0.3f, 1.0f, -0.5f, 1.8f, 1.8f);
+    auto* circle = new CircleHoleGate(c.x, c.y, gateZ, -0.2f, -1.0f, 1.5f, 1.6f);
+    circle->passed = true;
+    auto* dual = new DualHoleGate(c.x, c.y, gateZ, 0.0f, 2.0f, 1.0f, -2.0f, -1.0f, 1.2f, 1.2f);
+    PlateScene plateScenes[] = {
+        {"standard", standard, standard->GetPlateUniforms(), 2.3f, 12.0f},
+        {"circle passed, farther in the fog", circle, circle->GetPlateUniforms(), 4.1f, 25.0f},
+        {"dual, deep in the fog", dual, dual->GetPlateUniforms(), 0.7f, 45.0f},
+    };
+    const Vector3 bg = {background.r / 255.0f, background.g / 255.0f, background.b / 255.0f};
+    for (const PlateScene& scene : plateScenes) {
+        SCOPED_TRACE(scene.name);
+        manager->gates.push_back(scene.gate);
+        const Gate& gate = *scene.gate;
+        Camera3D camera = HeadOn(gate, scene.distance);
+        Image image = Render(camera, scene.time);
+        float turn = gate.rotationSpeed * scene.time + Tunnel::GetRoll(gate.z);
+        PlateInputs in = {scene.uniforms.holeShape, scene.uniforms.holeRect, scene.uniforms.holeRect2,
+                          scene.uniforms.gateHue, scene.uniforms.passed, scene.time,
+                          camera.position.z, camera.position};
+        // The reference at the pixel centre and a sixth of a pixel around it: the thin
+        // rings and spokes are steep enough that the GPU's own rounding of the position
+        // moves their colour by a few steps.
+        auto expectedAt = [&](float sx, float sy, bool& borderline) {
+            Ray ray = GetScreenToWorldRayEx({sx, sy}, camera, screenWidth, screenHeight);
+            Vector3 expected = bg;
+            for (float layerZ : {gate.z - 0.2f, gate.z + 0.2f}) {
+                float t = (layerZ - ray.position.z) / ray.direction.z;
+                Vector3 world = Vector3Add(ray.position, Vector3Scale(ray.direction, t));
+                float dx = world.x - gate.x;
+                float dy = world.y - gate.y;
+                Vector2 local = {dx * std::cos(turn) + dy * std::sin(turn), -dx * std::sin(turn) + dy * std::cos(turn)};
+                Vector3 colour;
+                float alpha = 0.0f;
+                bool edge = false;
+                if (ReferencePlate(local, world, in, colour, alpha, edge)) expected = BlendOver(expected, colour, alpha);
+                borderline = borderline || edge;
+            }
+            return expected;
+        };
+        int compared = 0;
+        for (int y = 5; y < screenHeight; y += 23) {
+            for (int x = 5; x < screenWidth; x += 23) {
+                bool borderline = false;
+                Vector3 low = {1.0f, 1.0f, 1.0f};
+                Vector3 high = {0.0f, 0.0f, 0.0f};
+                const float offsets[5][2] = {{0.0f, 0.0f}, {-0.17f, 0.0f}, {0.17f, 0.0f}, {0.0f, -0.17f}, {0.0f, 0.17f}};
+                for (const auto& o : offsets) {
+                    Vector3 e = expectedAt(x + 0.5f + o[0], y + 0.5f + o[1], borderline);
+                    low = Vector3Min(low, e);
+                    high = Vector3Max(high, e);
+                }
+                if (borderline) continue;
+                Color got = Pixel(image, x, y);
+                auto outside = [](int value, float lo, float hi) {
+                    return value < std::lround(lo * 255.0f) - 2 || value > std::lround(hi * 255.0f) + 2;
+                };
+                compared++;
+                EXPECT_FALSE(outside(got.r, low.x, high.x) || outside(got.g, low.y, high.y) ||
+                             outside(got.b, low.z, high.z))
+                    << "pixel " << x << ", " << y << " got " << int(got.r) << "," << int(got.g) << ","
+                    << int(got.b) << " want " << low.x * 255.0f << "-" << high.x * 255.0f << ", "
+                    << low.y * 255.0f << "-" << high.y * 255.0f << ", " << low.z * 255.0f << "-" << high.z * 255.0f;
+            }
+        }
+        EXPECT_GT(compared, 200);
+        UnloadImage(image);
+        manager->Reset();
+    }
+    manager->atlasTexture = atlas;
+    UnloadRenderTexture(blank);
 }
 
 // The gates in the tunnel as a player sees them, one picture per kind, plus a whole
