@@ -17,6 +17,8 @@ version=$(sed -n 's/.*> Version: *\([0-9]\+\.[0-9]\+\).*/\1/p' "$log" | head -n 
 awk -v v="$version" 'BEGIN { exit !(v + 0 >= 3.3) }' || fail "OpenGL $version is older than 3.3"
 grep -q '> Version:.*Core Profile' "$log" || fail "not a core profile context: $(grep '> Version' "$log")"
 if grep -E 'WARNING: SHADER' "$log"; then fail "a shader failed and fell back to the default"; fi
-loaded=$(grep -c 'SHADER: \[ID [0-9]*\] Program shader loaded successfully' "$log" || true)
+programs=$(grep -c 'SHADER: \[ID [0-9]*\] Program shader loaded successfully' "$log" || true)
+defaults=$(grep -c 'SHADER: \[ID [0-9]*\] Default shader loaded successfully' "$log" || true)
+loaded=$((programs - defaults))
 [ "$loaded" -eq 4 ] || fail "expected the 4 game shader programs, raylib loaded $loaded"
 echo "smoke: OpenGL $version core, $loaded shader programs, clean exit"

@@ -11,7 +11,7 @@ start_game() {
   gameWindow=""
   for _ in $(seq 1 200); do
     gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'TARGET: Target FPS' "$gameDir/game.log" 2>/dev/null && break
+    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$gameDir/game.log" 2>/dev/null && break
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$gameDir/game.log")"
     sleep 0.1
   done
