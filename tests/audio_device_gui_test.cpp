@@ -24,6 +24,13 @@
 #include <thread>
 #include <vector>
 
+// raylib 6.0's UnloadMusicStream uninitialises a WAV stream's decoder but
+// does not free it; that is raylib's, not the AudioManager's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:LoadMusicStreamFromMemory\n";
+}
+
 namespace {
 
 constexpr int rate = 44100;
