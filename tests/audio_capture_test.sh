@@ -291,3 +291,17 @@ check "game music played up to the crash" "a + b > 0.5 * c" "$pre65" "$pre97" "$
 check "the crash is heard alone, both tracks stopped" "a + b < 0.15 * c" "$under65" "$under97" \
   "$(awk -v x="$pre65" -v y="$pre97" 'BEGIN { print x + y }')"
 echo "capture checked: $length s long; climbing from $climbFrom s, silent from $silentFrom s"
+
+# A picture of what was heard, beside the other tests' screenshots: the menu
+# part up to 2 kHz, and the end of the run in full.
+if command -v sox >/dev/null; then
+  shots="$DAZO_BINARY_DIR/screenshots"
+  mkdir -p "$shots"
+  raw=(-t raw -r 44100 -e signed -b 16 -c 2 "$capture")
+  sox "${raw[@]}" -n remix 1 trim 0 "$(awk -v t="$enterAt" 'BEGIN { print t + 3 }')" rate 4000 \
+    spectrogram -x 1400 -y 400 -z 90 -t "boot menu: menu track, Down, Up, ENCRYPT, game track" \
+    -o "$shots/audio_menu.png" || true
+  sox "${raw[@]}" -n remix 1 trim "$(awk -v s="$silentFrom" 'BEGIN { print s - 3 }')" 4 \
+    spectrogram -x 1200 -y 400 -z 90 -t "detection: game track, crash, silence" \
+    -o "$shots/audio_detection.png" || true
+fi
