@@ -57,8 +57,9 @@ void SynthesizeMusicTrack(int16_t* samples, const MusicTrackParams& track, Noise
 int16_t LimitMusicSample(float mix);
 
 // The wave wrapped as an in-memory PCM WAV file (44-byte header, then the
-// samples unchanged). The caller owns the block and releases it with free.
-// On allocation failure returns null and leaves *outSize untouched.
+// samples unchanged) for raylib to stream from. The caller owns the block and
+// releases it with free. On allocation failure returns null and leaves
+// *outSize untouched. Only the audio module uses it; it is here for its tests.
 unsigned char* BuildWavBytes(const Wave& wave, int* outSize);
 
 // Which stream calls a music request needs, in the order they run. Kept apart
