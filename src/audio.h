@@ -32,15 +32,16 @@ constexpr uint32_t crashNoiseSeed = 1u;
 constexpr uint32_t menuMusicNoiseSeed = 2u;
 constexpr uint32_t gameMusicNoiseSeed = 3u;
 
-// The three things that tell the two looping tracks apart. The angular
-// frequencies are single-precision constants, written as the game uses them.
+// What tells the two looping tracks apart: beat length, bass root R and
+// melodic base F. The bass's angular frequencies are single-precision
+// constants, written as the game uses them.
 struct MusicTrackParams {
-    float beatLength;        // seconds per beat
-    float bassRootAngular;   // 2 pi R, rad/s
+    float beatLength;           // seconds per beat
+    float bassRootAngular;      // 2 pi R, rad/s
     float bassRootLowAngular;   // 2 pi R/2
     float bassFifthAngular;     // 2 pi 1.5R
     float bassFifthLowAngular;  // 2 pi 0.75R
-    float melodicBase;       // F, Hz
+    float melodicBase;          // F, Hz
 };
 
 extern const MusicTrackParams menuTrackParams;  // 100 bpm, bass 55 Hz, base 110 Hz
