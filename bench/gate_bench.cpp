@@ -2,7 +2,10 @@
 // scene-sized target and waited for on the GPU, with an empty frame's cost taken off.
 // Prints median and 95th percentile in milliseconds for three cases: a late run's
 // field as the game spawns it, a field of nine plates, and the worst single frame,
-// a plate filling the view just before the ship reaches it.
+// a plate filling the view just before the ship reaches it. Both wall-clock time
+// and the process's CPU time (llvmpipe's threads included) are given: on a busy
+// shared machine the second is the steadier figure.
+// Usage: gate_bench [frames per case, default 300] [run|plates|fill]
 
 #include "gate.h"
 #include "tunnel.h"
