@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int windowWidth = 800;
@@ -54,6 +55,24 @@ Color WithAlpha(Color c, int alpha)
 void DrawTextCentred(const char* text, int centreX, int y, int size, Color color)
 {
     DrawText(text, centreX - MeasureText(text, size) / 2, y, size, color);
+}
+
+// The default font has no em dash and would show "?": draw the dash as a line.
+void DrawTextWithDash(const char* text, int x, int y, int size, Color color)
+{
+    const char* dash = strstr(text, "\xE2\x80\x94");
+    if (dash == nullptr) {
+        DrawText(text, x, y, size, color);
+        return;
+    }
+    char before[128] = {};
+    snprintf(before, sizeof before, "%.*s", static_cast<int>(dash - text), text);
+    DrawText(before, x, y, size, color);
+    int dashX = x + MeasureText(before, size);
+    int dashWidth = MeasureText("--", size);
+    int dashY = y + size / 2;
+    DrawLine(dashX, dashY, dashX + dashWidth, dashY, color);
+    DrawTextWithDash(dash + 3, dashX + dashWidth, y, size, color);
 }
 
 int BlinkAlpha(float t, float rate, float swing, float base)
@@ -355,6 +374,11 @@ bool ShowsNewBest(int sectors, int bestSectors)
 // ---------------------------------------------------------------------------
 // Game: start-up, loop and shut-down
 
+WindowCloser::~WindowCloser()
+{
+    if (windowOpen) CloseWindow();
+}
+
 Game::Game() = default;
 
 Game::~Game()
@@ -365,6 +389,7 @@ Game::~Game()
 void Game::Init()
 {
     InitWindow(windowWidth, windowHeight, windowTitle);
+    windowCloser.windowOpen = true;
     SetExitKey(KEY_NULL);
     rlSetClipPlanes(nearClip, farClip);
     settings.Load(settingsPath);
@@ -400,7 +425,7 @@ void Game::Run()
         Update();
         Draw();
     }
-    CloseWindow();
+    // The window closes when the Game is destroyed, after every resource is released.
 }
 
 void Game::Update()
@@ -729,8 +754,8 @@ void Game::DrawMenu(float scale, int w, int h)
     int flyY = top + px(10) + px(16);
     DrawText("FLY", mx + px(14), flyY, small, Color{120, 255, 180, 220});
     DrawText("MOUSE / WASD / ARROWS", mx + px(80), flyY, small, Color{150, 180, 200, 220});
-    DrawText("ANY OF THESE \xE2\x80\x94 PICK ONE", mx + px(14), flyY + 2 * px(10), small,
-             Color{0, 140, 170, 150});
+    DrawTextWithDash("ANY OF THESE \xE2\x80\x94 PICK ONE", mx + px(14), flyY + 2 * px(10), small,
+                     Color{0, 140, 170, 150});
 
     // Title
     int T = m.titleSize;

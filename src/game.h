@@ -176,6 +176,19 @@ bool ShowsNewBest(int sectors, int bestSectors);
 
 // ---------------------------------------------------------------------------
 
+// Closes the window once everything else is gone. Every subsystem releases its GPU
+// resources in its destructor, and GL calls after CloseWindow crash the driver, so
+// the window must outlive them all.
+class WindowCloser {
+public:
+    WindowCloser() = default;
+    ~WindowCloser();
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
+
+    bool windowOpen = false;
+};
+
 class Game {
 public:
     Game();
@@ -213,6 +226,7 @@ private:
     void DrawHUD(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
 
+    WindowCloser windowCloser;  // first, so it is destroyed last
     GameState state = GameState::MENU;
     Settings settings;
     Player player;

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Plays the real game from the boot menu to "EXIT" with real keys and clicks:
+# menu navigation by keys and mouse, every setup option, a run abandoned with
+# Escape, detection, retry, and the best-score file at each step. Saves the four
+# screens the README shows into $DAZO_BINARY_DIR/screenshots.
+set -euo pipefail
+source "$(dirname "$0")/lib/gui.sh"
+
+shots="$DAZO_BINARY_DIR/screenshots"
+mkdir -p "$shots"
+dir=$(mktemp -d)
+gamePid=""
+trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+
+# The window is 800 x 450 unless fullscreen; every position below is at that size.
+shot() { import -window "$gameWindow" "$1"; }
+
+# How cyan a region of the last frame is: mean of blue minus red, in thousandths.
+cyan_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b-r' -format '%[fx:int(1000*mean)]' info:
+}
+
+# Thousandths of a region in the title's red (255, 50, 100).
+red_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage \
+    -fx '(r>0.9 && g<0.35 && b>0.25 && b<0.55) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
+}
+
+# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
+menu_highlight() {
+  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
+  shot "$f"
+  for i in 0 1 2; do
+    level=$(cyan_level "$f" 350 $((257 + 36 * i)) 100 30)
+    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
+  done
+  echo "$best"
+}
+
+# Which setup row is highlighted, the same way, over the labels' column.
+setup_highlight() {
+  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
+  shot "$f"
+  for i in 0 1 2 3; do
+    level=$(cyan_level "$f" 200 $((158 + 30 * i)) 200 28)
+    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
+  done
+  echo "$best"
+}
+
+expect_menu() { # ENTRY WHAT
+  local got
+  got=$(menu_highlight)
+  [ "$got" = "$1" ] || fail "$2: menu highlight on entry $got, expected $1"
+}
+
+expect_setup() { # ROW WHAT
+  local got
+  got=$(setup_highlight)
+  [ "$got" = "$1" ] || fail "$2: setup highlight on row $got, expected $1"
+}
+
+# A key press held long enough to span a few frames even when the machine is busy.
+tap() { press "$1" 150; sleep 0.05; }
+
+click_at() { # X Y
+  xdotool mousemove --window "$gameWindow" "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.2
+}
+
+window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
+
+wait_for_size() { # WxH
+  for _ in $(seq 1 50); do
+    [ "$(window_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window is $(window_size), expected $1"
+}
+
+# Climbs for a moment with W, off the line of the hole, and waits for "DETECTED".
+fly_into_a_gate() {
+  local f="$dir/frame.png" deadline=$((SECONDS + 120))
+  press w 500
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    shot "$f"
+    [ "$(red_level "$f" 250 165 300 40)" -gt 50 ] && return 0
+    sleep 0.25
+  done
+  fail "the ship was never detected"
+}
+
+best_file() { cat "$dir/campaign_save.cfg" 2>/dev/null || echo "<missing>"; }
+
+# A best score below zero: any detection beats it, so a write that must not
+# happen would show.
+printf 'best_sectors=-5\n' >"$dir/campaign_save.cfg"
+
+start_game "$dir"
+xdotool mousemove --window "$gameWindow" 5 440
+sleep 1.5
+
+# Boot menu: keys, wrap-around, hover and click.
+expect_menu 0 "start"
+tap Down
+expect_menu 1 "Down"
+tap Up
+tap Up
+expect_menu 2 "Up twice wraps from ENCRYPT to EXIT"
+tap Down
+expect_menu 0 "Down wraps from EXIT to ENCRYPT"
+xdotool mousemove --window "$gameWindow" 400 308
+sleep 0.3
+expect_menu 1 "hover over SETTINGS"
+tap Down
+expect_menu 1 "the hover holds the highlight against Down"
+click_at 400 308
+
+# Setup screen: every option, by keys and by mouse.
+xdotool mousemove --window "$gameWindow" 5 440
+sleep 0.3
+expect_setup 0 "the setup screen opens on its first row"
+tap Return
+wait_for_size 1280x720
+click_at 640 270  # row 0 at 1280 x 720 spans y 250 to 294
+wait_for_size 800x450
+xdotool mousemove --window "$gameWindow" 5 440
+sleep 0.3
+tap Up
+expect_setup 3 "Up wraps to SAVE & EXIT"
+tap Down
+tap Down
+expect_setup 1 "Down wraps to the first row"
+tap Right  # invert the mouse axis
+tap Down
+tap Right
+tap Right
+tap Left  # 1.25
+click_at 592 230  # ">" sits 8 pixels right of the value, which ends at 580: 1.50
+xdotool mousemove --window "$gameWindow" 5 440
+sleep 0.3
+expect_setup 2 "the click left the highlight on sensitivity"
+shot "$shots/setup_screen.png"
+[ ! -e "$dir/settings.cfg" ] || fail "settings.cfg written before leaving the setup screen"
+tap Escape
+sleep 0.3
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50'
+[ "$(cat "$dir/settings.cfg")" = "$expected" ] \
+  || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
+expect_menu 1 "back on the menu, the highlight stays on SETTINGS"
+
+# A run left with Escape saves no score.
+tap Up
+tap Return
+sleep 2
+shot "$dir/run.png"
+[ "$(cyan_level "$dir/run.png" 10 10 240 20)" -gt 100 ] || fail "no HUD score line during the run"
+tap Escape
+sleep 0.3
+expect_menu 0 "Escape from a run returns to the menu"
+[ "$(best_file)" = "best_sectors=-5" ] || fail "Escape from a run wrote the best score: $(best_file)"
+
+# Detection, the "DETECTED" screen, then retry with R and leave that run with Escape.
+tap Return
+fly_into_a_gate
+sleep 0.3
+shot "$shots/detected.png"
+# Whatever the score, it beats -5 and is written at once.
+best_file | grep -qx 'best_sectors=[0-9]\+' || fail "detection did not save the best score: $(best_file)"
+[ "$(red_level "$shots/detected.png" 250 165 300 40)" -gt 50 ] || fail "no DETECTED title"
+tap r
+sleep 1.5
+shot "$dir/retry.png"
+cp "$dir/retry.png" "$shots/run.png"
+[ "$(red_level "$dir/retry.png" 250 165 300 40)" -lt 5 ] || fail "R did not leave the detection screen"
+[ "$(cyan_level "$dir/retry.png" 10 10 240 20)" -gt 100 ] || fail "no HUD after R"
+tap Escape
+sleep 0.3
+expect_menu 0 "Escape from the retried run returns to the menu"
+shot "$shots/boot_menu.png"
+
+# "EXIT" ends the program with status 0.
+tap Up
+expect_menu 2 "Up to EXIT"
+xdotool keydown --window "$gameWindow" Return
+sleep 0.08
+xdotool keyup --window "$gameWindow" Return 2>/dev/null || true  # the window may be gone
+status=0
+for _ in $(seq 1 100); do
+  kill -0 "$gamePid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$gamePid" 2>/dev/null && fail "EXIT did not end the game"
+wait "$gamePid" || status=$?
+gamePid=""
+[ "$status" -eq 0 ] || fail "EXIT ended the game with status $status"
+
+# Closing the window mid-run saves nothing either.
+printf 'best_sectors=-5\n' >"$dir/campaign_save.cfg"
+start_game "$dir"
+tap Return
+sleep 1
+close_game
+gamePid=""
+[ "$(best_file)" = "best_sectors=-5" ] || fail "closing the window mid-run wrote the best score: $(best_file)"
+grep -q 'fullscreen=0' "$dir/settings.cfg" || fail "settings.cfg lost"
+
+echo "game flow: menu, setup, run, detection, retry and exit all behave"

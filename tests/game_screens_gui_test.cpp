@@ -1,0 +1,219 @@
+// The shell's drawing in a real window: the bloom bright pass, which screens glow
+// and which are laid on top unbloomed, and the menu highlights against the hit
+// boxes measured with the real font.
+
+#include "game.h"
+
+#include "rlgl.h"
+#include "shader_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+struct GameProbe {
+    Game& game;
+    void Init() { game.Init(); }
+    void Frame() { game.Update(); game.Draw(); }
+    GameState& State() { return game.state; }
+    int& MenuIndex() { return game.menuIndex; }
+    int& Sectors() { return game.sectors; }
+    RenderTexture2D Scene() const { return game.sceneTarget; }
+};
+
+namespace {
+
+Color PixelAt(const Image& image, int x, int y)
+{
+    return GetImageColor(image, x, y);
+}
+
+// A working directory of the tests' own, so settings.cfg and campaign_save.cfg are theirs.
+class Window : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/dazo_gui_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_EQ(chdir(dir.c_str()), 0);  // settings and scores stay test-owned
+        SetTraceLogLevel(LOG_WARNING);
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string dir;
+};
+::testing::Environment* const window = ::testing::AddGlobalTestEnvironment(new Window);
+
+bool IsScoreCyan(Color c)
+{
+    return c.r < 10 && c.g > 210 && c.g < 230 && c.b > 245;
+}
+
+int CountScoreCyan(const Image& image)
+{
+    int count = 0;
+    for (int y = 10; y < 30; y++) {
+        for (int x = 10; x < 260; x++) {
+            if (IsScoreCyan(PixelAt(image, x, y))) count++;
+        }
+    }
+    return count;
+}
+
+float Luminance(Color c)
+{
+    return (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) / 255.0f;
+}
+
+bool IsTitleRed(Color c)
+{
+    return c.r > 240 && c.g < 70 && c.b > 80 && c.b < 120;
+}
+
+// Pixels of the detection title's red inside a box.
+int CountTitleRed(const Image& image, int x0, int y0, int w, int h)
+{
+    int count = 0;
+    for (int y = y0; y < y0 + h; y++) {
+        for (int x = x0; x < x0 + w; x++) {
+            if (IsTitleRed(PixelAt(image, x, y))) count++;
+        }
+    }
+    return count;
+}
+
+// The scene target as it shows on screen: stored bottom-up, so flipped.
+Image SceneImage(RenderTexture2D target)
+{
+    Image image = LoadImageFromTexture(target.texture);
+    ImageFlipVertical(&image);
+    return image;
+}
+
+}  // namespace
+
+// One Game for every test: InitWindow may run once per process.
+class GameScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        game = new Game();
+        probe = new GameProbe{*game};
+        probe->Init();
+    }
+    static void TearDownTestSuite()
+    {
+        delete probe;
+        delete game;  // releases everything, then closes the window
+    }
+    static Game* game;
+    static GameProbe* probe;
+};
+Game* GameScreens::game = nullptr;
+GameProbe* GameScreens::probe = nullptr;
+
+TEST_F(GameScreens, BloomKeepsDarkPixelsOutAndPassesBrightOnes)
+{
+    Shader bloom = LoadShaderFiles(nullptr, "shaders/bloom.fs");
+    ASSERT_NE(bloom.id, rlGetShaderIdDefault()) << "the bloom shader did not build";
+    int resolutionLoc = GetShaderLocation(bloom, "resolution");
+    ASSERT_GE(resolutionLoc, 0);
+    RenderTexture2D source = LoadRenderTexture(64, 64);
+    RenderTexture2D target = LoadRenderTexture(16, 16);
+    float resolution[2] = {16.0f, 16.0f};
+    SetShaderValue(bloom, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
+
+    struct Case {
+        unsigned char grey;
+        int expected;  // output grey level
+    } cases[] = {
+        {0, 0},
+        {38, 0},     // luminance 0.149: below the knee
+        {128, 40},   // 0.502 weighs 0.352^2 / 0.4 = 0.31
+        {200, 200},  // 0.784 is past the knee: full weight
+        {255, 255},
+    };
+    for (const Case& c : cases) {
+        BeginTextureMode(source);
+        ClearBackground(Color{c.grey, c.grey, c.grey, 255});
+        EndTextureMode();
+        BeginTextureMode(target);
+        ClearBackground(BLACK);
+        BeginShaderMode(bloom);
+        DrawTexturePro(source.texture, Rectangle{0, 0, 64, -64}, Rectangle{0, 0, 16, 16}, Vector2{0, 0},
+                       0.0f, WHITE);
+        EndShaderMode();
+        EndTextureMode();
+        Image out = LoadImageFromTexture(target.texture);
+        Color centre = PixelAt(out, 8, 8);
+        EXPECT_NEAR(centre.r, c.expected, 3) << "grey " << int(c.grey);
+        EXPECT_EQ(centre.r, centre.g);
+        EXPECT_EQ(centre.a, 255);
+        UnloadImage(out);
+    }
+    UnloadRenderTexture(source);
+    UnloadRenderTexture(target);
+    UnloadShader(bloom);
+}
+
+TEST_F(GameScreens, MenuGlowsAndItsHighlightIsTheHitBox)
+{
+    probe->State() = GameState::MENU;
+    probe->MenuIndex() = 1;
+    probe->Frame();
+    Image screen = LoadImageFromScreen();
+    Image scene = SceneImage(probe->Scene());
+    ASSERT_EQ(screen.width, 800);
+    ASSERT_EQ(scene.width, 800);
+
+    // Around the big title the screen is brighter than the scene it was copied from.
+    MenuLayout m = ComputeMenuLayout(1.0f, 800, 450);
+    int titleWidth = MeasureText("DAZO", m.titleSize);
+    float glow = 0.0f;
+    for (int x = 400 - titleWidth / 2; x < 400 + titleWidth / 2; x++) {
+        int y = m.titleY - 6;  // between the upper rule and the letters
+        glow += Luminance(PixelAt(screen, x, y)) - Luminance(PixelAt(scene, x, y));
+    }
+    EXPECT_GT(glow / titleWidth, 0.02f) << "no bloom around the title";
+
+    // The highlight's outline lies exactly on the hit box's edges.
+    PixelBox box = MenuEntryBox(1.0f, 800, 450, 1, MeasureText(MenuEntryLabel(1), m.entrySize));
+    int midY = box.y + box.height / 2;
+    Color left = PixelAt(scene, box.x, midY);
+    Color right = PixelAt(scene, box.x + box.width - 1, midY);
+    Color outside = PixelAt(scene, box.x - 2, midY);
+    Color top = PixelAt(scene, box.x + 4, box.y);
+    Color bottom = PixelAt(scene, box.x + 4, box.y + box.height - 1);
+    for (Color edge : {left, right, top, bottom}) {
+        EXPECT_GT(edge.b, 120) << "outline missing at the box edge";
+    }
+    EXPECT_LT(outside.b, 60);
+    UnloadImage(screen);
+    UnloadImage(scene);
+}
+
+TEST_F(GameScreens, DetectionTitleAndHudSitOnTopUnbloomed)
+{
+    probe->State() = GameState::GAME_OVER;
+    probe->Sectors() = 3;
+    probe->Frame();
+    Image screen = LoadImageFromScreen();
+    Image scene = SceneImage(probe->Scene());
+    GameOverLayout g = ComputeGameOverLayout(1.0f, 450);
+    int width = MeasureText("DETECTED", g.titleSize);
+    int onScreen = CountTitleRed(screen, 400 - width / 2, g.titleY, width, g.titleSize);
+    int inScene = CountTitleRed(scene, 400 - width / 2, g.titleY, width, g.titleSize);
+    EXPECT_GT(onScreen, 500) << "the title is missing";
+    EXPECT_EQ(inScene, 0) << "the title went through the scene target, so it glows";
+    int scoreOnScreen = CountScoreCyan(screen);
+    EXPECT_GT(scoreOnScreen, 200) << "the score line is missing";
+    EXPECT_LT(CountScoreCyan(scene), scoreOnScreen / 10) << "the score line went through the scene";
+    UnloadImage(screen);
+    UnloadImage(scene);
+}
