@@ -6,7 +6,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # start_game DIR: runs the game with DIR as working directory, its log in DIR/game.log.
 start_game() {
   gameDir=$1
-  (cd "$gameDir" && exec "$DAZO_BIN" >"$gameDir/game.log" 2>&1) &
+  (cd "$gameDir" && exec stdbuf -oL "$DAZO_BIN" >"$gameDir/game.log" 2>&1) &
   gamePid=$!
   gameWindow=""
   for _ in $(seq 1 200); do
