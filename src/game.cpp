@@ -376,7 +376,7 @@ bool ShowsNewBest(int sectors, int bestSectors)
 
 WindowCloser::~WindowCloser()
 {
-    if (windowOpen) CloseWindow();
+    if (IsWindowReady()) CloseWindow();
 }
 
 Game::Game() = default;
@@ -389,7 +389,6 @@ Game::~Game()
 void Game::Init()
 {
     InitWindow(windowWidth, windowHeight, windowTitle);
-    windowCloser.windowOpen = true;
     SetExitKey(KEY_NULL);
     rlSetClipPlanes(nearClip, farClip);
     settings.Load(settingsPath);
@@ -425,7 +424,8 @@ void Game::Run()
         Update();
         Draw();
     }
-    // The window closes when the Game is destroyed, after every resource is released.
+    // The window closes when the Game is destroyed, after everything that
+    // lives on the GPU has been released (see WindowCloser).
 }
 
 void Game::Update()

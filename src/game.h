@@ -176,17 +176,14 @@ bool ShowsNewBest(int sectors, int bestSectors);
 
 // ---------------------------------------------------------------------------
 
-// Closes the window once everything else is gone. Every subsystem releases its GPU
-// resources in its destructor, and GL calls after CloseWindow crash the driver, so
-// the window must outlive them all.
-class WindowCloser {
-public:
+// Closes the window when destroyed. The Game declares it first so that it goes
+// last: every subsystem releases its GPU and audio resources while the OpenGL
+// context still exists (GLFW unloads the GL library when the window closes).
+struct WindowCloser {
     WindowCloser() = default;
     ~WindowCloser();
     WindowCloser(const WindowCloser&) = delete;
     WindowCloser& operator=(const WindowCloser&) = delete;
-
-    bool windowOpen = false;
 };
 
 class Game {
@@ -226,7 +223,7 @@ private:
     void DrawHUD(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
 
-    WindowCloser windowCloser;  // first, so it is destroyed last
+    WindowCloser windowCloser;
     GameState state = GameState::MENU;
     Settings settings;
     Player player;
