@@ -1,0 +1,141 @@
+# Helpers for the fault tests of the real game (sourced after lib/gui.sh).
+# Every position below is in window pixels at the 800 x 450 start size.
+
+# launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
+# it, so that its pid stays the game's) with its output in LOG, and waits for
+# the window and the end of start-up like start_game.
+launch_game() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 &
+  gamePid=$!
+  gameWindow=""
+  for _ in $(seq 1 300); do
+    gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
+    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && break
+    kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
+    sleep 0.1
+  done
+  [ -n "$gameWindow" ] || fail "no game window appeared"
+}
+
+# wait_game_exit: waits up to 10 s for the game to end by itself; its exit
+# status lands in gameStatus.
+wait_game_exit() {
+  gameStatus=0
+  for _ in $(seq 1 100); do
+    kill -0 "$gamePid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$gamePid" 2>/dev/null; then
+    kill -9 "$gamePid"
+    fail "the game did not end"
+  fi
+  wait "$gamePid" || gameStatus=$?
+  gamePid=""
+}
+
+# choose_exit: from the boot menu with the highlight on ENCRYPT, Up to "EXIT"
+# and Enter; the game must end with status 0.
+choose_exit() {
+  tap Up
+  xdotool keydown --window "$gameWindow" Return
+  sleep 0.08
+  xdotool keyup --window "$gameWindow" Return 2>/dev/null || true  # the window may be gone
+  wait_game_exit
+  [ "$gameStatus" -eq 0 ] || fail "EXIT ended the game with status $gameStatus"
+}
+
+# A key press held long enough to span a few frames even on a busy machine.
+tap() { press "$1" 150; sleep 0.05; }
+
+# shot FILE: the game window as PNG.
+shot() { import -window "$gameWindow" "$1"; }
+
+# How cyan a region is: mean of blue minus red, in thousandths.
+cyan_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b-r' -format '%[fx:int(1000*mean)]' info:
+}
+
+# Thousandths of a region in the "DETECTED" title's red (255, 50, 100).
+red_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage \
+    -fx '(r>0.9 && g<0.35 && b>0.25 && b<0.55) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
+}
+
+# Mean brightness of a region, in thousandths.
+brightness() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:int(1000*mean)]' info:
+}
+
+# How much two images differ: mean absolute difference, in thousandths.
+image_difference() { # FILE1 FILE2
+  compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' |
+    awk '{ print int($1 * 1000) }'
+}
+
+window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
+
+wait_for_size() { # WxH
+  for _ in $(seq 1 50); do
+    [ "$(window_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window is $(window_size), expected $1"
+}
+
+# Whether the HUD's score line is drawn in the top-left corner (a run is on screen).
+hud_shown() { [ "$(cyan_level "$1" 10 10 240 20)" -gt 100 ]; }
+
+# Whether the "DETECTED" title is on screen.
+detected_shown() { [ "$(red_level "$1" 250 165 300 40)" -gt 50 ]; }
+
+# fly_into_a_gate SCRATCH.png: holds W (the ship climbs into a plate's solid
+# rim) until "DETECTED" shows.
+fly_into_a_gate() {
+  local f=$1
+  xdotool keydown --window "$gameWindow" w
+  for _ in $(seq 1 80); do
+    sleep 0.25
+    shot "$f"
+    if detected_shown "$f"; then
+      xdotool keyup --window "$gameWindow" w
+      return 0
+    fi
+  done
+  xdotool keyup --window "$gameWindow" w
+  fail "the ship was never detected"
+}
+
+# The game's log without ALSA's complaints about the missing sound card.
+game_log() { grep -v '^ALSA lib' "$1" || true; }
+
+# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
+menu_highlight() { # SCRATCH.png
+  local f=$1 best=-1 bestLevel=-100000 level i
+  shot "$f"
+  for i in 0 1 2; do
+    level=$(cyan_level "$f" 350 $((257 + 36 * i)) 100 30)
+    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
+  done
+  echo "$best"
+}
+
+expect_menu() { # ENTRY SCRATCH.png WHAT
+  local got
+  got=$(menu_highlight "$2")
+  [ "$got" = "$1" ] || fail "$3: menu highlight on entry $got, expected $1"
+}
+
+# Whether the setup screen is showing: its title "> SETUP UTILITY" lights the
+# band at y = 64, which is dark on the boot menu.
+setup_shown() { # FILE
+  [ "$(cyan_level "$1" 320 64 160 28)" -gt 100 ]
+}
+
+# Whether setup row 0 or 1 shows "[ ON  ]": its value is drawn in green
+# (120, 255, 180) when on and in grey (120, 120, 140) when off.
+setup_row_on() { # FILE ROW
+  [ "$(convert "$1" -crop "80x16+530+$((162 + 30 * $2))" +repage -fx '(g-r > 0.3) ? 1 : 0' \
+      -format '%[fx:int(1000*mean)]' info:)" -gt 30 ]
+}
