@@ -152,6 +152,9 @@ expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] \
   || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
 expect_menu 1 "back on the menu, the highlight stays on SETTINGS"
+tap Escape
+kill -0 "$gamePid" 2>/dev/null || fail "Escape on the menu closed the game"
+expect_menu 1 "Escape on the menu does nothing"
 
 # A run left with Escape saves no score.
 tap Up
