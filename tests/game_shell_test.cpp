@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -609,6 +610,7 @@ struct GameProbe {
     Player& Ship() { return game.player; }
     GateManager& Gates() { return game.gateManager; }
     bool QuitRequested() const { return game.quitRequested; }
+    const AudioManager& Audio() const { return game.audio; }
     // A run in flight: camera on the axis at z, ship centred.
     void StartRunAt(float z)
     {
@@ -807,4 +809,43 @@ TEST_F(GameStates, ExitEndsTheLoop)
     EXPECT_EQ(probe.State(), GameState::MENU);
     EXPECT_EQ(probe.MenuIndex(), 2);
     EXPECT_TRUE(probe.QuitRequested());
+}
+
+TEST_F(GameStates, MusicFollowsTheScreens)
+{
+    Game game;
+    GameProbe probe{game};
+    ShellInput enter = Keys(false, false, false, false, true, false);
+    ShellInput escape = Keys(false, false, false, false, false, true);
+    ShellInput retry;
+    retry.retry = true;
+    // A plate with its hole far off the ship, just inside the ship's plane after one frame.
+    auto crash = [&probe]() {
+        probe.Gates().gates.insert(probe.Gates().gates.begin(),
+                                   PlateAt(probe.Camera().position.z - 3.1f, false));
+        probe.Frame(NoInput());
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        GameState state;
+        bool menuMusic;
+        bool gameMusic;
+    } steps[] = {
+        {"ENCRYPT", [&] { probe.Frame(enter); }, GameState::PLAYING, false, true},
+        {"Escape from the run", [&] { probe.Frame(escape); }, GameState::MENU, true, false},
+        {"SETTINGS", [&] { probe.MenuIndex() = 1; probe.Frame(enter); }, GameState::SETTINGS, true, false},
+        {"back from the setup", [&] { probe.Frame(escape); }, GameState::MENU, true, false},
+        {"ENCRYPT again", [&] { probe.MenuIndex() = 0; probe.Frame(enter); }, GameState::PLAYING, false, true},
+        {"detected", crash, GameState::GAME_OVER, false, false},
+        {"retry", [&] { probe.Frame(retry); }, GameState::PLAYING, false, true},
+        {"detected again", crash, GameState::GAME_OVER, false, false},
+        {"Escape from the detection screen", [&] { probe.Frame(escape); }, GameState::MENU, true, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(probe.State(), step.state) << step.what;
+        EXPECT_EQ(probe.Audio().IsMenuMusicPlaying(), step.menuMusic) << step.what;
+        EXPECT_EQ(probe.Audio().IsGameMusicPlaying(), step.gameMusic) << step.what;
+    }
 }
