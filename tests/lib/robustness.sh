@@ -68,10 +68,9 @@ brightness() { # FILE X Y W H
   convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:int(1000*mean)]' info:
 }
 
-# How much two images differ: mean absolute difference, in thousandths.
-image_difference() { # FILE1 FILE2
-  compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' |
-    awk '{ print int($1 * 1000) }'
+# How many pixels of two images of one size differ by more than 15 %.
+differing_pixels() { # FILE1 FILE2
+  { compare -metric AE -fuzz 15% "$1" "$2" null: 2>&1 || true; } | awk '{ print int($1) }'
 }
 
 window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
