@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds Dazo and prints its benchmark figures: whole-game frame time and its split
+# at 800 x 450 and 1280 x 720, start-up by step, then each subsystem's own benchmark.
+# Without a display it starts Xvfb (Mesa's software OpenGL). Sound goes to ALSA's
+# null device so that start-up includes the synthesis.
+#   scripts/bench.sh            all figures
+#   scripts/bench.sh soak [MIN] resident memory over a paced run (default 10 minutes)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(bash "$root/scripts/build.sh")
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+printf 'pcm.!default { type null }\n' > "$scratch/.asoundrc"
+cd "$scratch"
+run() { HOME="$scratch" "$@" 2> >(grep -v -E '^(ALSA lib|INFO:)' >&2); }
+
+if [ "${1:-}" = soak ]; then
+  run "$build/frame_bench" soak "${2:-10}"
+  exit 0
+fi
+run "$build/frame_bench" frames 800 450
+run "$build/frame_bench" frames 1280 720
+run "$build/frame_bench" startup
+for bench in tunnel_bench gate_bench player_bench audio_bench; do
+  echo "== $bench"
+  run "$build/$bench"
+done
