@@ -430,6 +430,7 @@ void Game::Run()
 
 void Game::Update()
 {
+    if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
     audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();
@@ -587,8 +588,9 @@ void Game::UpdatePlaying(const ShellInput& input)
     gateManager.SpawnGates(camera.position.z, sectors);
 
     int before = sectors;
-    gateManager.CheckCollisions(camera.position.z - shipAheadOfCamera, player.position.x,
-                                player.position.y - shipCollisionDrop, shipRadius, state, sectors);
+    gateManager.CheckCollisionsAt(camera.position.z - shipAheadOfCamera, player.position.x,
+                                  player.position.y - shipCollisionDrop, shipRadius, state, sectors,
+                                  ClockTime());
     // However many gates a frame clears, the ship rolls once.
     if (sectors > before) player.TriggerBarrelRoll();
     gateManager.RemoveOldGates(camera.position.z);
@@ -606,8 +608,19 @@ void Game::UpdatePlaying(const ShellInput& input)
 
 void Game::UpdateGameplay(float advance)
 {
-    player.Update(settings.invertMouseY, settings.mouseSensitivity);
+    player.Update(settings.invertMouseY, settings.mouseSensitivity, FrameTime());
     camera = PlaceRunCamera(camera, camera.position.z - advance, player.position);
+}
+
+float Game::FrameTime() const
+{
+    return fixedFrameTime > 0.0f ? fixedFrameTime : GetFrameTime();
+}
+
+// Read afresh by each use, like the program clock it stands for.
+float Game::ClockTime() const
+{
+    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
 }
 
 void Game::UpdateGameOver(const ShellInput& input)
@@ -655,7 +668,7 @@ void Game::Draw()
         BeginMode3D(camera);
         tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
         tunnel.DrawDust(camera);
-        gateManager.Draw(camera);
+        gateManager.DrawAt(camera, ClockTime());
         EndMode3D();
         break;
     }
@@ -696,7 +709,7 @@ void Game::Draw3DScene()
     BeginMode3D(camera);
     tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
     tunnel.DrawDust(camera);
-    gateManager.Draw(camera);
+    gateManager.DrawAt(camera, ClockTime());
     player.Draw(camera);
     EndMode3D();
 }

@@ -216,6 +216,8 @@ private:
     void UpdateGameOver(const ShellInput& input);
     void ResetGame();
     void UpdateGameplay(float speed);
+    float FrameTime() const;
+    float ClockTime() const;
 
     void Draw3DScene();
     void DrawMenu(float scale, int w, int h);
@@ -243,4 +245,9 @@ private:
     Shader bloomShader = {};
     int resolutionLoc = -1;
     bool quitRequested = false;
+    // A run normally moves by raylib's frame time and spins its gates by the program
+    // clock. A replay sets fixedFrameTime above 0: every Update then lasts exactly
+    // that long and fixedClock advances by it, so the same input plays out the same.
+    float fixedFrameTime = 0.0f;
+    float fixedClock = 0.0f;
 };

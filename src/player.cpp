@@ -180,6 +180,10 @@ void Player::ResetPosition() {
 }
 
 void Player::Update(bool invertY, float sensitivity) {
+    Update(invertY, sensitivity, GetFrameTime());
+}
+
+void Player::Update(bool invertY, float sensitivity, float frameTime) {
     FlightKeys keys;
     keys.left = IsKeyDown(KEY_LEFT);
     keys.right = IsKeyDown(KEY_RIGHT);
@@ -189,7 +193,7 @@ void Player::Update(bool invertY, float sensitivity) {
     keys.d = IsKeyDown(KEY_D);
     keys.w = IsKeyDown(KEY_W);
     keys.s = IsKeyDown(KEY_S);
-    Fly(GetFrameTime(), keys, GetMouseDelta(), invertY, sensitivity);
+    Fly(frameTime, keys, GetMouseDelta(), invertY, sensitivity);
 }
 
 void Player::Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool invertY,

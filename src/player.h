@@ -73,6 +73,8 @@ public:
     void Init();
     void ResetPosition();
     void Update(bool invertY, float sensitivity);
+    // The same with the frame time given, for a game that holds its clock fixed.
+    void Update(bool invertY, float sensitivity, float frameTime);
     // The flight step with its inputs given: what Update does once it has read raylib.
     void Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool invertY, float sensitivity);
     void TriggerBarrelRoll();
