@@ -3,20 +3,29 @@
 
 # launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
 # it, so that its pid stays the game's) with its output in LOG, and waits for
-# the window and the end of start-up like start_game.
+# the window and the end of start-up like start_game. Right after a game was
+# killed the X server may refuse a connection for a moment; a game that could
+# not open the display is started again.
 launch_game() {
-  local log=$1
+  local log=$1 attempt
   shift
-  "$@" >"$log" 2>&1 &
-  gamePid=$!
-  gameWindow=""
-  for _ in $(seq 1 300); do
-    gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && break
-    kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
-    sleep 0.1
+  for attempt in 1 2 3 4 5; do
+    "$@" >"$log" 2>&1 &
+    gamePid=$!
+    gameWindow=""
+    for _ in $(seq 1 300); do
+      gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
+      [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && return 0
+      kill -0 "$gamePid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$gamePid" 2>/dev/null; then fail "no game window appeared"; fi
+    wait "$gamePid" || true
+    gamePid=""
+    grep -q 'Failed to open display' "$log" || break
+    sleep 0.5
   done
-  [ -n "$gameWindow" ] || fail "no game window appeared"
+  fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
 }
 
 # wait_game_exit: waits up to 10 s for the game to end by itself; its exit
