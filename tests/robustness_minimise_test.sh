@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The real game's window minimised in the middle of a run and restored: the
+# game must live through it, draw the run again with its render targets and
+# bloom intact, keep flying, answer the keys and end with status 0.
+# The test display has no window manager to honour `xdotool windowminimize`,
+# so a small helper of the test's own then does what a window manager does on
+# that request (the window unmapped, WM_STATE iconic) and on restoring it
+# (mapped again, WM_STATE normal), which is what the game's window library
+# watches for.
+set -euo pipefail
+source "$(dirname "$0")/lib/gui.sh"
+source "$(dirname "$0")/lib/robustness.sh"
+
+dir=$(mktemp -d)
+gamePid=""
+trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+mkdir -p "$dir/run"
+printf 'best_sectors=-5\n' >"$dir/run/campaign_save.cfg"
+
+cat >"$dir/wm_state.c" <<'EOF'
+/* wm_state WINDOW iconic|normal: minimises or restores a window the way a
+   window manager does (ICCCM 4.1.4). */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) return 2;
+    Display *display = XOpenDisplay(NULL);
+    if (display == NULL) return 1;
+    Window window = (Window)strtoul(argv[1], NULL, 0);
+    int iconic = strcmp(argv[2], "iconic") == 0;
+    Atom wmState = XInternAtom(display, "WM_STATE", False);
+    long state[2] = {iconic ? IconicState : NormalState, None};
+    if (iconic) XUnmapWindow(display, window);
+    XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                    (unsigned char *)state, 2);
+    if (!iconic) XMapRaised(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+EOF
+cc -O2 -o "$dir/wm_state" "$dir/wm_state.c" -lX11 || fail "could not build the window-state helper"
+
+map_state() { xwininfo -id "$gameWindow" | sed -n 's/.*Map State: *//p'; }
+log="$dir/game.log"
+f="$dir/frame.png"
+
+launch_game "$log" sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
+xdotool mousemove --window "$gameWindow" 5 5
+sleep 0.5
+tap Return
+sleep 1.5
+shot "$dir/before.png"
+hud_shown "$dir/before.png" || fail "no HUD before minimising"
+targetsBefore=$(grep -c 'Framebuffer object created' "$log" || true)
+
+for round in 1 2; do
+  xdotool windowminimize "$gameWindow" 2>/dev/null || true
+  "$dir/wm_state" "$gameWindow" iconic || fail "could not minimise the window"
+  [ "$(map_state)" = IsUnMapped ] || fail "round $round: the window is still $(map_state)"
+  sleep 1.5
+  kill -0 "$gamePid" 2>/dev/null || fail "round $round: the game died while minimised: $(game_log "$log" | tail -n 5)"
+  "$dir/wm_state" "$gameWindow" normal || fail "could not restore the window"
+  xdotool windowmap "$gameWindow" 2>/dev/null || true
+  xdotool windowfocus "$gameWindow" 2>/dev/null || true
+  [ "$(map_state)" = IsViewable ] || fail "round $round: the window is $(map_state) after restoring"
+  sleep 0.5
+  shot "$dir/after1.png"
+  sleep 0.5
+  shot "$dir/after2.png"
+  kill -0 "$gamePid" 2>/dev/null || fail "round $round: the game died on restoring: $(game_log "$log" | tail -n 5)"
+  window_size | grep -qx 800x450 || fail "round $round: the window came back at $(window_size)"
+  # Still the run, drawn in full: HUD, a lit tunnel, and the flight goes on.
+  detected_shown "$dir/after1.png" || hud_shown "$dir/after1.png" || fail "round $round: no HUD after restoring"
+  [ "$(brightness "$dir/after1.png" 0 60 800 390)" -gt 20 ] || fail "round $round: the scene is dark after restoring"
+  moved=$(differing_pixels "$dir/after1.png" "$dir/after2.png")
+  [ "$moved" -gt 2000 ] || fail "round $round: the picture stands still after restoring ($moved pixels changed)"
+  echo "round $round: minimised 1.5 s, restored, $moved pixels changed in half a second"
+done
+cp "$dir/after1.png" "$DAZO_BINARY_DIR/robustness_restored.png" 2>/dev/null || true
+
+# The targets at 800 x 450 needed no re-making, and the game still answers.
+targetsAfter=$(grep -c 'Framebuffer object created' "$log" || true)
+[ "$targetsAfter" -eq "$targetsBefore" ] || echo "note: the render targets were made again ($targetsBefore, then $targetsAfter)"
+tap Escape  # from the run, or from "DETECTED" if a gate came while it was hidden
+sleep 0.3
+expect_menu 0 "$f" "Escape after restoring"
+choose_exit
+errors=$(game_log "$log" | grep -E 'WARNING|ERROR|runtime error|Sanitizer' | grep -v 'Failed to initialize playback device' || true)
+[ -z "$errors" ] || fail "warnings in the game's log: $errors"
+echo "minimised and restored mid-run twice: the run went on, drawn in full"
