@@ -1,7 +1,7 @@
 #version 330
 // Gate plate, vertex stage: hands the plate-local position to the hole and radar
-// patterns and the world position to the lighting. What is the same all over one
-// layer (its colours, pulse and fog) is worked out here once, not per fragment.
+// patterns. What is the same all over one layer (its colours, pulse, fog, where the
+// camera stands, which holes it has) is worked out here once, not per fragment.
 
 in vec3 vertexPosition;
 
@@ -9,17 +9,32 @@ uniform mat4 mvp;
 uniform mat4 matModel;
 uniform float time;
 uniform float cameraZ;
+uniform vec3 cameraPos;
 uniform float fogEnabled;
 uniform float gateHue;
 uniform float passed;
+uniform int holeShape;   // 0 one rectangle, 1 one circle, 2 two rectangles
+uniform vec4 holeRect;
+uniform vec4 holeRect2;
 
 out vec2 fragLocalPos;
-out vec3 fragWorldPos;
+// The layer sits at one depth, so its fog is one number: the neon and the base come
+// already thinned by it, and the fog colour already weighted by it.
 flat out vec3 layerNeon;
 flat out vec3 layerBase;
+flat out vec3 layerFogTint;
 flat out float layerGlowPulse;
-flat out float layerFog;
-flat out vec3 layerFogColour;
+flat out float layerAlpha;      // before the edge fade
+// The camera in the plate's own frame: x, y, and the square of its height above the
+// plate. The plate is only turned and moved, so distances are the same as in the world.
+flat out vec3 layerEye;
+// The plate's own uniforms, handed on unchanged: a software renderer fetches a flat
+// input more cheaply than a uniform.
+flat out float layerTime;
+flat out vec4 firstRect;
+flat out vec4 otherRect;        // the second rectangle; the first again on a one-rectangle plate
+flat out float rectHoles;       // 1 on shapes 0 and 2
+flat out float circleHole;      // 1 on shape 1
 
 vec3 hsvToRgb(float h, float s, float v)
 {
@@ -40,18 +55,30 @@ vec3 hsvToRgb(float h, float s, float v)
 void main()
 {
     fragLocalPos = vertexPosition.xy;
-    fragWorldPos = (matModel * vec4(vertexPosition, 1.0)).xyz;
+    vec3 worldPos = (matModel * vec4(vertexPosition, 1.0)).xyz;
 
     // A passed gate flashes towards white.
     vec3 neon = hsvToRgb(gateHue, 0.9, 1.0);
     if (passed > 0.5) neon = neon + (vec3(1.0) - neon) * 0.35;
-    layerNeon = neon;
-    layerBase = hsvToRgb(gateHue, 0.6, 0.03);
-    // The plate is flat in z, so its pulse and fog are the same all over a layer.
-    layerGlowPulse = (0.6 + 0.4 * sin(time * 1.8)) * (0.9 + 0.1 * sin(time * 7.0 + fragWorldPos.z * 0.3));
-    float dz = abs(fragWorldPos.z - cameraZ);
-    layerFog = fogEnabled > 0.5 ? clamp(1.0 - exp(-0.0009 * dz * dz), 0.0, 1.0) : 0.0;
-    layerFogColour = vec3(0.015, 0.01, 0.03) + hsvToRgb(gateHue, 0.55, 0.08);
+    float dz = abs(worldPos.z - cameraZ);
+    float fog = fogEnabled > 0.5 ? clamp(1.0 - exp(-0.0009 * dz * dz), 0.0, 1.0) : 0.0;
+    vec3 fogColour = vec3(0.015, 0.01, 0.03) + hsvToRgb(gateHue, 0.55, 0.08);
+    layerNeon = neon * (1.0 - fog);
+    layerBase = hsvToRgb(gateHue, 0.6, 0.03) * (1.0 - fog);
+    layerFogTint = fogColour * fog;
+    layerGlowPulse = (0.6 + 0.4 * sin(time * 1.8)) * (0.9 + 0.1 * sin(time * 7.0 + worldPos.z * 0.3));
+    layerAlpha = 0.9 * (1.0 - 0.5 * fog);
+
+    // The inverse of a turn and a move: undo the move, then turn back (transposed).
+    vec3 eye = (cameraPos - matModel[3].xyz) * mat3(matModel);
+    layerEye = vec3(eye.xy, eye.z * eye.z);
+
+    layerTime = time;
+    firstRect = holeRect;
+    // One rectangle is two identical ones, so both rectangle shapes share one path.
+    otherRect = holeShape == 2 ? holeRect2 : holeRect;
+    rectHoles = holeShape == 0 || holeShape == 2 ? 1.0 : 0.0;
+    circleHole = holeShape == 1 ? 1.0 : 0.0;
 
     gl_Position = mvp * vec4(vertexPosition, 1.0);
 }

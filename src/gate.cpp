@@ -451,6 +451,108 @@ void DrawNeonBar(float x, float y, float z, float angle, float roll,
 }
 
 // ---------------------------------------------------------------------------
+// Glyph cells of the plate. The glyph and the alert state of a cell hang on nothing
+// but the cell, so they are hashed once at start-up instead of in every fragment, and
+// the alert pulse once per frame.
+
+namespace {
+
+float Fract(float t)
+{
+    return t - floorf(t);
+}
+
+// The plate's cell hashes, one texel a cell, written with the GPU's own sine.
+constexpr const char* glyphHashShader = R"(#version 330
+out vec4 finalColor;
+void main()
+{
+    vec2 cell = floor(gl_FragCoord.xy) - 1.0;
+    float gi = floor(fract(sin(cell.x * 12.9898 + cell.y * 78.233) * 43758.5453) * 64.0);
+    float cellSeed = fract(sin(cell.x * 5.31 + cell.y * 11.71) * 17371.5453);
+    finalColor = vec4(gi, cellSeed, cell);
+}
+)";
+
+}  // namespace
+
+GlyphCell HashGlyphCellOnCpu(int cx, int cy)
+{
+    float x = static_cast<float>(cx);
+    float y = static_cast<float>(cy);
+    GlyphCell cell;
+    cell.glyph = floorf(Fract(sinf(x * 12.9898f + y * 78.233f) * 43758.5453f) * 64.0f);
+    cell.cellSeed = Fract(sinf(x * 5.31f + y * 11.71f) * 17371.5453f);
+    return cell;
+}
+
+bool HashGlyphCellsOnGpu(GlyphCell* cells)
+{
+    Shader hash = LoadShaderFromMemory(nullptr, glyphHashShader);
+    if (hash.id == 0 || hash.id == rlGetShaderIdDefault()) return false;
+    RenderTexture2D table = {};
+    table.id = rlLoadFramebuffer();
+    table.texture.id = rlLoadTexture(nullptr, glyphCellSpan, glyphCellSpan, PIXELFORMAT_UNCOMPRESSED_R32G32B32A32, 1);
+    table.texture.width = glyphCellSpan;
+    table.texture.height = glyphCellSpan;
+    table.texture.mipmaps = 1;
+    table.texture.format = PIXELFORMAT_UNCOMPRESSED_R32G32B32A32;
+    bool ready = table.id != 0 && table.texture.id != 0;
+    if (ready) {
+        rlFramebufferAttach(table.id, table.texture.id, RL_ATTACHMENT_COLOR_CHANNEL0, RL_ATTACHMENT_TEXTURE2D, 0);
+        ready = rlFramebufferComplete(table.id);
+    }
+    bool filled = false;
+    if (ready) {
+        BeginTextureMode(table);
+        // The texels are numbers, not colours: no blending into them.
+        rlDisableColorBlend();
+        BeginShaderMode(hash);
+        DrawRectangle(0, 0, glyphCellSpan, glyphCellSpan, WHITE);
+        EndShaderMode();
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        EndTextureMode();
+        auto* texels = static_cast<float*>(rlReadTexturePixels(table.texture.id, glyphCellSpan, glyphCellSpan,
+                                                                PIXELFORMAT_UNCOMPRESSED_R32G32B32A32));
+        if (texels != nullptr) {
+            // Each texel names its own cell, so the table's orientation does not matter.
+            int placed = 0;
+            for (int n = 0; n < glyphCellCount; n++) {
+                const float* t = texels + 4 * n;
+                int i = static_cast<int>(t[2]) + 1;
+                int j = static_cast<int>(t[3]) + 1;
+                if (i < 0 || j < 0 || i >= glyphCellSpan || j >= glyphCellSpan) continue;
+                cells[glyphCellSpan * j + i] = GlyphCell{t[0], t[1]};
+                placed++;
+            }
+            filled = placed == glyphCellCount;
+            MemFree(texels);
+        }
+    }
+    if (table.id != 0) rlUnloadFramebuffer(table.id);
+    if (table.texture.id != 0) rlUnloadTexture(table.texture.id);
+    UnloadShader(hash);
+    return filled;
+}
+
+void FillGlyphCellTable(const GlyphCell* cells, float time, float* table)
+{
+    for (int n = 0; n < glyphCellCount; n++) {
+        float glyph = cells[n].glyph;
+        float cellSeed = cells[n].cellSeed;
+        float alert = cellSeed >= 0.92f ? 1.0f : 0.0f;
+        float cellBase = 0.10f + 0.45f * alert;
+        float alertPulse = alert > 0.0f ? 0.5f + 0.5f * sinf(time * 6.0f + cellSeed * 12.0f) : 0.0f;
+        float* entry = table + 4 * n;
+        entry[0] = glyph - 8.0f * floorf(glyph / 8.0f);  // atlas column
+        entry[1] = floorf(glyph / 8.0f);                 // atlas row
+        entry[2] = cellBase + 0.35f * alertPulse;
+        entry[3] = 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The gate field
 
 GateManager::GateManager() = default;
@@ -490,6 +592,14 @@ void GateManager::Init()
     material = LoadMaterialDefault();
     material.shader = shader;
     material.maps[MATERIAL_MAP_DIFFUSE].texture = Texture2D{};
+
+    glyphCellsLoc = GetShaderLocation(shader, "glyphCells");
+    for (int j = 0; j < glyphCellSpan; j++) {
+        for (int i = 0; i < glyphCellSpan; i++) glyphCells[glyphCellSpan * j + i] = HashGlyphCellOnCpu(i - 1, j - 1);
+    }
+    if (!HashGlyphCellsOnGpu(glyphCells)) {
+        TraceLog(LOG_WARNING, "GATES: glyph cells hashed on the CPU; a few plate glyphs may differ");
+    }
 }
 
 void GateManager::SetSpawnDensity(float density)
@@ -582,6 +692,9 @@ void GateManager::DrawAt(Camera3D camera, float t)
     SetShaderValue(shader, cameraZLoc, &camera.position.z, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, cameraPosLoc, &camera.position, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, fogEnabledLoc, &fogOn, SHADER_UNIFORM_FLOAT);
+    float cellTable[4 * glyphCellCount];
+    FillGlyphCellTable(glyphCells, t, cellTable);
+    SetShaderValueV(shader, glyphCellsLoc, cellTable, SHADER_UNIFORM_VEC4, glyphCellCount);
 
     // The atlas rides in the material's diffuse map, which DrawMesh binds for every
     // plate draw (a sampler set through raylib's batch would be bound too late).

@@ -144,6 +144,26 @@ unsigned char ShutterFaceAlpha(float time);
 // The shutter's inner and outer walls are a little fainter than its faces.
 unsigned char ShutterWallAlpha(unsigned char faceAlpha);
 
+// One glyph cell of the plate as the plate's hash picks it.
+struct GlyphCell {
+    float glyph = 0.0f;     // glyph number, 0 to 63
+    float cellSeed = 0.0f;  // 0 to 1; from 0.92 up the cell is an alert cell
+};
+// Cells -1 to 12 on each axis cover the plate's 13 x 13 square.
+constexpr int glyphCellSpan = 14;
+constexpr int glyphCellCount = glyphCellSpan * glyphCellSpan;
+// The plate hash of cell (cx, cy) worked out with this CPU's sine. The hash magnifies
+// the sine's last bits, so the GPU's may pick another glyph in a cell or two.
+GlyphCell HashGlyphCellOnCpu(int cx, int cy);
+// Every cell's hash as the GPU's own sine gives it, cells -1 to 12 row by row, so the
+// plate shows the glyphs its hash picks; false (cells untouched) when the GPU cannot
+// render the float table. Needs the window.
+bool HashGlyphCellsOnGpu(GlyphCell* cells);
+// The plate shader's glyphCells table at clock `time`, four floats a cell: glyph
+// column and row in the atlas, and the glyph brightness before the sweep beam's boost,
+// pulsing in the alert cells.
+void FillGlyphCellTable(const GlyphCell* cells, float time, float* table);
+
 // 13 x 13 square of 4 x 4 cells facing +z; the shader cuts the disc and holes out of it.
 Mesh BuildGatePlaneMesh();
 // The plate twice, 0.4 apart, turned about z by angle + roll, far layer first.
@@ -197,4 +217,8 @@ public:
     // The tunnel's glyph atlas, handed over by the game after Init. Not owned:
     // the tunnel unloads it.
     Texture2D atlasTexture = {};
+    // Each glyph cell's hash, worked out once by Init; the shader gets them with the
+    // clock's pulse each frame through glyphCells.
+    GlyphCell glyphCells[glyphCellCount] = {};
+    int glyphCellsLoc = -1;
 };
