@@ -1,7 +1,8 @@
 // Frame time of the tunnel plus its dust, as a run draws them, with frame pacing off.
 // Prints the median and 95th percentile milliseconds per frame at 800 x 450 and
 // 1280 x 720; with the straightforward reference fragment shader under tests/ for
-// comparison. Run under a display (xvfb-run for the software renderer).
+// comparison and a do-nothing fragment stage as the floor. Run under a display
+// (xvfb-run for the software renderer).
 
 #include "raylib.h"
 #include "rlgl.h"
@@ -13,13 +14,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int warmupFrames = 30;
-constexpr int measuredFrames = 20;
+constexpr int warmupFrames = 10;
+constexpr int blockFrames = 40;  // frames per block; the scenes take turns block by block
+constexpr int rounds = 6;
+
+// The same tube with a fragment stage that does nothing: the floor under the shading.
+constexpr const char* flatFragment =
+    "#version 330\nin vec3 fragWorldPos;\nout vec4 finalColor;\n"
+    "void main() { finalColor = vec4(0.1, 0.0, 0.2, 1.0); }\n";
+
+double ProcessCpuSeconds()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 // The camera as a run places it: on the tunnel axis, looking 10 units ahead.
 Camera3D RunCamera(float z)
@@ -62,15 +77,19 @@ void ResizeTo(int width, int height)
     }
 }
 
-// Draws one frame per call of `drawScene` and times whole frames, present included.
+struct Samples {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;  // this process's CPU time, the renderer's threads included
+};
+
+// Draws frames with `drawScene` from a camera flying the run's path, and times whole
+// frames, present included. Each call continues the flight from `z`.
 template <typename DrawScene>
-Figures MeasureFrames(DrawScene drawScene)
+void MeasureBlock(DrawScene drawScene, float& z, int frames, Samples* samples)
 {
-    std::vector<double> ms;
-    ms.reserve(measuredFrames);
-    float z = 9.8f;
-    double last = GetTime();
-    for (int frame = 0; frame < warmupFrames + measuredFrames; frame++) {
+    double lastWall = GetTime();
+    double lastCpu = ProcessCpuSeconds();
+    for (int frame = 0; frame < frames; frame++) {
         Camera3D camera = RunCamera(z);
         BeginDrawing();
         ClearBackground(BLACK);
@@ -78,12 +97,16 @@ Figures MeasureFrames(DrawScene drawScene)
         drawScene(camera);
         EndMode3D();
         EndDrawing();
-        double now = GetTime();
-        if (frame >= warmupFrames) ms.push_back(1000.0 * (now - last));
-        last = now;
+        double wall = GetTime();
+        double cpu = ProcessCpuSeconds();
+        if (samples != nullptr) {
+            samples->wallMs.push_back(1000.0 * (wall - lastWall));
+            samples->cpuMs.push_back(1000.0 * (cpu - lastCpu));
+        }
+        lastWall = wall;
+        lastCpu = cpu;
         z -= 0.2f;  // a run's starting pace
     }
-    return Summarise(ms);
 }
 
 // The tube drawn with an arbitrary fragment shader and the uniforms Tunnel::Draw sets.
@@ -146,43 +169,78 @@ private:
     Material material = {};
 };
 
-}  // namespace
-
-int main()
+// Everything on the GPU is released before the window closes.
+void RunBenchmarks(const char* variantPath, bool smallOnly)
 {
-    SetTraceLogLevel(LOG_WARNING);
-    InitWindow(800, 450, "tunnel bench");
-    rlSetClipPlanes(0.01, 1000.0);
-
     Tunnel tunnel;
     tunnel.Init();
 
     std::string referencePath = std::string(DAZO_SOURCE_DIR) + "/tests/reference/tunnel.fs";
+    if (variantPath != nullptr) referencePath = variantPath;
     char* referenceSource = LoadFileText(referencePath.c_str());
+    const char* secondName = variantPath != nullptr ? "tunnel only (variant .fs)" : "tunnel only (reference .fs)";
 
     const int sizes[2][2] = {{800, 450}, {1280, 720}};
-    std::printf("%-34s %10s %10s %10s\n", "scene", "size", "median ms", "p95 ms");
+    std::printf("%-30s %9s %11s %11s %11s %11s\n", "scene", "size", "median ms", "p95 ms", "cpu med ms",
+                "cpu p95 ms");
     for (const auto& size : sizes) {
+        if (smallOnly && size[0] != 800) continue;
         ResizeTo(size[0], size[1]);
         char sizeText[32];
         std::snprintf(sizeText, sizeof(sizeText), "%dx%d", GetRenderWidth(), GetRenderHeight());
 
-        Figures game = MeasureFrames([&tunnel](Camera3D camera) {
+        auto drawGame = [&tunnel](Camera3D camera) {
             tunnel.Draw(camera, 200.0f, 300.0f, camera.position.z + 10.0f, camera.position.z - 25.0f);
             tunnel.DrawDust(camera);
-        });
-        std::printf("%-34s %10s %10.2f %10.2f\n", "tunnel + dust (game shaders)", sizeText, game.median, game.p95);
+        };
+        ReferenceTube reference(referenceSource != nullptr ? referenceSource : flatFragment,
+                                tunnel.GetAtlasTexture());
+        ReferenceTube flat(flatFragment, tunnel.GetAtlasTexture());
+        auto drawReference = [&reference](Camera3D camera) { reference.Draw(camera); };
+        auto drawFlat = [&flat](Camera3D camera) { flat.Draw(camera); };
 
-        if (referenceSource != nullptr) {
-            ReferenceTube reference(referenceSource, tunnel.GetAtlasTexture());
-            Figures ref = MeasureFrames([&reference](Camera3D camera) { reference.Draw(camera); });
-            std::printf("%-34s %10s %10.2f %10.2f\n", "tunnel only (reference .fs)", sizeText, ref.median,
-                        ref.p95);
+        // Taking turns block by block spreads the machine's other load evenly.
+        Samples game, ref, floor;
+        float zGame = 9.8f, zRef = 9.8f, zFlat = 9.8f;
+        MeasureBlock(drawGame, zGame, warmupFrames, nullptr);
+        MeasureBlock(drawReference, zRef, warmupFrames, nullptr);
+        MeasureBlock(drawFlat, zFlat, warmupFrames, nullptr);
+        for (int round = 0; round < rounds; round++) {
+            MeasureBlock(drawGame, zGame, blockFrames, &game);
+            if (referenceSource != nullptr) MeasureBlock(drawReference, zRef, blockFrames, &ref);
+            MeasureBlock(drawFlat, zFlat, blockFrames, &floor);
         }
+        auto print = [&sizeText](const char* name, const Samples& s) {
+            if (s.wallMs.empty()) return;
+            Figures wall = Summarise(s.wallMs);
+            Figures cpu = Summarise(s.cpuMs);
+            std::printf("%-30s %9s %11.2f %11.2f %11.2f %11.2f\n", name, sizeText, wall.median, wall.p95,
+                        cpu.median, cpu.p95);
+        };
+        print("tunnel + dust (game)", game);
+        print(secondName, ref);
+        print("tunnel only (flat .fs)", floor);
         std::fflush(stdout);
     }
 
     if (referenceSource != nullptr) UnloadFileText(referenceSource);
+}
+
+}  // namespace
+
+// Arguments: [--small] [fragment shader file to measure in place of the reference]
+int main(int argc, char** argv)
+{
+    const char* variantPath = nullptr;
+    bool smallOnly = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--small") == 0) smallOnly = true;
+        else variantPath = argv[i];
+    }
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(800, 450, "tunnel bench");
+    rlSetClipPlanes(0.01, 1000.0);
+    RunBenchmarks(variantPath, smallOnly);
     CloseWindow();
     return 0;
 }
