@@ -127,6 +127,7 @@ std::string ReadFile(const std::string& path)
 // plane reaches it, with the keys that bring the ship to rest there.
 class HolePilot {
 public:
+    // Sets the four steering keys: left, right, up, down.
     void ChooseKeys(const GameProbe& probe, bool held[4])
     {
         const Player& ship = probe.Ship();
@@ -263,7 +264,7 @@ void PlayGame(Mode mode, unsigned int seed, const std::string& recordingPath, co
                     e.params[0] = i < 4 ? steeringKeys[i] : KEY_ENTER;
                 }
             }
-            while (played < events.count && events.events[played].frame == static_cast<unsigned int>(frame)) {
+            while (played < events.count && events.events[played].frame <= static_cast<unsigned int>(frame)) {
                 PlayAutomationEvent(events.events[played]);
                 played++;
             }
@@ -290,10 +291,6 @@ void PlayGame(Mode mode, unsigned int seed, const std::string& recordingPath, co
     std::fputs(trace.c_str(), out);
     std::fclose(out);
 }
-
-}  // namespace
-
-namespace {
 
 Outcome RunInChild(Mode mode, unsigned int seed, const std::string& recordingPath)
 {
