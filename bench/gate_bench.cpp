@@ -1,11 +1,13 @@
 // What the gate field costs per frame at 800 x 450: the gates alone, drawn into a
 // scene-sized target and waited for on the GPU, with an empty frame's cost taken off.
-// Prints median and 95th percentile in milliseconds for three cases: a late run's
-// field as the game spawns it, a field of nine plates, and the worst single frame,
-// a plate filling the view just before the ship reaches it. Both wall-clock time
-// and the process's CPU time (llvmpipe's threads included) are given: on a busy
-// shared machine the second is the steadier figure.
-// Usage: gate_bench [frames per case, default 300] [run|plates|fill]
+// Prints median and 95th percentile in milliseconds for four cases: a late run's
+// field as the game spawns it, the same inside the tunnel (its walls drawn first and
+// untimed, so plate corners behind them fail the depth test as in the game), a field
+// of nine plates, and the worst single frame, a plate filling the view just before
+// the ship reaches it. Both wall-clock time and the process's CPU time (llvmpipe's
+// threads included) are given: on a busy shared machine the second is the steadier
+// figure, and on two free cores the wall time is about half of it.
+// Usage: gate_bench [frames per case, default 300] [run|tunnel|plates|fill]
 
 #include "gate.h"
 #include "tunnel.h"
@@ -93,6 +95,42 @@ void TimeFrame(RenderTexture2D target, GateManager& gates, Camera3D camera, floa
     into->cpu.push_back(ProcessCpuMs() - cpuStart);
 }
 
+// The gates alone over the tunnel's walls: the walls are drawn and finished first,
+// then only the gates are timed.
+void TimeGatesInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gates, Camera3D camera, float time,
+                       Samples* into)
+{
+    float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
+    gates.GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+    BeginTextureMode(target);
+    ClearBackground(Color{15, 10, 18, 255});
+    BeginMode3D(camera);
+    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+    rlDrawRenderBatchActive();
+    glFinish();
+    double cpuStart = ProcessCpuMs();
+    auto start = std::chrono::steady_clock::now();
+    gates.DrawAt(camera, time);
+    rlDrawRenderBatchActive();
+    glFinish();
+    auto end = std::chrono::steady_clock::now();
+    double cpu = ProcessCpuMs() - cpuStart;
+    EndMode3D();
+    EndTextureMode();
+    into->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    into->cpu.push_back(cpu);
+}
+
+void ReportAlone(const char* what, const Samples& gatesOnly)
+{
+    Figures wall = Summarise(gatesOnly.wall);
+    Figures cpu = Summarise(gatesOnly.cpu);
+    std::printf("%s\n", what);
+    std::printf("  gates alone, wall ms: median %6.2f  p95 %6.2f  worst %6.2f\n", wall.median, wall.p95, wall.worst);
+    std::printf("  gates alone, cpu ms, all threads: median %6.2f  p95 %6.2f  worst %6.2f\n", cpu.median, cpu.p95,
+                cpu.worst);
+}
+
 void Report(const char* what, const Samples& withGates, const Samples& empty)
 {
     Figures wall = Summarise(withGates.wall);
@@ -131,6 +169,23 @@ void LateRunField(RenderTexture2D target, GateManager& gates)
     char label[64];
     std::snprintf(label, sizeof(label), "late run, spawned mix (up to %zu gates)", most);
     Report(label, withGates, empty);
+}
+
+// The same late run inside the tunnel.
+void LateRunInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gates)
+{
+    gates.Reset();
+    float cameraZ = -3000.0f;
+    gates.nextSpawnZ = cameraZ - 35.0f;
+    Samples gatesOnly;
+    for (int frame = 0; frame < 3 * frameCount; frame++) {
+        gates.SetSpawnDensity(2.2f);
+        cameraZ -= 0.55f;
+        gates.SpawnGates(cameraZ, 150);
+        gates.RemoveOldGates(cameraZ);
+        TimeGatesInTunnel(target, tunnel, gates, PathCamera(cameraZ), static_cast<float>(frame) / 60.0f, &gatesOnly);
+    }
+    ReportAlone("late run inside the tunnel, walls drawn first", gatesOnly);
 }
 
 // Nine plates 10 apart ahead of the camera, the costliest field the mix can roll.
@@ -200,6 +255,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 20; i++) TimeFrame(target, gates, PathCamera(-30.0f), 0.0f, true, nullptr);
 
         if (wanted("run")) LateRunField(target, gates);
+        if (wanted("tunnel")) LateRunInTunnel(target, tunnel, gates);
         if (wanted("plates")) NinePlates(target, gates);
         if (wanted("fill")) PlateFillingTheView(target, gates);
     }
