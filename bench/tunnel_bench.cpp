@@ -54,6 +54,7 @@ Camera3D RunCamera(float z)
 struct Figures {
     double median;
     double p95;
+    double best;  // the least disturbed frame, a hint when the machine is busy
 };
 
 Figures Summarise(std::vector<double> ms)
@@ -62,7 +63,7 @@ Figures Summarise(std::vector<double> ms)
     size_t n = ms.size();
     double median = (n % 2 == 1) ? ms[n / 2] : 0.5 * (ms[n / 2 - 1] + ms[n / 2]);
     size_t i95 = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n))) - 1;
-    return Figures{median, ms[std::min(i95, n - 1)]};
+    return Figures{median, ms[std::min(i95, n - 1)], ms[0]};
 }
 
 void ResizeTo(int width, int height)
@@ -181,8 +182,8 @@ void RunBenchmarks(const char* variantPath, bool smallOnly)
     const char* secondName = variantPath != nullptr ? "tunnel only (variant .fs)" : "tunnel only (reference .fs)";
 
     const int sizes[2][2] = {{800, 450}, {1280, 720}};
-    std::printf("%-30s %9s %11s %11s %11s %11s\n", "scene", "size", "median ms", "p95 ms", "cpu med ms",
-                "cpu p95 ms");
+    std::printf("%-30s %9s %10s %10s %10s %10s %10s\n", "scene", "size", "median ms", "p95 ms", "best ms",
+                "cpu med ms", "cpu p95 ms");
     for (const auto& size : sizes) {
         if (smallOnly && size[0] != 800) continue;
         ResizeTo(size[0], size[1]);
@@ -214,8 +215,8 @@ void RunBenchmarks(const char* variantPath, bool smallOnly)
             if (s.wallMs.empty()) return;
             Figures wall = Summarise(s.wallMs);
             Figures cpu = Summarise(s.cpuMs);
-            std::printf("%-30s %9s %11.2f %11.2f %11.2f %11.2f\n", name, sizeText, wall.median, wall.p95,
-                        cpu.median, cpu.p95);
+            std::printf("%-30s %9s %10.2f %10.2f %10.2f %10.2f %10.2f\n", name, sizeText, wall.median, wall.p95,
+                        wall.best, cpu.median, cpu.p95);
         };
         print("tunnel + dust (game)", game);
         print(secondName, ref);
