@@ -30,6 +30,10 @@ namespace {
 
 int frameCount = 300;  // per case; `gate_bench <frames> [case]` changes it
 
+// The late run rolls its gates with this seed, so runs and both late-run cases
+// meet the same field.
+constexpr unsigned int lateRunSeed = 2026;
+
 constexpr int screenWidth = 800;
 constexpr int screenHeight = 450;
 
@@ -150,6 +154,7 @@ void Report(const char* what, const Samples& withGates, const Samples& empty)
 // by the manager every frame.
 void LateRunField(RenderTexture2D target, GateManager& gates)
 {
+    SetRandomSeed(lateRunSeed);
     gates.Reset();
     float cameraZ = -3000.0f;
     gates.nextSpawnZ = cameraZ - 35.0f;
@@ -174,6 +179,7 @@ void LateRunField(RenderTexture2D target, GateManager& gates)
 // The same late run inside the tunnel.
 void LateRunInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gates)
 {
+    SetRandomSeed(lateRunSeed);
     gates.Reset();
     float cameraZ = -3000.0f;
     gates.nextSpawnZ = cameraZ - 35.0f;
