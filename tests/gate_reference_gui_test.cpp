@@ -144,6 +144,25 @@ Gate* OnPath(float z, float rotationSpeed, Args... args)
     return new Kind(c.x, c.y, z, rotationSpeed, args...);
 }
 
+// A hole shape the game never sets: the shader then cuts no hole at all.
+class NoHolePlate : public Gate {
+public:
+    NoHolePlate(float x, float y, float z) : Gate(x, y, z, 0.0f, GateType::STANDARD) {}
+    void Draw(float, const GateShaderInfo& info, Mesh mesh, Material material) const override
+    {
+        int shape = 3;
+        Vector4 rect = {0.5f, 0.5f, 1.0f, 1.0f};
+        float hue = Gate::GetHue(z);
+        float notPassed = 0.0f;
+        SetShaderValue(material.shader, info.holeShapeLoc, &shape, SHADER_UNIFORM_INT);
+        SetShaderValue(material.shader, info.holeRectLoc, &rect, SHADER_UNIFORM_VEC4);
+        SetShaderValue(material.shader, info.gateHueLoc, &hue, SHADER_UNIFORM_FLOAT);
+        SetShaderValue(material.shader, info.passedLoc, &notPassed, SHADER_UNIFORM_FLOAT);
+        DrawGatePlateLayered(mesh, material, info.matModelLoc, x, y, z, 0.0f, Tunnel::GetRoll(z));
+    }
+    bool CheckCollision(float, float, float, float) const override { return true; }
+};
+
 // A field of gates, the camera and the clock to draw them at.
 struct Scene {
     std::string name;
@@ -175,6 +194,10 @@ std::vector<Scene> Scenes()
     scenes.push_back({"sweeper", one([=] { return OnPath<SweeperGate>(z, 0.35f, 0.3f, 0.5f); }), headOn(12.0f), 2.0f});
     scenes.push_back({"cross", one([=] { return OnPath<CrossGate>(z, -0.25f, 0.2f, 0.6f); }), headOn(12.0f), 3.0f});
     scenes.push_back({"shutter", one([=] { return OnPath<ShutterGate>(z, 0.0f, 0.0f); }), headOn(12.0f), 0.5f});
+    scenes.push_back({"no_hole", one([=]() -> Gate* {
+                          Vector2 c = Tunnel::GetCenter(z);
+                          return new NoHolePlate(c.x, c.y, z);
+                      }), headOn(12.0f), 0.9f});
     // A passed plate flashes whiter.
     scenes.push_back({"passed", [=](GateManager& m) {
                           m.gates.push_back(OnPath<CircleHoleGate>(z, 0.2f, 1.0f, -1.0f, 1.5f));
