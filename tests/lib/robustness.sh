@@ -5,7 +5,7 @@
 # it, so that its pid stays the game's) with its output in LOG, and waits for
 # the window and the end of start-up like start_game. Right after a game was
 # killed the X server may refuse a connection for a moment; a game that could
-# not open the display is started again.
+# not open the display is started again. launchSeconds (30) bounds the wait.
 launch_game() {
   local log=$1 attempt
   shift
@@ -13,7 +13,7 @@ launch_game() {
     "$@" >"$log" 2>&1 &
     gamePid=$!
     gameWindow=""
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 $((${launchSeconds:-30} * 10))); do
       gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
       [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && return 0
       kill -0 "$gamePid" 2>/dev/null || break
@@ -146,4 +146,66 @@ setup_shown() { # FILE
 setup_row_on() { # FILE ROW
   [ "$(convert "$1" -crop "80x16+530+$((162 + 30 * $2))" +repage -fx '(g-r > 0.3) ? 1 : 0' \
       -format '%[fx:int(1000*mean)]' info:)" -gt 30 ]
+}
+
+# click_at X Y: a real left click at a window position.
+click_at() {
+  xdotool mousemove --window "$gameWindow" "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.2
+}
+
+# play_session SECONDS [HOLD_SCALE]: plays the game started by launch_game for
+# about SECONDS, from the boot menu back to it, the same way each time (RANDOM
+# is seeded): the setup screen with every row and now and then the fullscreen
+# switch, runs steered by keys and mouse through detections, retries and
+# Escapes. HOLD_SCALE lengthens every key press for a slowed-down game.
+play_session() {
+  local until=$((SECONDS + $1)) k=${2:-1} cycle=0 keys=(w a s d Up Down Left Right r) i row
+  RANDOM=2718
+  while [ "$SECONDS" -lt "$until" ]; do
+    cycle=$((cycle + 1))
+    # The setup screen, opened with a click on SETTINGS.
+    click_at 400 308
+    xdotool mousemove --window "$gameWindow" 5 5
+    if [ $((cycle % 4)) -eq 1 ]; then
+      press Return $((150 * k))  # fullscreen on
+      sleep $((1 * k))
+      press Return $((150 * k))  # and off
+      sleep $((1 * k))
+    fi
+    # Moves and changes, never one that leaves the screen (row 3) or
+    # switches the window mode (row 0); the row is followed as it goes.
+    row=0
+    for i in $(seq 1 $((RANDOM % 8 + 3))); do
+      case $((RANDOM % 3)) in
+        0) press Up $((120 * k)); row=$(((row + 3) % 4)) ;;
+        1) press Down $((120 * k)); row=$(((row + 1) % 4)) ;;
+        2) if [ "$row" -eq 1 ] || [ "$row" -eq 2 ]; then
+             if [ $((RANDOM % 2)) -eq 0 ]; then press Left $((120 * k)); else press Right $((120 * k)); fi
+           fi ;;
+      esac
+    done
+    # Escape saves like "[ SAVE & EXIT ]".
+    press Escape $((150 * k))
+    sleep 0.3
+    # A run, started with a click on ENCRYPT.
+    click_at 400 270
+    for i in $(seq 1 $((RANDOM % 12 + 6))); do
+      if [ $((RANDOM % 3)) -eq 0 ]; then
+        xdotool mousemove_relative -- $((RANDOM % 61 - 30)) $((RANDOM % 41 - 20))
+        sleep 0.2
+      else
+        press "${keys[$((RANDOM % ${#keys[@]}))]}" $(((RANDOM % 400 + 100) * k))
+      fi
+    done
+    # From the run or from "DETECTED", Escape goes back to the boot menu.
+    press Escape $((150 * k))
+    sleep $((1 * k))
+    kill -0 "$gamePid" 2>/dev/null || fail "the game died in cycle $cycle of the session"
+  done
+  echo "session: $cycle cycles in $1 s"
 }

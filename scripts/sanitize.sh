@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds Dazo with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build/asan (or $DAZO_ASAN_DIR), runs the whole test suite there, then plays
+# the real game for 5 minutes (or $DAZO_SESSION_SECONDS) of menus, setup,
+# fullscreen switches and runs. Without a display it starts a virtual one
+# (Xvfb with Mesa's software OpenGL). Exits non-zero if a test fails or a
+# sanitizer reports anything. Extra arguments go to ctest (e.g. -L unit).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${DAZO_ASAN_DIR:-$root/build/asan}
+seconds=${DAZO_SESSION_SECONDS:-300}
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
+fi
+
+bash "$root/scripts/setup.sh" >&2
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAZO_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+# Every report counts: ASan and UBSan stop at their first finding, LSan's
+# leaks fail the process.
+base="halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+leakOptions="suppressions=$root/tests/robustness_lsan.supp:print_suppressions=0"
+
+status=0
+# The tests without a window are checked for leaks too. Every process that
+# opens a window keeps some of Mesa's memory whose frames have lost their
+# names by the time of the check, so the window tests run without the leak
+# check; the session below checks the real game's leaks with the driver kept.
+echo "== the tests without a display under ASan + UBSan + LSan"
+ASAN_OPTIONS="$base:detect_leaks=1" LSAN_OPTIONS="$leakOptions" \
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L unit "$@" || status=1
+echo "== the tests with a display under ASan + UBSan"
+ASAN_OPTIONS="$base:detect_leaks=0" \
+  ctest --test-dir "$build" --output-on-failure -LE unit --timeout 1800 "$@" || status=1
+
+echo "== the real game under ASan + UBSan for $seconds s"
+log="$build/sanitize_session.log"
+session() {
+  DAZO_BIN="$build/dazo"
+  X11_CLOSE="$build/x11_close"
+  source "$root/tests/lib/gui.sh"
+  source "$root/tests/lib/robustness.sh"
+  sessionDir=$(mktemp -d)
+  gamePid=""
+  trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$sessionDir"' EXIT
+  printf 'best_sectors=-5\n' >"$sessionDir/campaign_save.cfg"
+  # The software driver is preloaded so that it stays loaded, with its name,
+  # until the leak check at exit; the sanitizer runtime must come before it.
+  local preload
+  preload=$(ldd "$DAZO_BIN" | awk '/libasan/ { print $3 }')
+  for driver in /usr/lib/*/dri/swrast_dri.so; do
+    [ -e "$driver" ] && preload="$preload $driver" && break
+  done
+  launchSeconds=300
+  launch_game "$log" env LD_PRELOAD="$preload" ASAN_OPTIONS="$base:detect_leaks=1" \
+    LSAN_OPTIONS="$leakOptions" sh -c 'cd "$1" && exec "$2"' sh "$sessionDir" "$DAZO_BIN"
+  # The sanitized game runs slower: every key is held twice as long.
+  play_session "$seconds" 2
+  "$X11_CLOSE" "$gameWindow"
+  # The leak check at exit takes a while.
+  for _ in $(seq 1 600); do
+    kill -0 "$gamePid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$gamePid" 2>/dev/null; then
+    kill -9 "$gamePid"
+    fail "the game did not end within a minute of the close request"
+  fi
+  local code=0
+  wait "$gamePid" || code=$?
+  gamePid=""
+  [ "$code" -eq 0 ] || fail "the game ended with status $code"
+}
+(set -euo pipefail; session) || status=1
+if grep -E -n 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:|SUMMARY: .*Sanitizer' "$log"; then
+  echo "FAIL: the sanitizers reported the findings above (the whole log: $log)" >&2
+  status=1
+fi
+if [ "$status" -eq 0 ]; then
+  echo "sanitize: the test suite and a $seconds s session ran clean"
+else
+  echo "sanitize: FAILED (see above)" >&2
+fi
+exit "$status"
