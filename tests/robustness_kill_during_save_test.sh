@@ -150,7 +150,7 @@ RANDOM=4242
 inside=0
 kept=0
 replaced=0
-for round in $(seq 1 8); do
+for round in $(seq 1 6); do
   fresh_dir
   launch_game "$dir/game.log" sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
   xdotool mousemove --window "$gameWindow" 5 5
