@@ -462,7 +462,10 @@ float Fract(float t)
     return t - floorf(t);
 }
 
-// The plate's cell hashes, one texel a cell, written with the GPU's own sine.
+// The plate's cell hashes, one texel a cell, written with the GPU's own sine: the
+// design's per-fragment hash, character for character, so the table holds exactly what
+// the fragments would have worked out (the read-back test against the reference
+// shader holds it to that).
 constexpr const char* glyphHashShader = R"(#version 330
 out vec4 finalColor;
 void main()
@@ -692,6 +695,7 @@ void GateManager::DrawAt(Camera3D camera, float t)
     SetShaderValue(shader, cameraZLoc, &camera.position.z, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, cameraPosLoc, &camera.position, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, fogEnabledLoc, &fogOn, SHADER_UNIFORM_FLOAT);
+    // The glyph cells, with this frame's alert pulse.
     float cellTable[4 * glyphCellCount];
     FillGlyphCellTable(glyphCells, t, cellTable);
     SetShaderValueV(shader, glyphCellsLoc, cellTable, SHADER_UNIFORM_VEC4, glyphCellCount);
