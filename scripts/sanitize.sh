@@ -19,8 +19,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAZO_SANITIZE=O
 cmake --build "$build" -j "$(nproc)"
 
 # Every report counts: ASan and UBSan stop at their first finding, LSan's
-# leaks fail the process.
-base="halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# leaks fail the process. The script tests preload stdbuf's library for a
+# line-buffered log, ahead of the sanitizer runtime; that is harmless.
+base="verify_asan_link_order=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 leakOptions="suppressions=$root/tests/robustness_lsan.supp:print_suppressions=0"
 

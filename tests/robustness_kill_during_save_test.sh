@@ -74,8 +74,8 @@ xdotool() {
 
 oldContent=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25'
 newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25'
-# The sanitizer runtime must come first among the libraries; the preload is put
-# before it on purpose.
+# The sanitizer runtime wants to come first among the libraries; the preloads
+# go before it on purpose.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # Opens the setup screen from the boot menu (the highlight on ENCRYPT, or on
@@ -131,8 +131,9 @@ renamed new
 while read -r step expected; do
   [ -n "$step" ] || continue
   fresh_dir
-  launch_game "$dir/game.log" env LD_PRELOAD="$dir/killer.so" DAZO_TEST_KILL_AT="$step" \
-    sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
+  launch_game "$dir/game.log" env DAZO_TEST_KILL_AT="$step" sh -c \
+    'cd "$1" && export LD_PRELOAD="$3${LD_PRELOAD:+ $LD_PRELOAD}" && exec "$2"' \
+    sh "$dir/run" "$DAZO_BIN" "$dir/killer.so"
   xdotool mousemove --window "$gameWindow" 5 5
   sleep 0.3
   flip_in_setup
@@ -166,7 +167,7 @@ for round in $(seq 1 6); do
   # The save happens in the first frame that sees the key: within about
   # 17 ms of it on an idle machine, later on a busy one. The kill is timed
   # from just before the key press, so it falls before, inside or after.
-  delay=$((RANDOM % 50))
+  delay=$((RANDOM % 100))
   pause=$(awk "BEGIN { print $delay / 1000 }")
   (sleep "$pause"; kill -9 "$gamePid") &
   killer=$!

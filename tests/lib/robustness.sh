@@ -3,14 +3,15 @@
 
 # launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
 # it, so that its pid stays the game's) with its output in LOG, and waits for
-# the window and the end of start-up like start_game. Right after a game was
+# the window and the end of start-up like start_game, its output line-buffered
+# so that the start-up line is seen at once. Right after a game was
 # killed the X server may refuse a connection for a moment; a game that could
 # not open the display is started again. launchSeconds (30) bounds the wait.
 launch_game() {
   local log=$1 attempt
   shift
   for attempt in 1 2 3 4 5; do
-    "$@" >"$log" 2>&1 &
+    stdbuf -oL "$@" >"$log" 2>&1 &
     gamePid=$!
     gameWindow=""
     for _ in $(seq 1 $((${launchSeconds:-30} * 10))); do
@@ -148,12 +149,14 @@ setup_row_on() { # FILE ROW
       -format '%[fx:int(1000*mean)]' info:)" -gt 30 ]
 }
 
-# click_at X Y: a real left click at a window position.
+# click_at X Y [HOLD_MS]: a real left click at a window position.
 click_at() {
+  local hold
+  hold=$(awk "BEGIN { print ${3:-150} / 1000 }")
   xdotool mousemove --window "$gameWindow" "$1" "$2"
-  sleep 0.15
+  sleep "$hold"
   xdotool mousedown 1
-  sleep 0.15
+  sleep "$hold"
   xdotool mouseup 1
   sleep 0.2
 }
@@ -169,7 +172,7 @@ play_session() {
   while [ "$SECONDS" -lt "$until" ]; do
     cycle=$((cycle + 1))
     # The setup screen, opened with a click on SETTINGS.
-    click_at 400 308
+    click_at 400 308 $((150 * k))
     xdotool mousemove --window "$gameWindow" 5 5
     if [ $((cycle % 4)) -eq 1 ]; then
       press Return $((150 * k))  # fullscreen on
@@ -193,7 +196,7 @@ play_session() {
     press Escape $((150 * k))
     sleep 0.3
     # A run, started with a click on ENCRYPT.
-    click_at 400 270
+    click_at 400 270 $((150 * k))
     for i in $(seq 1 $((RANDOM % 12 + 6))); do
       if [ $((RANDOM % 3)) -eq 0 ]; then
         xdotool mousemove_relative -- $((RANDOM % 61 - 30)) $((RANDOM % 41 - 20))
