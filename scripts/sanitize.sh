@@ -16,7 +16,10 @@ fi
 
 bash "$root/scripts/setup.sh" >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAZO_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# From clean: a header whose time stamp went back while the tree was being
+# edited leaves objects of two layouts of one class, which no sanitizer can
+# tell from a real fault.
+cmake --build "$build" -j "$(nproc)" --clean-first
 
 # Every report counts: ASan and UBSan stop at their first finding, LSan's
 # leaks fail the process. The script tests preload stdbuf's library for a
