@@ -7,9 +7,9 @@
 #   scripts/bench.sh soak [MIN] resident memory over a paced run (default 10 minutes)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(bash "$root/scripts/build.sh")
+build=${DAZO_BENCH_BUILD:-$(bash "$root/scripts/build.sh" 2>/dev/null)}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
+  DAZO_BENCH_BUILD=$build exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
 fi
 
 scratch=$(mktemp -d)
