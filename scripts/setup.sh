@@ -78,7 +78,7 @@ deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror sid m
 LIST
   say "reading source package lists (trixie, sid)"
   private_apt update >/dev/null
-  (cd "$src" && private_apt source --download-only "glfw3=$glfwVersion" "raylib=$raylibVersion") \
+  (cd "$src" && private_apt source --download-only "glfw3=$glfwVersion" "raylib=$raylibVersion" >/dev/null 2>&1) \
     || die "glfw3 $glfwVersion or raylib $raylibVersion is no longer served; found: $(cd "$src" && private_apt showsrc glfw3 raylib 2>/dev/null | awk '/^(Package|Version):/ { printf "%s ", $2 }')"
 }
 
@@ -91,6 +91,7 @@ verify() {
 build_glfw() {
   [ -f "$prefix/lib/libglfw3.a" ] && return 0
   say "building GLFW 3.4 (static, X11)"
+  local start=$SECONDS
   rm -rf "$deps/glfw-src" "$deps/glfw-build"
   mkdir -p "$deps/glfw-src"
   tar -xzf "$deps/src/$glfwOrig" -C "$deps/glfw-src" --strip-components=1
@@ -100,11 +101,13 @@ build_glfw() {
     -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_EXAMPLES=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON >/dev/null
   cmake --build "$deps/glfw-build" -j "$jobs" >/dev/null
   cmake --install "$deps/glfw-build" >/dev/null
+  say "GLFW built in $((SECONDS - start)) s"
 }
 
 build_raylib() {
   [ -f "$prefix/lib/libraylib.a" ] && return 0
   say "building raylib 6.0 (static, desktop, OpenGL 3.3)"
+  local start=$SECONDS
   rm -rf "$deps/raylib-src" "$deps/raylib-build"
   mkdir -p "$deps/raylib-src"
   tar -xzf "$deps/src/$raylibOrig" -C "$deps/raylib-src" --strip-components=1
@@ -114,6 +117,7 @@ build_raylib() {
     -DBUILD_EXAMPLES=OFF -DCUSTOMIZE_BUILD=OFF >/dev/null
   cmake --build "$deps/raylib-build" -j "$jobs" >/dev/null
   cmake --install "$deps/raylib-build" >/dev/null
+  say "raylib built in $((SECONDS - start)) s"
 }
 
 install_packages
