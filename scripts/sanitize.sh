@@ -59,7 +59,10 @@ session() {
     [ -e "$driver" ] && preload="$preload $driver" && break
   done
   launchSeconds=300
-  launch_game "$log" env LD_PRELOAD="$preload" ASAN_OPTIONS="$base:detect_leaks=1" \
+  # Fake stacks for use-after-return are left to the test suite: with them the
+  # leak check at the end of a long session once crashed inside its tracer.
+  launch_game "$log" env LD_PRELOAD="$preload" \
+    ASAN_OPTIONS="${base/:detect_stack_use_after_return=1/}:detect_leaks=1" \
     LSAN_OPTIONS="$leakOptions" sh -c 'cd "$1" && exec "$2"' sh "$sessionDir" "$DAZO_BIN"
   # The sanitized game runs slower: every key is held twice as long.
   play_session "$seconds" 2
