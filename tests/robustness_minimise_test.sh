@@ -19,7 +19,8 @@ printf 'best_sectors=-5\n' >"$dir/run/campaign_save.cfg"
 
 cat >"$dir/wm_state.c" <<'EOF'
 /* wm_state WINDOW iconic|normal: minimises or restores a window the way a
-   window manager does (ICCCM 4.1.4). */
+   window manager does (ICCCM 4.1.4). wm_state WINDOW map: prints whether it
+   is mapped (IsViewable, IsUnviewable or IsUnMapped). */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,6 +34,14 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(NULL);
     if (display == NULL) return 1;
     Window window = (Window)strtoul(argv[1], NULL, 0);
+    if (strcmp(argv[2], "map") == 0) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+        const char *names[] = {"IsUnMapped", "IsUnviewable", "IsViewable"};
+        puts(names[attributes.map_state]);
+        XCloseDisplay(display);
+        return 0;
+    }
     int iconic = strcmp(argv[2], "iconic") == 0;
     Atom wmState = XInternAtom(display, "WM_STATE", False);
     long state[2] = {iconic ? IconicState : NormalState, None};
@@ -47,7 +56,7 @@ int main(int argc, char **argv)
 EOF
 cc -O2 -o "$dir/wm_state" "$dir/wm_state.c" -lX11 || fail "could not build the window-state helper"
 
-map_state() { xwininfo -id "$gameWindow" | sed -n 's/.*Map State: *//p'; }
+map_state() { "$dir/wm_state" "$gameWindow" map; }
 log="$dir/game.log"
 f="$dir/frame.png"
 
