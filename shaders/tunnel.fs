@@ -26,10 +26,11 @@ out vec4 finalColor;
 
 // Every pixel of the screen runs this, on the software renderer too, where each sine
 // is dear: the breath and the fibre colours come from the vertex stage, smooth waves
-// use a short sine, powers are multiplied out, and the wall's one hue is converted
-// once for all its colours.
+// use a short sine, powers are multiplied out, hues become colours without branches
+// (every branch would run), and the wall's one hue is converted once for all its
+// colours. The glyph atlas has no mipmaps, so its fetch skips the level choice.
 
-// sin for smooth waves, good to a few millionths. The glyph hashes keep the built-in
+// sin for smooth waves, good to four millionths. The glyph hashes keep the built-in
 // sin: they magnify its last digits.
 float waveSin(float x)
 {
@@ -39,23 +40,15 @@ float waveSin(float x)
     if (r < -1.5707964) r = -3.1415927 - r;
     float r2 = r * r;
     return r * (1.0 + r2 * (-0.16666667 + r2 * (0.0083333333 + r2 * (-0.00019841270
-        + r2 * (2.7557319e-6 - r2 * 2.5052108e-8)))));
+        + r2 * 2.7557319e-6))));
 }
 
-vec3 hsvToRgb(float h, float s, float v)
+// The fully saturated, full-value colour of hue h degrees: each channel is a clamped
+// triangle wave of the hue, the same piecewise lines the six-sector form picks.
+vec3 pureHueOf(float h)
 {
-    float h6 = mod(h, 360.0) / 60.0;
-    float c = v * s;
-    float x = c * (1.0 - abs(mod(h6, 2.0) - 1.0));
-    float m = v - c;
-    vec3 rgb;
-    if (h6 < 1.0) rgb = vec3(c, x, 0.0);
-    else if (h6 < 2.0) rgb = vec3(x, c, 0.0);
-    else if (h6 < 3.0) rgb = vec3(0.0, c, x);
-    else if (h6 < 4.0) rgb = vec3(0.0, x, c);
-    else if (h6 < 5.0) rgb = vec3(x, 0.0, c);
-    else rgb = vec3(c, 0.0, x);
-    return rgb + vec3(m);
+    vec3 k = mod(h * (1.0 / 60.0) + vec3(0.0, 4.0, 2.0), 6.0);
+    return clamp(abs(k - 3.0) - 1.0, 0.0, 1.0);
 }
 
 // hsvToRgb(h, s, v) from the fully saturated, full-value colour of the same hue.
@@ -84,7 +77,7 @@ void main()
     float localHue = aheadHue + d * f;
     if (localHue < 0.0) localHue += 360.0;
     if (localHue >= 360.0) localHue -= 360.0;
-    vec3 pureHue = hsvToRgb(localHue, 1.0, 1.0);
+    vec3 pureHue = pureHueOf(localHue);
 
     vec3 base = shade(pureHue, 0.7, 0.04);
     float breath = fragBreath;
@@ -148,9 +141,9 @@ void main()
     float gy = floor(g / 8.0);
     float u = fract(angle * 48.0) * 0.94 + 0.03;
     float v = fract(wz) * 0.94 + 0.03;
-    float coverage = texture(asciiAtlas, vec2((gx + u) / 8.0, (gy + v) / 8.0)).a;
+    float coverage = textureLod(asciiAtlas, vec2((gx + u) / 8.0, (gy + v) / 8.0), 0.0).a;
     float shift = (fract(sin(col48 * 5.31 + row * 11.71) * 17371.5453) - 0.5) * 120.0;
-    vec3 cellColour = hsvToRgb(localHue + shift, 0.95, 1.0);
+    vec3 cellColour = shade(pureHueOf(localHue + shift), 0.95, 1.0);
     float seed = fract(sin(col48 * 1.7 + row * 3.5) * 313.7);
     float twinkle = waveSin(time * 1.3 + seed * 6.28) * 0.5 + 0.5;
     float twinkle2 = twinkle * twinkle;

@@ -657,6 +657,8 @@ TEST_F(TunnelGui, GameShaderMatchesTheReferenceWithinOneStep)
     const View views[] = {
         {9.8f, 0.0f, 200.0f, 300.0f},  {-35.0f, 1.7f, 350.0f, 10.0f},   {-160.0f, 12.3f, 90.0f, 270.0f},
         {-500.0f, 40.0f, 0.0f, 180.0f}, {-1000.0f, 123.4f, 45.0f, 45.0f}, {-3000.0f, 600.0f, 300.0f, 20.0f},
+        // An hour into a run: the waves' arguments are large and the cell hues wrap.
+        {-9000.0f, 3600.0f, 170.0f, 355.0f},
     };
     for (const View& v : views) {
         SCOPED_TRACE("camera z " + std::to_string(v.z));
