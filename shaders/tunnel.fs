@@ -3,7 +3,7 @@
 // glyph wall, gate light and hue-tinted fog, all from the fragment's world position.
 
 in vec3 fragWorldPos;
-in vec3 fragNormal;
+in vec2 fragAcross;
 in vec2 fragUV;
 flat in float fragBreath;
 flat in float fragFibreBase;
@@ -117,7 +117,7 @@ void main()
     base += neon * scan * (0.7 + 0.6 * breath);
 
     // A spot light at the camera.
-    vec3 N = normalize(fragNormal);
+    vec3 N = vec3(normalize(fragAcross), 0.0);
     vec3 toCam = cameraPos - fragWorldPos;
     float dist = length(toCam);
     vec3 L = toCam / dist;

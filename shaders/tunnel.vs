@@ -12,8 +12,10 @@ uniform float cameraZ;
 uniform float time;
 
 out vec3 fragWorldPos;
-out vec3 fragNormal;
+out vec3 fragNormal;   // the whole normal, for fragment stages that read it so
 out vec2 fragUV;
+out vec2 fragAcross;   // the same normal without its depth part, which is zero: one
+                       // value fewer to interpolate for every pixel
 
 // Values the fragment stage would otherwise work out again for every pixel: the
 // breath, which depends on the time alone, and the colours of the fibres a triangle
@@ -89,6 +91,7 @@ void main()
     fragWorldPos = worldPos;
     fragNormal = vec3(n.x * cr - n.y * sr, n.x * sr + n.y * cr, 0.0);
     fragUV = vertexTexCoord;
+    fragAcross = fragNormal.xy;
     fragBreath = 0.55 + 0.45 * sin(time * 1.1);
     float fibre = floor(vertexTexCoord.x * 24.0);
     fragFibreBase = fibre;
