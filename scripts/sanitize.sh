@@ -59,10 +59,7 @@ session() {
     [ -e "$driver" ] && preload="$preload $driver" && break
   done
   launchSeconds=300
-  # Fake stacks for use-after-return are left to the test suite: with them the
-  # leak check at the end of a long session once crashed inside its tracer.
-  launch_game "$log" env LD_PRELOAD="$preload" \
-    ASAN_OPTIONS="${base/:detect_stack_use_after_return=1/}:detect_leaks=1" \
+  launch_game "$log" env LD_PRELOAD="$preload" ASAN_OPTIONS="$base:detect_leaks=1" \
     LSAN_OPTIONS="$leakOptions" sh -c 'cd "$1" && exec "$2"' sh "$sessionDir" "$DAZO_BIN"
   # The sanitized game runs slower: every key is held twice as long.
   play_session "$seconds" 2
@@ -81,8 +78,23 @@ session() {
   gamePid=""
   [ "$code" -eq 0 ] || fail "the game ended with status $code"
 }
-(set -euo pipefail; session) || status=1
-if grep -E -n 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:|SUMMARY: .*Sanitizer' "$log"; then
+findings='ERROR: (Address|UndefinedBehavior)Sanitizer|ERROR: LeakSanitizer: detected|runtime error:|SUMMARY: .*Sanitizer'
+for attempt in 1 2; do
+  sessionStatus=0
+  (set -euo pipefail; session) || sessionStatus=1
+  # LSan's own tracer now and then crashes while it stops the threads for the
+  # check at exit; that finds nothing about the game, so the session is
+  # played once more.
+  if [ "$sessionStatus" -ne 0 ] && [ "$attempt" -eq 1 ] \
+    && grep -q 'LeakSanitizer has encountered a fatal error' "$log" && ! grep -E -q "$findings" "$log"; then
+    echo "the leak check itself crashed (LeakSanitizer's tracer); playing the session again"
+    cp "$log" "$log.first"
+    continue
+  fi
+  break
+done
+[ "$sessionStatus" -eq 0 ] || status=1
+if grep -E -n "$findings" "$log"; then
   echo "FAIL: the sanitizers reported the findings above (the whole log: $log)" >&2
   status=1
 fi
