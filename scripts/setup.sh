@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxkbcommon-dev
   libgl-dev libasound2-dev libgtest-dev
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 mesa-utils
-  alsa-utils sox imagemagick
+  alsa-utils sox imagemagick valgrind
 )
 
 glfwVersion=3.4-3
