@@ -43,19 +43,7 @@ session() {
       sh "$sessionDir" "$DAZO_BIN" "$root" "$vlog"
   # About a frame a second: every key is held ten times longer.
   play_session "${DAZO_SESSION_SECONDS:-120}" 10
-  "$X11_CLOSE" "$gameWindow"
-  for _ in $(seq 1 3000); do
-    kill -0 "$gamePid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$gamePid" 2>/dev/null; then
-    kill -9 "$gamePid"
-    fail "the game did not end within 5 minutes of the close request"
-  fi
-  local code=0
-  wait "$gamePid" || code=$?
-  gamePid=""
-  [ "$code" -eq 0 ] || fail "the game ended with status $code"
+  close_game 300
 }
 status=0
 (set -euo pipefail; session) || status=1

@@ -63,20 +63,8 @@ session() {
     LSAN_OPTIONS="$leakOptions" sh -c 'cd "$1" && exec "$2"' sh "$sessionDir" "$DAZO_BIN"
   # The sanitized game runs slower: every key is held twice as long.
   play_session "$seconds" 2
-  "$X11_CLOSE" "$gameWindow"
   # The leak check at exit takes a while.
-  for _ in $(seq 1 600); do
-    kill -0 "$gamePid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$gamePid" 2>/dev/null; then
-    kill -9 "$gamePid"
-    fail "the game did not end within a minute of the close request"
-  fi
-  local code=0
-  wait "$gamePid" || code=$?
-  gamePid=""
-  [ "$code" -eq 0 ] || fail "the game ended with status $code"
+  close_game 60
 }
 findings='ERROR: (Address|UndefinedBehavior)Sanitizer|ERROR: LeakSanitizer: detected|runtime error:|SUMMARY: .*Sanitizer'
 for attempt in 1 2; do

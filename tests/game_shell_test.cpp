@@ -384,6 +384,26 @@ struct SetupCase {
     int confirmSounds;
 };
 
+// Runs each case from default settings at 800 x 450 and checks every outcome.
+template <size_t N>
+void CheckSetupCases(const SetupCase (&cases)[N])
+{
+    for (const SetupCase& c : cases) {
+        int row = c.startRow;
+        Settings settings;
+        settings.mouseSensitivity = c.startSensitivity;
+        SetupStep step = StepSetup(row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(row, c.endRow) << c.what;
+        EXPECT_FLOAT_EQ(settings.mouseSensitivity, c.endSensitivity) << c.what;
+        EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.what;
+        EXPECT_EQ(step.fullscreenChanged, c.fullscreen) << c.what;
+        EXPECT_EQ(settings.invertMouseY, c.invert) << c.what;
+        EXPECT_EQ(step.leave, c.leave) << c.what;
+        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
+        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
+    }
+}
+
 ShellInput Keys(bool up, bool down, bool left, bool right, bool activate, bool back)
 {
     ShellInput in;
@@ -423,20 +443,7 @@ TEST(SetupNavigation, KeysByRow)
         {"down then right on the new row", 1, 1.0f, Keys(false, true, false, true, false, false), 2,
          1.25f, false, false, false, 2, 0},
     };
-    for (const SetupCase& c : cases) {
-        int row = c.startRow;
-        Settings settings;
-        settings.mouseSensitivity = c.startSensitivity;
-        SetupStep step = StepSetup(row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
-        EXPECT_EQ(row, c.endRow) << c.what;
-        EXPECT_FLOAT_EQ(settings.mouseSensitivity, c.endSensitivity) << c.what;
-        EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.what;
-        EXPECT_EQ(step.fullscreenChanged, c.fullscreen) << c.what;
-        EXPECT_EQ(settings.invertMouseY, c.invert) << c.what;
-        EXPECT_EQ(step.leave, c.leave) << c.what;
-        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
-        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
-    }
+    CheckSetupCases(cases);
 }
 
 TEST(SetupNavigation, MouseOnRowsAndArrows)
@@ -481,19 +488,7 @@ TEST(SetupNavigation, MouseOnRowsAndArrows)
          [&] { ShellInput in = hover(300.0f, rowY); in.down = true; return in; }(), 2, 1.0f, false,
          false, false, 2, 0},
     };
-    for (const SetupCase& c : cases) {
-        int row = c.startRow;
-        Settings settings;
-        settings.mouseSensitivity = c.startSensitivity;
-        SetupStep step = StepSetup(row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
-        EXPECT_EQ(row, c.endRow) << c.what;
-        EXPECT_FLOAT_EQ(settings.mouseSensitivity, c.endSensitivity) << c.what;
-        EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.what;
-        EXPECT_EQ(settings.invertMouseY, c.invert) << c.what;
-        EXPECT_EQ(step.leave, c.leave) << c.what;
-        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
-        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
-    }
+    CheckSetupCases(cases);
 }
 
 TEST(SetupNavigation, ArrowSpansFollowTheValueJustChangedByTheKeys)

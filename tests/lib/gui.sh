@@ -18,16 +18,21 @@ start_game() {
   [ -n "$gameWindow" ] || fail "no game window appeared"
 }
 
-# close_game: the window's close request, then the exit status is checked.
+# close_game [SECONDS]: the window's close request, then the exit status is
+# checked; the game gets SECONDS (default 10) to end.
 close_game() {
   "$X11_CLOSE" "$gameWindow"
   local status=0
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 $((${1:-10} * 10))); do
     kill -0 "$gamePid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$gamePid" 2>/dev/null && { kill -9 "$gamePid"; fail "the game did not close on request"; }
+  if kill -0 "$gamePid" 2>/dev/null; then
+    kill -9 "$gamePid"
+    fail "the game did not end within ${1:-10} s of the close request"
+  fi
   wait "$gamePid" || status=$?
+  gamePid=""
   [ "$status" -eq 0 ] || fail "the game exited with status $status"
 }
 
