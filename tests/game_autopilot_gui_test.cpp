@@ -3,7 +3,7 @@
 // ahead and flies for their free part. It plays past thirty sectors until every gate
 // kind has been passed, then flies into a gate on purpose.
 
-#include "game.h"
+#include "game_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +16,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-struct GameProbe {
-    Game& game;
-    void Init() { game.Init(); }
-    void Update() { game.Update(); }
-    void Draw() { game.Draw(); }
-    void FixClock(float frameTime)
-    {
-        game.fixedFrameTime = frameTime;
-        game.fixedClock = 0.0f;
-    }
-    float Clock() const { return game.fixedClock; }
-    GameState State() const { return game.state; }
-    int Sectors() const { return game.sectors; }
-    int BestSectors() const { return game.bestSectors; }
-    float Speed() const { return game.speed; }
-    const Camera3D& Camera() const { return game.camera; }
-    const Player& Ship() const { return game.player; }
-    const GateManager& Gates() const { return game.gateManager; }
-};
 
 namespace {
 

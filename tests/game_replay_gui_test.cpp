@@ -6,7 +6,7 @@
 // Each game runs in a child process of its own, because raylib opens one window
 // per process and keeps its input and random state across games.
 
-#include "game.h"
+#include "game_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -22,55 +22,35 @@
 #include <unistd.h>
 #include <vector>
 
-struct GameProbe {
-    Game& game;
-    void Init() { game.Init(); }
-    void Update() { game.Update(); }
-    void Draw() { game.Draw(); }
-    void FixClock(float frameTime)
-    {
-        game.fixedFrameTime = frameTime;
-        game.fixedClock = 0.0f;
-    }
-    float Clock() const { return game.fixedClock; }
-    GameState State() const { return game.state; }
-    int Sectors() const { return game.sectors; }
-    const Camera3D& Camera() const { return game.camera; }
-    const Player& Ship() const { return game.player; }
-    const GateManager& Field() const { return game.gateManager; }
-    std::string TraceLine(int frame) const;
-    std::string Snapshot() const;
-};
-
 // One line per frame: enough to see where two games part.
-std::string GameProbe::TraceLine(int frame) const
+std::string TraceLine(const GameProbe& probe, int frame)
 {
-    const Player& p = game.player;
-    const Vector3& c = game.camera.position;
+    const Player& p = probe.Ship();
+    const Vector3& c = probe.Camera().position;
     char line[256];
-    std::snprintf(line, sizeof line, "%d %d %d %a %a %a %a %a %a %a %a", frame, static_cast<int>(game.state),
-                  game.sectors, c.x, c.y, c.z, p.position.x, p.position.y, p.velocity.x, p.velocity.y, p.rollTarget);
+    std::snprintf(line, sizeof line, "%d %d %d %a %a %a %a %a %a %a %a", frame, static_cast<int>(probe.State()),
+                  probe.Sectors(), c.x, c.y, c.z, p.position.x, p.position.y, p.velocity.x, p.velocity.y, p.rollTarget);
     return line;
 }
 
 // The state a run leaves behind, in hex floats so that equal text means equal bits.
-std::string GameProbe::Snapshot() const
+std::string Snapshot(const GameProbe& probe)
 {
     std::ostringstream out;
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "state %d sectors %d best %d clock %a speed %a\n",
-                  static_cast<int>(game.state), game.sectors, game.bestSectors, game.fixedClock, game.speed);
+                  static_cast<int>(probe.State()), probe.Sectors(), probe.BestSectors(), probe.Clock(), probe.Speed());
     out << buffer;
-    const Camera3D& c = game.camera;
+    const Camera3D& c = probe.Camera();
     std::snprintf(buffer, sizeof buffer, "camera %a %a %a target %a %a %a up %a %a %a\n", c.position.x,
                   c.position.y, c.position.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y, c.up.z);
     out << buffer;
-    const Player& p = game.player;
+    const Player& p = probe.Ship();
     std::snprintf(buffer, sizeof buffer, "ship %a %a velocity %a %a bank %a pitch %a roll %a of %a exhaust %zu\n",
                   p.position.x, p.position.y, p.velocity.x, p.velocity.y, p.bankTilt, p.pitchTilt, p.rollAngle,
                   p.rollTarget, p.exhaust.size());
     out << buffer;
-    const GateManager& f = game.gateManager;
+    const GateManager& f = probe.Gates();
     std::snprintf(buffer, sizeof buffer, "field next %a density %a gates %zu\n", f.nextSpawnZ, f.spawnDensity,
                   f.gates.size());
     out << buffer;
@@ -131,7 +111,7 @@ public:
     void ChooseKeys(const GameProbe& probe, bool held[4])
     {
         const Player& ship = probe.Ship();
-        const GateManager& field = probe.Field();
+        const GateManager& field = probe.Gates();
         const Gate* next = nullptr;
         for (const Gate* gate : field.gates) {
             if (!gate->passed) {
@@ -275,9 +255,9 @@ void PlayGame(Mode mode, unsigned int seed, const std::string& recordingPath, co
             } else {
                 PollInputEvents();  // what drawing would have done at the frame's end
             }
-            trace += probe.TraceLine(frame) + "\n";
+            trace += TraceLine(probe, frame) + "\n";
         }
-        snapshot = probe.Snapshot();
+        snapshot = Snapshot(probe);
         if (mode == Mode::Record && !ExportAutomationEventList(events, recordingPath.c_str())) _exit(5);
     }
     UnloadAutomationEventList(events);

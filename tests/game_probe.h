@@ -1,0 +1,26 @@
+#pragma once
+// Reaches into a real Game for the whole-game tests: its own steps, a fixed clock
+// for runs that must repeat exactly, and read-only views of its state.
+
+#include "game.h"
+
+struct GameProbe {
+    Game& game;
+    void Init() { game.Init(); }
+    void Update() { game.Update(); }
+    void Draw() { game.Draw(); }
+    // Every Update then lasts frameTime, and the gates' clock starts at 0.
+    void FixClock(float frameTime)
+    {
+        game.fixedFrameTime = frameTime;
+        game.fixedClock = 0.0f;
+    }
+    float Clock() const { return game.fixedClock; }
+    GameState State() const { return game.state; }
+    int Sectors() const { return game.sectors; }
+    int BestSectors() const { return game.bestSectors; }
+    float Speed() const { return game.speed; }
+    const Camera3D& Camera() const { return game.camera; }
+    const Player& Ship() const { return game.player; }
+    const GateManager& Gates() const { return game.gateManager; }
+};
