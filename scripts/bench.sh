@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Dazo and prints its benchmark figures: whole-game frame time and its split
 # at 800 x 450 and 1280 x 720, start-up by step, then each subsystem's own benchmark.
-# Without a display it starts Xvfb (Mesa's software OpenGL). Sound goes to ALSA's
-# null device so that start-up includes the synthesis.
+# Without a display it starts Xvfb (Mesa's software OpenGL). Sound is played into
+# audio_pacer, which takes it at a sound card's pace (16-bit stereo, 44100 Hz), so
+# start-up includes the synthesis and the mixing thread waits as it would on real
+# hardware instead of spinning on ALSA's null device.
 #   scripts/bench.sh            all figures
 #   scripts/bench.sh soak [MIN] resident memory over a paced run (default 10 minutes)
 set -euo pipefail
@@ -14,7 +16,18 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-printf 'pcm.!default { type null }\n' > "$scratch/.asoundrc"
+cat >"$scratch/.asoundrc" <<EOF
+pcm.!default {
+    type plug
+    slave { pcm "paced"; format S16_LE; rate 44100; channels 2 }
+}
+pcm.paced {
+    type file
+    slave.pcm "null"
+    file "|$build/audio_pacer"
+    format "raw"
+}
+EOF
 cd "$scratch"
 run() { HOME="$scratch" "$@" 2> >(grep -v -E '^(ALSA lib|INFO:)' >&2); }
 
