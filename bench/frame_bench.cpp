@@ -138,11 +138,8 @@ struct GameProbe {
         EndMode3D();
         EndTextureMode();
 
-        BeginDrawing();
-        ClearBackground(BLACK);
+        // Game::ComposeFrame's one-pass composition, step by step.
         Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-        DrawTextureRec(game.sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
-        lap(5);
         BeginTextureMode(game.bloomTarget);
         ClearBackground(BLACK);
         BeginShaderMode(game.bloomShader);
@@ -150,17 +147,21 @@ struct GameProbe {
         DrawTexturePro(game.sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
         EndShaderMode();
         EndTextureMode();
+        lap(5);
+        BeginDrawing();
+        ClearBackground(BLACK);
+        BeginShaderMode(game.compositeShader);
+        SetShaderValueTexture(game.compositeShader, game.compositeBloomLoc, game.bloomTarget.texture);
+        rlDisableColorBlend();
+        DrawTextureRec(game.sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        EndShaderMode();
         lap(6);
-        BeginBlendMode(BLEND_ADDITIVE);
-        Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
-        Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-        DrawTexturePro(game.bloomTarget.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-        EndBlendMode();
-        lap(7);
         game.DrawHUD(scale, w, h);
-        lap(8);
+        lap(7);
         EndDrawing();
-        lap(9);
+        lap(8);
     }
 
     // Game::Init's steps in its order, each timed.
@@ -240,8 +241,8 @@ int BenchFrames(int width, int height)
         mostGates = std::max(mostGates, probe.GateCount());
     }
 
-    const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "scene copy",
-                           "bloom bright pass", "bloom composite", "overlays (HUD)", "present"};
+    const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
+                           "scene + bloom to window", "overlays (HUD)", "present"};
     constexpr int stepCount = sizeof names / sizeof names[0];
     std::vector<double> steps[stepCount];
     for (int i = 0; i < frames / 2; i++) {

@@ -13,6 +13,24 @@ constexpr int windowHeight = 450;
 constexpr const char* windowTitle = "Dazo - Riruvu Derude";
 constexpr const char* settingsPath = "settings.cfg";
 constexpr const char* bestScorePath = "campaign_save.cfg";
+
+// The window pass of the frame: the scene as the alpha-blended copy onto the black
+// window leaves it, plus the bloom target stretched over the window as the additive
+// composite adds it. Both textures cover the window with the same flipped source, so
+// one texture coordinate addresses both.
+constexpr const char* compositeFragment = R"(#version 330
+in vec2 fragTexCoord;
+in vec4 fragColor;
+uniform sampler2D texture0;
+uniform sampler2D bloomTexture;
+out vec4 finalColor;
+void main()
+{
+    vec4 scene = texture(texture0, fragTexCoord);
+    vec3 bloom = texture(bloomTexture, fragTexCoord).rgb;
+    finalColor = vec4(scene.rgb * scene.a + bloom, 1.0);
+}
+)";
 // raylib 6 moved its default clip planes; depth is tuned for these.
 constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
@@ -414,6 +432,8 @@ void Game::Init()
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
+    compositeShader = LoadShaderFromMemory(nullptr, compositeFragment);
+    compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     SetTargetFPS(60);
 }
 
@@ -469,6 +489,7 @@ void Game::SaveBestScore()
 void Game::Shutdown()
 {
     UnloadShader(bloomShader);
+    UnloadShader(compositeShader);
     if (targetWidth != 0) {
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
@@ -674,29 +695,54 @@ void Game::Draw()
     }
     EndTextureMode();
 
-    BeginDrawing();
-    ClearBackground(BLACK);
-    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-    DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
-
-    BeginTextureMode(bloomTarget);
-    ClearBackground(BLACK);
-    BeginShaderMode(bloomShader);
-    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
-    DrawTexturePro(sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-    EndShaderMode();
-    EndTextureMode();
-
-    BeginBlendMode(BLEND_ADDITIVE);
-    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
-    Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-    DrawTexturePro(bloomTarget.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-    EndBlendMode();
+    ComposeFrame(w, h);
 
     // Drawn after the composite so the score and the verdict stay crisp.
     if (state == GameState::PLAYING) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
     EndDrawing();
+}
+
+// The scene copy, the bright pass and the additive composite: the window ends up
+// holding the scene as alpha-blended onto black, plus the blown-up bloom.
+void Game::ComposeFrame(int w, int h)
+{
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
+    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
+    Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    auto brightPass = [&]() {
+        BeginTextureMode(bloomTarget);
+        ClearBackground(BLACK);
+        BeginShaderMode(bloomShader);
+        DrawTexturePro(sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+        EndShaderMode();
+        EndTextureMode();
+    };
+
+    if (fuseComposite && compositeBloomLoc >= 0) {
+        // The bright pass reads only the scene, so it can run before the window pass.
+        brightPass();
+        BeginDrawing();
+        ClearBackground(BLACK);
+        BeginShaderMode(compositeShader);
+        SetShaderValueTexture(compositeShader, compositeBloomLoc, bloomTarget.texture);
+        // Every window pixel is written whole, so there is nothing to blend with.
+        rlDisableColorBlend();
+        DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        EndShaderMode();
+        return;
+    }
+
+    BeginDrawing();
+    ClearBackground(BLACK);
+    DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+    brightPass();
+    BeginBlendMode(BLEND_ADDITIVE);
+    DrawTexturePro(bloomTarget.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    EndBlendMode();
 }
 
 void Game::Draw3DScene()

@@ -220,6 +220,7 @@ private:
     float ClockTime() const;
 
     void Draw3DScene();
+    void ComposeFrame(int w, int h);
     void DrawMenu(float scale, int w, int h);
     void DrawSettings(float scale, int w, int h);
     void DrawHUD(float scale, int w, int h);
@@ -244,6 +245,13 @@ private:
     int targetHeight = 0;
     Shader bloomShader = {};
     int resolutionLoc = -1;
+    // The scene copy and the additive bloom composite in one pass over the window:
+    // the scene blended onto black plus the bloom, which is what the two passes
+    // leave, at the cost of one. Without it (or with fuseComposite off, as the tests
+    // do to compare) the two passes run as they stand.
+    Shader compositeShader = {};
+    int compositeBloomLoc = -1;
+    bool fuseComposite = true;
     bool quitRequested = false;
     // A run normally moves by raylib's frame time and spins its gates by the program
     // clock. A replay sets fixedFrameTime above 0: every Update then lasts exactly

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -21,6 +22,23 @@ struct GameProbe {
     int& MenuIndex() { return game.menuIndex; }
     int& Sectors() { return game.sectors; }
     RenderTexture2D Scene() const { return game.sceneTarget; }
+    void StartRun(int sectors)
+    {
+        game.ResetGame();
+        game.sectors = sectors;
+    }
+    // The window as the frame's composition leaves it, from the scene target as it
+    // stands, with the one-pass composite or the two passes it stands for.
+    Image Compose(bool fused)
+    {
+        game.fuseComposite = fused;
+        game.ComposeFrame(GetScreenWidth(), GetScreenHeight());
+        rlDrawRenderBatchActive();
+        Image image = LoadImageFromScreen();
+        EndDrawing();
+        game.fuseComposite = true;
+        return image;
+    }
 };
 
 namespace {
@@ -216,4 +234,58 @@ TEST_F(GameScreens, DetectionTitleAndHudSitOnTopUnbloomed)
     EXPECT_LT(CountScoreCyan(scene), scoreOnScreen / 10) << "the score line went through the scene";
     UnloadImage(screen);
     UnloadImage(scene);
+}
+
+TEST_F(GameScreens, OnePassCompositeMatchesTheCopyAndAdditiveBloomWithinOneStep)
+{
+    struct Case {
+        const char* name;
+        GameState state;
+    };
+    // A run with gates in view: where translucent plates were blended into the scene
+    // its alpha is below one, and the copy onto the black window darkens them.
+    for (Case c : {Case{"run with gates", GameState::PLAYING}, Case{"menu", GameState::MENU}}) {
+        SCOPED_TRACE(c.name);
+        if (c.state == GameState::PLAYING) {
+            probe->StartRun(30);
+            for (int i = 0; i < 120; i++) {
+                probe->Frame();
+                probe->State() = GameState::PLAYING;  // keep flying through hits
+            }
+        } else {
+            probe->State() = GameState::MENU;
+            probe->Frame();
+        }
+        Image scene = LoadImageFromTexture(probe->Scene().texture);
+        int translucent = 0;
+        for (int y = 0; y < scene.height; y++) {
+            for (int x = 0; x < scene.width; x++) {
+                if (GetImageColor(scene, x, y).a < 250) translucent++;
+            }
+        }
+        if (c.state == GameState::PLAYING) {
+            EXPECT_GT(translucent, 1000) << "no gate plate in view";
+        }
+        UnloadImage(scene);
+
+        Image fused = probe->Compose(true);
+        Image passes = probe->Compose(false);
+        ASSERT_EQ(fused.width, passes.width);
+        ASSERT_EQ(fused.height, passes.height);
+        int worst = 0;
+        int brighter = 0;
+        for (int y = 0; y < fused.height; y++) {
+            for (int x = 0; x < fused.width; x++) {
+                Color a = GetImageColor(fused, x, y);
+                Color b = GetImageColor(passes, x, y);
+                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                if (a.r + a.g + a.b > 30) brighter++;
+            }
+        }
+        EXPECT_LE(worst, 1) << "largest difference in 8-bit steps";
+        EXPECT_GT(brighter, fused.width * fused.height / 50) << "the frame came out dark";
+        UnloadImage(fused);
+        UnloadImage(passes);
+    }
+    probe->State() = GameState::MENU;
 }
