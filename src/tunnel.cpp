@@ -209,7 +209,13 @@ void Tunnel::Init()
 
 void Tunnel::Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ)
 {
-    float t = static_cast<float>(GetTime());
+    DrawAt(camera, behindHue, aheadHue, behindGateZ, aheadGateZ, static_cast<float>(GetTime()));
+}
+
+void Tunnel::DrawAt(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
+                    float time)
+{
+    float t = time;
     Vector3 dir = {camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                    camera.target.z - camera.position.z};
     float len = sqrtf(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);

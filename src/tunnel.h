@@ -40,6 +40,9 @@ public:
     void Init();
     // Draws the tube for this frame; call inside BeginMode3D with the same camera.
     void Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ);
+    // Draw as at `time` seconds since start-up instead of the clock's reading.
+    void DrawAt(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
+                float time);
     // Recycles and draws the dust; call inside the 3D pass, right after Draw.
     void DrawDust(Camera3D camera);
 

@@ -653,12 +653,21 @@ TEST_F(TunnelGui, GameShaderMatchesTheReferenceWithinOneStep)
         float z;
         float time;
         float behindHue, aheadHue;
+        float behindGate, aheadGate;  // gate depths relative to the camera
     };
     const View views[] = {
-        {9.8f, 0.0f, 200.0f, 300.0f},  {-35.0f, 1.7f, 350.0f, 10.0f},   {-160.0f, 12.3f, 90.0f, 270.0f},
-        {-500.0f, 40.0f, 0.0f, 180.0f}, {-1000.0f, 123.4f, 45.0f, 45.0f}, {-3000.0f, 600.0f, 300.0f, 20.0f},
+        {9.8f, 0.0f, 200.0f, 300.0f, 10.0f, -25.0f},
+        {-35.0f, 1.7f, 350.0f, 10.0f, 10.0f, -25.0f},
+        {-160.0f, 12.3f, 90.0f, 270.0f, 10.0f, -25.0f},
+        {-500.0f, 40.0f, 0.0f, 180.0f, 10.0f, -25.0f},
+        {-1000.0f, 123.4f, 45.0f, 45.0f, 10.0f, -25.0f},
+        {-3000.0f, 600.0f, 300.0f, 20.0f, 10.0f, -25.0f},
         // An hour into a run: the waves' arguments are large and the cell hues wrap.
-        {-9000.0f, 3600.0f, 170.0f, 355.0f},
+        {-9000.0f, 3600.0f, 170.0f, 355.0f, 10.0f, -25.0f},
+        // Both gates deep in the fog, where the tube is drawn with the fog alone: their
+        // light is at its brightest there.
+        {-240.0f, 33.0f, 60.0f, 200.0f, -104.0f, -108.0f},
+        {-700.0f, 71.5f, 0.0f, 120.0f, -140.0f, -180.0f},
     };
     for (const View& v : views) {
         SCOPED_TRACE("camera z " + std::to_string(v.z));
@@ -666,11 +675,18 @@ TEST_F(TunnelGui, GameShaderMatchesTheReferenceWithinOneStep)
         TubeUniforms u = UniformsFor(camera, v.time);
         u.behindHue = v.behindHue;
         u.aheadHue = v.aheadHue;
+        u.behindGateZ = v.z + v.behindGate;
+        u.aheadGateZ = v.z + v.aheadGate;
         Frame a = Render(camera, [&]() { game.Draw(u); });
         Frame b = Render(camera, [&]() { reference.Draw(u); });
+        // Tunnel::Draw itself, near rings and far rings as it splits them.
+        Frame c = Render(camera, [&]() {
+            tunnel->DrawAt(camera, u.behindHue, u.aheadHue, u.behindGateZ, u.aheadGateZ, u.time);
+        });
         int worst = 0;
-        int differing = CountDiffering(a, b, 1, &worst);
-        EXPECT_EQ(differing, 0) << "largest difference " << worst;
+        EXPECT_EQ(CountDiffering(a, b, 1, &worst), 0) << "shader: largest difference " << worst;
+        worst = 0;
+        EXPECT_EQ(CountDiffering(c, b, 1, &worst), 0) << "Tunnel::Draw: largest difference " << worst;
         if (v.z == -35.0f) {
             Save(a, "compare_game.png");
             Save(b, "compare_reference.png");
