@@ -3,6 +3,7 @@
 #include "rlgl.h"
 #include "shader_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@ constexpr int windowHeight = 450;
 constexpr const char* windowTitle = "Dazo - Riruvu Derude";
 constexpr const char* settingsPath = "settings.cfg";
 constexpr const char* bestScorePath = "campaign_save.cfg";
+constexpr double staleSaveSeconds = 60.0;
 
 // The window pass of the frame: the scene as the alpha-blended copy onto the black
 // window leaves it, plus the bloom target stretched over the window as the additive
@@ -409,6 +411,10 @@ void Game::Init()
     InitWindow(windowWidth, windowHeight, windowTitle);
     SetExitKey(KEY_NULL);
     rlSetClipPlanes(nearClip, farClip);
+    // Temporary files of saves that were killed midway; a younger one may be a save
+    // under way in another copy of the game.
+    RemoveStaleTemporaries(settingsPath, staleSaveSeconds);
+    RemoveStaleTemporaries(bestScorePath, staleSaveSeconds);
     settings.Load(settingsPath);
     if (settings.fullscreen) {
         int monitor = GetCurrentMonitor();
@@ -471,7 +477,9 @@ void Game::RecreateRenderTextures(int width, int height)
         UnloadRenderTexture(bloomTarget);
     }
     sceneTarget = LoadRenderTexture(width, height);
-    bloomTarget = LoadRenderTexture(width / 4, height / 4);
+    // A window under 4 pixels across still gets a bloom target: a 1-pixel one that the
+    // bright pass, drawing into a rectangle of width / 4 = 0, leaves black.
+    bloomTarget = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
     targetWidth = width;
     targetHeight = height;
 }

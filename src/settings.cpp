@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -8,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,4 +129,32 @@ bool WriteFileAtomically(const char* path, const char* text)
         return false;
     }
     return true;
+}
+
+int RemoveStaleTemporaries(const char* path, double minAgeSeconds)
+{
+    std::string whole = path;
+    size_t slash = whole.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
+    std::string stem = (slash == std::string::npos ? whole : whole.substr(slash + 1)) + ".";
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr) return 0;
+    int removed = 0;
+    time_t now = std::time(nullptr);
+    while (dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) continue;
+        bool madeByUs = true;
+        for (size_t i = stem.size(); i < name.size(); i++) {
+            unsigned char c = static_cast<unsigned char>(name[i]);
+            if (!(std::isalnum(c) && c < 128)) madeByUs = false;
+        }
+        std::string candidate = (slash == std::string::npos ? std::string() : dir) + name;
+        struct stat info;
+        if (!madeByUs || lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (std::difftime(now, info.st_mtime) < minAgeSeconds) continue;
+        if (unlink(candidate.c_str()) == 0) removed++;
+    }
+    closedir(listing);
+    return removed;
 }

@@ -22,3 +22,10 @@ void WriteBestScore(const char* path, int bestSectors);
 // over path, so a crash or a full disk leaves either the old or the new file.
 // Returns false, leaving path untouched, when any step fails.
 bool WriteFileAtomically(const char* path, const char* text);
+
+// Removes the temporary files that saves killed midway left beside path: path's own
+// name plus "." and six letters or digits, as WriteFileAtomically names them, when
+// they are plain files last written at least minAgeSeconds ago (a younger one may
+// belong to a save still under way in another copy of the game). Returns how many
+// were removed.
+int RemoveStaleTemporaries(const char* path, double minAgeSeconds);

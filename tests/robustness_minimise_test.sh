@@ -97,6 +97,17 @@ cp "$dir/after1.png" "$DAZO_BINARY_DIR/robustness_restored.png" 2>/dev/null || t
 # The targets at 800 x 450 needed no re-making, and the game still answers.
 targetsAfter=$(grep -c 'Framebuffer object created' "$log" || true)
 [ "$targetsAfter" -eq "$targetsBefore" ] || echo "note: the render targets were made again ($targetsBefore, then $targetsAfter)"
+
+# Shrunk to a few pixels (a quarter of which is no pixel at all) and back.
+xdotool windowsize "$gameWindow" 3 2
+sleep 1
+kill -0 "$gamePid" 2>/dev/null || fail "the game died at 3 x 2: $(game_log "$log" | tail -n 5)"
+xdotool windowsize "$gameWindow" 800 450
+sleep 1
+window_size | grep -qx 800x450 || fail "the window came back at $(window_size)"
+shot "$dir/regrown.png"
+detected_shown "$dir/regrown.png" || hud_shown "$dir/regrown.png" || fail "no HUD after growing back"
+[ "$(brightness "$dir/regrown.png" 0 60 800 390)" -gt 20 ] || fail "the scene is dark after growing back"
 tap Escape  # from the run, or from "DETECTED" if a gate came while it was hidden
 sleep 0.3
 expect_menu 0 "$f" "Escape after restoring"

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +229,50 @@ TEST(AtomicWriteTest, KilledWriterLeavesOldOrNewContent)
         std::string text = ReadText(path);
         EXPECT_TRUE(text == "best_sectors=1\n" || text == "best_sectors=123456\n") << "got '" << text << "'";
     }
+}
+
+// Saves killed midway leave their temporary files; the next start-up clears the
+// ones that are surely stale and nothing else.
+TEST(AtomicWriteTest, StaleTemporariesAreRemovedAndNothingElse)
+{
+    TempDir dir;
+    auto age = [&](const char* name, int seconds) {
+        struct timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.File(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+    };
+    struct Entry {
+        const char* name;
+        bool stale;      // written two minutes ago
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"settings.cfg", true, false},
+        {"settings.cfg.Ab12Z9", true, true},
+        {"settings.cfg.xY98q7", false, false},  // may be a save under way
+        {"settings.cfg.tmp", true, false},
+        {"settings.cfg.ABCDEFG", true, false},
+        {"settings.cfg.AB-DEF", true, false},
+        {"settings.cfgA12345", true, false},
+        {"campaign_save.cfg.Qw3rTy", true, false},  // another file's
+    };
+    for (const Entry& e : entries) {
+        WriteText(dir.File(e.name), "x\n");
+        if (e.stale) age(e.name, 120);
+    }
+    ASSERT_EQ(symlink(dir.File("settings.cfg").c_str(), dir.File("settings.cfg.Lnk123").c_str()), 0);
+    age("settings.cfg.Lnk123", 120);
+    ASSERT_EQ(mkdir(dir.File("settings.cfg.Dir123").c_str(), 0755), 0);
+    age("settings.cfg.Dir123", 120);
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir.File("settings.cfg").c_str(), 60.0), 1);
+    for (const Entry& e : entries) {
+        EXPECT_EQ(access(dir.File(e.name).c_str(), F_OK) != 0, e.removed) << e.name;
+    }
+    EXPECT_EQ(access(dir.File("settings.cfg.Dir123").c_str(), F_OK), 0);
+    EXPECT_EQ(access(dir.File("settings.cfg").c_str(), F_OK), 0) << "the symlink's target went";
+    struct stat link;
+    EXPECT_EQ(lstat(dir.File("settings.cfg.Lnk123").c_str(), &link), 0);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.File("missing_dir/settings.cfg").c_str(), 60.0), 0);
 }
 
 }  // namespace
