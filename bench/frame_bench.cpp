@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ extern "C" void glFinish(void);
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of every thread of the process (the renderer's own threads included).
+double ProcessCpuMs()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return 1000.0 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
+}
 
 double MsSince(Clock::time_point start)
 {
@@ -227,10 +236,11 @@ int BenchFrames(int width, int height)
     }
 
     constexpr int frames = 240;
-    std::vector<double> whole, update, draw;
+    std::vector<double> whole, update, draw, cpu;
     int mostGates = 0;
     for (int i = 0; i < frames; i++) {
         Clock::time_point start = Clock::now();
+        double cpuStart = ProcessCpuMs();
         probe.Update();
         update.push_back(MsSince(start));
         probe.KeepFlying();
@@ -238,6 +248,7 @@ int BenchFrames(int width, int height)
         probe.Draw();
         draw.push_back(MsSince(drawStart));
         whole.push_back(MsSince(start));
+        cpu.push_back(ProcessCpuMs() - cpuStart);
         mostGates = std::max(mostGates, probe.GateCount());
     }
 
@@ -254,6 +265,7 @@ int BenchFrames(int width, int height)
     std::printf("frame at %d x %d during a run at 30 sectors (up to %d gates), pacing off:\n",
                 GetScreenWidth(), GetScreenHeight(), mostGates);
     PrintFigures("whole frame", whole);
+    PrintFigures("CPU time, all threads", cpu);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
     std::printf(" split, each step finished on the GPU before the next:\n");
