@@ -67,13 +67,13 @@ session() {
   close_game 60
 }
 findings='ERROR: (Address|UndefinedBehavior)Sanitizer|ERROR: LeakSanitizer: detected|runtime error:|SUMMARY: .*Sanitizer'
-for attempt in 1 2; do
+for attempt in 1 2 3; do
   sessionStatus=0
   (set -euo pipefail; session) || sessionStatus=1
   # LSan's own tracer now and then crashes while it stops the threads for the
-  # check at exit; that finds nothing about the game, so the session is
-  # played once more.
-  if [ "$sessionStatus" -ne 0 ] && [ "$attempt" -eq 1 ] \
+  # check at exit (seen twice in a row, with this build and the one before it);
+  # that finds nothing about the game, so the session is played again.
+  if [ "$sessionStatus" -ne 0 ] && [ "$attempt" -lt 3 ] \
     && grep -q 'LeakSanitizer has encountered a fatal error' "$log" && ! grep -E -q "$findings" "$log"; then
     echo "the leak check itself crashed (LeakSanitizer's tracer); playing the session again"
     cp "$log" "$log.first"
