@@ -148,24 +148,9 @@ struct GameProbe {
         EndTextureMode();
 
         // Game::ComposeFrame's one-pass composition, step by step.
-        Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-        BeginTextureMode(game.bloomTarget);
-        ClearBackground(BLACK);
-        BeginShaderMode(game.bloomShader);
-        Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
-        DrawTexturePro(game.sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-        EndShaderMode();
-        EndTextureMode();
+        game.RunBrightPass(w, h);
         lap(5);
-        BeginDrawing();
-        ClearBackground(BLACK);
-        BeginShaderMode(game.compositeShader);
-        SetShaderValueTexture(game.compositeShader, game.compositeBloomLoc, game.bloomTarget.texture);
-        rlDisableColorBlend();
-        DrawTextureRec(game.sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
-        rlDrawRenderBatchActive();
-        rlEnableColorBlend();
-        EndShaderMode();
+        game.DrawSceneWithBloom(w, h);
         lap(6);
         game.DrawHUD(scale, w, h);
         lap(7);

@@ -715,42 +715,52 @@ void Game::Draw()
 // holding the scene as alpha-blended onto black, plus the blown-up bloom.
 void Game::ComposeFrame(int w, int h)
 {
-    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
-    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
-    Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-    auto brightPass = [&]() {
-        BeginTextureMode(bloomTarget);
-        ClearBackground(BLACK);
-        BeginShaderMode(bloomShader);
-        DrawTexturePro(sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-        EndShaderMode();
-        EndTextureMode();
-    };
-
     if (fuseComposite && compositeBloomLoc >= 0) {
         // The bright pass reads only the scene, so it can run before the window pass.
-        brightPass();
-        BeginDrawing();
-        ClearBackground(BLACK);
-        BeginShaderMode(compositeShader);
-        SetShaderValueTexture(compositeShader, compositeBloomLoc, bloomTarget.texture);
-        // Every window pixel is written whole, so there is nothing to blend with.
-        rlDisableColorBlend();
-        DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
-        rlDrawRenderBatchActive();
-        rlEnableColorBlend();
-        EndShaderMode();
+        RunBrightPass(w, h);
+        DrawSceneWithBloom(w, h);
         return;
     }
 
     BeginDrawing();
     ClearBackground(BLACK);
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
     DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
-    brightPass();
+    RunBrightPass(w, h);
     BeginBlendMode(BLEND_ADDITIVE);
+    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
+    Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     DrawTexturePro(bloomTarget.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     EndBlendMode();
+}
+
+// The scene, shrunk to a quarter each way through the bloom shader, into the bloom target.
+void Game::RunBrightPass(int w, int h)
+{
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
+    BeginTextureMode(bloomTarget);
+    ClearBackground(BLACK);
+    BeginShaderMode(bloomShader);
+    DrawTexturePro(sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    EndShaderMode();
+    EndTextureMode();
+}
+
+// Starts the window's frame and writes the scene and the bloom over it in one pass.
+void Game::DrawSceneWithBloom(int w, int h)
+{
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+    BeginDrawing();
+    ClearBackground(BLACK);
+    BeginShaderMode(compositeShader);
+    SetShaderValueTexture(compositeShader, compositeBloomLoc, bloomTarget.texture);
+    // Every window pixel is written whole, so there is nothing to blend with.
+    rlDisableColorBlend();
+    DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+    rlDrawRenderBatchActive();
+    rlEnableColorBlend();
+    EndShaderMode();
 }
 
 void Game::Draw3DScene()

@@ -221,6 +221,8 @@ private:
 
     void Draw3DScene();
     void ComposeFrame(int w, int h);
+    void RunBrightPass(int w, int h);
+    void DrawSceneWithBloom(int w, int h);
     void DrawMenu(float scale, int w, int h);
     void DrawSettings(float scale, int w, int h);
     void DrawHUD(float scale, int w, int h);

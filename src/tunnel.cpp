@@ -215,7 +215,6 @@ void Tunnel::Draw(Camera3D camera, float behindHue, float aheadHue, float behind
 void Tunnel::DrawAt(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
                     float time)
 {
-    float t = time;
     Vector3 dir = {camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                    camera.target.z - camera.position.z};
     float len = sqrtf(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
@@ -223,7 +222,7 @@ void Tunnel::DrawAt(Camera3D camera, float behindHue, float aheadHue, float behi
     float fogEnabled = 1.0f;
 
     SetShaderValue(shader, cameraZLoc, &camera.position.z, SHADER_UNIFORM_FLOAT);
-    SetShaderValue(shader, timeLoc, &t, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shader, timeLoc, &time, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, cameraPosLoc, &camera.position, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, cameraDirLoc, &dir, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, fogEnabledLoc, &fogEnabled, SHADER_UNIFORM_FLOAT);
