@@ -270,11 +270,13 @@ TEST_F(PlayerDrawGui, ExhaustStreamsBackFromTheShip) {
     // camera and show up well outside the hull's own area.
     EXPECT_GT(ship->exhaust.size(), 30u);
     EXPECT_LT(ship->exhaust.size(), 80u);
+    // The hull spans rows 299 to 328; new cubes are born up to 0.05 below its
+    // centre and reach row 330, so the box leaves a margin under the hull.
     auto outsideHull = [](const Image& image) {
         int count = 0;
         for (int y = 0; y < screenHeight; y++) {
             for (int x = 0; x < screenWidth; x++) {
-                bool nearShip = std::abs(x - 400) < 110 && y > 240 && y < 330;
+                bool nearShip = std::abs(x - 400) < 110 && y > 240 && y < 345;
                 if (!nearShip && Lit(Pixel(image, x, y))) count++;
             }
         }
