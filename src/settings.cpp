@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
 #include <ctime>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +21,8 @@ constexpr int lineBufferSize = 64;  // longer lines arrive in pieces, each read 
 constexpr float minSensitivity = 0.25f;
 constexpr float maxSensitivity = 2.5f;
 constexpr float defaultSensitivity = 1.0f;
+// A save's temporary file: the saved file's name plus this, the X's filled in by mkstemp.
+constexpr const char* temporarySuffix = ".XXXXXX";
 
 // The text after "key=" when line starts with it exactly, otherwise null.
 const char* ValueAfterKey(const char* line, const char* key)
@@ -108,7 +109,7 @@ void WriteBestScore(const char* path, int bestSectors)
 
 bool WriteFileAtomically(const char* path, const char* text)
 {
-    std::string tempPath = std::string(path) + ".XXXXXX";
+    std::string tempPath = std::string(path) + temporarySuffix;
     int fd = mkstemp(tempPath.data());
     if (fd < 0) return false;
 
@@ -135,21 +136,23 @@ int RemoveStaleTemporaries(const char* path, double minAgeSeconds)
 {
     std::string whole = path;
     size_t slash = whole.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
-    std::string stem = (slash == std::string::npos ? whole : whole.substr(slash + 1)) + ".";
-    DIR* listing = opendir(dir.c_str());
+    std::string dir = slash == std::string::npos ? std::string() : whole.substr(0, slash + 1);
+    // "settings.cfg." and then as many letters or digits as the suffix has X's.
+    std::string stem = whole.substr(dir.size()) + ".";
+    size_t nameLength = whole.size() - dir.size() + std::strlen(temporarySuffix);
+    DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
     if (listing == nullptr) return 0;
     int removed = 0;
     time_t now = std::time(nullptr);
     while (dirent* entry = readdir(listing)) {
         std::string name = entry->d_name;
-        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) continue;
+        if (name.size() != nameLength || name.compare(0, stem.size(), stem) != 0) continue;
         bool madeByUs = true;
         for (size_t i = stem.size(); i < name.size(); i++) {
             unsigned char c = static_cast<unsigned char>(name[i]);
             if (!(std::isalnum(c) && c < 128)) madeByUs = false;
         }
-        std::string candidate = (slash == std::string::npos ? std::string() : dir) + name;
+        std::string candidate = dir + name;
         struct stat info;
         if (!madeByUs || lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (std::difftime(now, info.st_mtime) < minAgeSeconds) continue;
