@@ -17,10 +17,10 @@ packages=(
   alsa-utils sox imagemagick valgrind
 )
 
-glfwVersion=3.4-3
+# The upstream tarballs we trust, by checksum. Any Debian revision that ships the
+# same tarball is taken (scripts/lib/pick_source.sh).
 glfwOrig=glfw3_3.4.orig.tar.gz
 glfwSha=c038d34200234d071fae9345bc455e4a8f2f544ab60150765d7704e08f3dac01
-raylibVersion=6.0+ds-2
 raylibOrig=raylib_6.0+ds.orig.tar.gz
 raylibSha=48063be6305afd417a7f44fc588b2f266354cb30c0073ba8fb503d5a0429688e
 
@@ -58,9 +58,11 @@ debian_mirror() {
   printf '%s\n' "$uri"
 }
 
+# private_apt TOOL ARGS...: apt-get or apt-cache on the private lists.
 private_apt() {
-  local a="$deps/apt"
-  apt-get -q \
+  local a="$deps/apt" tool=$1
+  shift
+  "$tool" -q \
     -o Dir::Etc::sourcelist="$a/sources.list" -o Dir::Etc::sourceparts=- \
     -o Dir::State="$a/state" -o Dir::State::status=/var/lib/dpkg/status \
     -o Dir::Cache="$a/cache" -o Debug::NoLocking=1 \
@@ -77,9 +79,15 @@ deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror trixi
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror sid main
 LIST
   say "reading source package lists (trixie, sid)"
-  private_apt update >/dev/null
-  (cd "$src" && private_apt source --download-only "glfw3=$glfwVersion" "raylib=$raylibVersion" >/dev/null 2>&1) \
-    || die "glfw3 $glfwVersion or raylib $raylibVersion is no longer served; found: $(cd "$src" && private_apt showsrc glfw3 raylib 2>/dev/null | awk '/^(Package|Version):/ { printf "%s ", $2 }')"
+  private_apt apt-get update >/dev/null
+  local glfwVersion raylibVersion
+  glfwVersion=$(private_apt apt-cache showsrc glfw3 2>/dev/null | bash "$root/scripts/lib/pick_source.sh" glfw3 "$glfwOrig" "$glfwSha") \
+    || die "cannot get GLFW's source (see above)"
+  raylibVersion=$(private_apt apt-cache showsrc raylib 2>/dev/null | bash "$root/scripts/lib/pick_source.sh" raylib "$raylibOrig" "$raylibSha") \
+    || die "cannot get raylib's source (see above)"
+  say "downloading glfw3 $glfwVersion and raylib $raylibVersion"
+  (cd "$src" && private_apt apt-get source --download-only "glfw3=$glfwVersion" "raylib=$raylibVersion" >/dev/null 2>&1) \
+    || die "downloading glfw3 $glfwVersion and raylib $raylibVersion failed"
 }
 
 verify() {
