@@ -10,8 +10,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DAZO_BENCH_BUILD:-$(bash "$root/scripts/build.sh" 2>/dev/null)}
+source "$root/scripts/lib/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then
-  DAZO_BENCH_BUILD=$build exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
+  DAZO_BENCH_BUILD=$build exec xvfb-run -a -s "$xvfbServerArgs" bash "$0" "$@"
 fi
 
 scratch=$(mktemp -d)

@@ -12,8 +12,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DAZO_BUILD_DIR:-$root/build/main}
 
+source "$root/scripts/lib/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
+  exec xvfb-run -a -s "$xvfbServerArgs" bash "$0" "$@"
 fi
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is not installed (apt-get install valgrind)" >&2; exit 2; }
 

@@ -10,8 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DAZO_ASAN_DIR:-$root/build/asan}
 seconds=${DAZO_SESSION_SECONDS:-300}
 
+source "$root/scripts/lib/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" bash "$0" "$@"
+  exec xvfb-run -a -s "$xvfbServerArgs" bash "$0" "$@"
 fi
 
 bash "$root/scripts/setup.sh" >&2

@@ -5,8 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(bash "$root/scripts/build.sh")
+source "$root/scripts/lib/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24 +extension GLX" \
+  exec xvfb-run -a -s "$xvfbServerArgs" \
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 fi
 exec ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

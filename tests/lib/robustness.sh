@@ -4,29 +4,20 @@
 # launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
 # it, so that its pid stays the game's) with its output in LOG, and waits for
 # the window and the end of start-up like start_game, its output line-buffered
-# so that the start-up line is seen at once. Right after a game was
-# killed the X server may refuse a connection for a moment; a game that could
-# not open the display is started again. launchSeconds (30) bounds the wait.
+# so that the start-up line is seen at once. launchSeconds (30) bounds the wait.
 launch_game() {
-  local log=$1 attempt
+  local log=$1
   shift
-  for attempt in 1 2 3 4 5; do
-    stdbuf -oL "$@" >"$log" 2>&1 &
-    gamePid=$!
-    gameWindow=""
-    for _ in $(seq 1 $((${launchSeconds:-30} * 10))); do
-      gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-      [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && return 0
-      kill -0 "$gamePid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$gamePid" 2>/dev/null; then fail "no game window appeared"; fi
-    wait "$gamePid" || true
-    gamePid=""
-    grep -q 'Failed to open display' "$log" || break
-    sleep 0.5
+  stdbuf -oL "$@" >"$log" 2>&1 &
+  gamePid=$!
+  gameWindow=""
+  for _ in $(seq 1 $((${launchSeconds:-30} * 10))); do
+    gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
+    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && return 0
+    kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
+    sleep 0.1
   done
-  fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
+  fail "no game window appeared"
 }
 
 # wait_game_exit: waits up to 10 s for the game to end by itself; its exit
