@@ -3,9 +3,12 @@
 #include "rlgl.h"
 #include "shader_loader.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -394,6 +397,55 @@ bool ShowsNewBest(int sectors, int bestSectors)
 // ---------------------------------------------------------------------------
 // Game: start-up, loop and shut-down
 
+std::string WindowFailureMessage(const char* display, const DisplayProbe& probe)
+{
+    if (display == nullptr || display[0] == '\0') return "dazo: cannot open a window: no display (is DISPLAY set?)";
+    if (!probe.reached) {
+        return std::string("dazo: cannot open a window: display ") + display +
+               " cannot be reached (is the X server running, and may this user use it?)";
+    }
+    if (probe.glVersion.empty()) return "dazo: needs OpenGL 3.3, this display offers no OpenGL at all";
+    // "3.0 Mesa 22.3.6" -> "3.0"; "llvmpipe (LLVM 15.0.6, 256 bits)" -> "llvmpipe".
+    std::string version = probe.glVersion.substr(0, probe.glVersion.find(' '));
+    std::string renderer = probe.renderer.substr(0, probe.renderer.find(" ("));
+    std::string message = "dazo: needs OpenGL 3.3, this display offers " + version;
+    if (!renderer.empty()) message += " (" + renderer + ")";
+    return message;
+}
+
+namespace {
+
+// Asks the display, with a plain hidden window of GLFW's own, what it offers; raylib
+// has already said in its log what failed, so GLFW's errors stay quiet here.
+DisplayProbe ProbeDisplay()
+{
+    DisplayProbe probe;
+    GLFWerrorfun previous = glfwSetErrorCallback(nullptr);
+    if (glfwInit() == GLFW_TRUE) {
+        probe.reached = true;
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        if (GLFWwindow* window = glfwCreateWindow(16, 16, "", nullptr, nullptr)) {
+            glfwMakeContextCurrent(window);
+            using GetStringFn = const unsigned char* (*)(unsigned int);
+            auto getString = reinterpret_cast<GetStringFn>(glfwGetProcAddress("glGetString"));
+            constexpr unsigned int glRenderer = 0x1F01;
+            constexpr unsigned int glVersion = 0x1F02;
+            const unsigned char* version = getString ? getString(glVersion) : nullptr;
+            const unsigned char* renderer = getString ? getString(glRenderer) : nullptr;
+            if (version) probe.glVersion = reinterpret_cast<const char*>(version);
+            if (renderer) probe.renderer = reinterpret_cast<const char*>(renderer);
+            glfwMakeContextCurrent(nullptr);
+            glfwDestroyWindow(window);
+        }
+        glfwTerminate();
+    }
+    glfwSetErrorCallback(previous);
+    return probe;
+}
+
+}  // namespace
+
 WindowCloser::~WindowCloser()
 {
     if (IsWindowReady()) CloseWindow();
@@ -406,9 +458,15 @@ Game::~Game()
     Shutdown();
 }
 
-void Game::Init()
+bool Game::Init()
 {
     InitWindow(windowWidth, windowHeight, windowTitle);
+    // Without a window and an OpenGL 3.3 context nothing below can work: say why
+    // in one line and stop before any file is touched.
+    if (!IsWindowReady() || rlGetVersion() < RL_OPENGL_33) {
+        std::fprintf(stderr, "%s\n", WindowFailureMessage(std::getenv("DISPLAY"), ProbeDisplay()).c_str());
+        return false;
+    }
     SetExitKey(KEY_NULL);
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
@@ -441,17 +499,19 @@ void Game::Init()
     compositeShader = LoadShaderFromMemory(nullptr, compositeFragment);
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     SetTargetFPS(60);
+    return true;
 }
 
-void Game::Run()
+bool Game::Run()
 {
-    Init();
+    if (!Init()) return false;
     while (!WindowShouldClose() && !quitRequested) {
         Update();
         Draw();
     }
     // The window closes when the Game is destroyed, after everything that
     // lives on the GPU has been released (see WindowCloser).
+    return true;
 }
 
 void Game::Update()

@@ -5,6 +5,7 @@
 #include "raylib.h"
 
 #include <cstdint>
+#include <string>
 
 // Declared before the subsystem headers: the gate module writes GAME_OVER into it.
 enum class GameState : int32_t {
@@ -176,6 +177,18 @@ bool ShowsNewBest(int sectors, int bestSectors);
 
 // ---------------------------------------------------------------------------
 
+// What a display offered when the game's window could not open: whether the X
+// server could be reached at all, and the OpenGL version and renderer of a plain
+// context on it (empty when none could be made).
+struct DisplayProbe {
+    bool reached = false;
+    std::string glVersion;  // as glGetString reports it, "3.0 Mesa 22.3.6"
+    std::string renderer;   // "llvmpipe (LLVM 15.0.6, 256 bits)"
+};
+// The one line the player is told why the game cannot start; display is the
+// DISPLAY variable, null when unset.
+std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
+
 // Closes the window when destroyed. The Game declares it first so that it goes
 // last: every subsystem releases its GPU and audio resources while the OpenGL
 // context still exists (GLFW unloads the GL library when the window closes).
@@ -193,12 +206,13 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    void Run();
+    // Returns false when the game could not start: no window or no OpenGL 3.3.
+    bool Run();
 
 private:
     friend struct GameProbe;  // the shell's tests drive the state machine directly
 
-    void Init();
+    bool Init();
     void Update();
     void Draw();
     void RecreateRenderTextures(int width, int height);

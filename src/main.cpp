@@ -3,6 +3,6 @@
 int main()
 {
     Game game;
-    game.Run();
-    return 0;
+    // A game that could not start has said why on stderr.
+    return game.Run() ? 0 : 1;
 }
