@@ -1,6 +1,8 @@
 #pragma once
 // The player's settings and best score, kept as key=value lines in the working directory.
 
+#include <string>
+
 class Settings {
 public:
     bool fullscreen = false;
@@ -18,14 +20,27 @@ int ReadBestScore(const char* path, int current);
 // Replaces the file with one "best_sectors=" line; skipped when it cannot be written.
 void WriteBestScore(const char* path, int bestSectors);
 
-// Writes text to a temporary file beside path, flushes it to disk and renames it
-// over path, so a crash or a full disk leaves either the old or the new file.
-// Returns false, leaving path untouched, when any step fails.
-bool WriteFileAtomically(const char* path, const char* text);
+// Where a save of path goes: path itself, or the file its symbolic links lead to.
+std::string ResolveSaveTarget(const char* path);
 
-// Removes the temporary files that saves killed midway left beside path: path's own
-// name plus "." and six letters or digits, as WriteFileAtomically names them, when
-// they are plain files last written at least minAgeSeconds ago (a younger one may
-// belong to a save still under way in another copy of the game). Returns how many
-// were removed.
+enum class SaveResult {
+    SAVED,
+    READ_ONLY,   // the file exists and the player made it read-only
+    NOT_A_FILE,  // a directory or a device stands at the path
+    FAILED,      // the directory cannot be written, or the disk is full
+};
+const char* SaveResultText(SaveResult result);
+
+// Writes text to a hidden temporary file beside the file path leads to (through
+// any symbolic links), flushes it to disk and renames it over that file, so a
+// crash or a full disk leaves either the old or the new file; the links, the old
+// file's mode and owner stay. A read-only file is left alone. On any failure the
+// file is untouched.
+SaveResult WriteFileAtomically(const char* path, const char* text);
+
+// Removes the temporary files that saves killed midway left beside the file path
+// leads to: the names WriteFileAtomically gives them (".settings.cfg.dazo-save-"
+// and six letters or digits), when they are plain files last written at least
+// minAgeSeconds ago (a younger one may belong to a save still under way in another
+// copy of the game). Nothing else is ever removed. Returns how many were removed.
 int RemoveStaleTemporaries(const char* path, double minAgeSeconds);

@@ -189,9 +189,7 @@ shot "$shots/boot_menu.png"
 # "EXIT" ends the program with status 0.
 tap Up
 expect_menu 2 "Up to EXIT"
-xdotool keydown --window "$gameWindow" Return
-sleep 0.08
-xdotool keyup --window "$gameWindow" Return 2>/dev/null || true  # the window may be gone
+press_final Return
 status=0
 for _ in $(seq 1 100); do
   kill -0 "$gamePid" 2>/dev/null || break

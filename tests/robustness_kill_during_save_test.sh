@@ -59,19 +59,6 @@ int rename(const char *from, const char *to)
 EOF
 cc -shared -fPIC -O2 -o "$dir/killer.so" "$dir/killer.c" -ldl || fail "could not build the kill library"
 
-# Right after a kill the X server can refuse a new connection for a moment
-# while it drops the dead game; every xdotool call here waits that out.
-xdotool() {
-  local err="$dir/xdotool.err"
-  for _ in $(seq 1 30); do
-    command xdotool "$@" 2>"$err" && return 0
-    grep -q "Can't open display" "$err" || { cat "$err" >&2; return 1; }
-    sleep 0.1
-  done
-  cat "$err" >&2
-  return 1
-}
-
 oldContent=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25'
 newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25'
 # The sanitizer runtime wants to come first among the libraries; the preloads
@@ -137,9 +124,7 @@ while read -r step expected; do
   xdotool mousemove --window "$gameWindow" 5 5
   sleep 0.3
   flip_in_setup
-  xdotool keydown --window "$gameWindow" Escape
-  sleep 0.1
-  xdotool keyup --window "$gameWindow" Escape 2>/dev/null || true
+  press_final Escape
   expect_killed "killed at $step"
   got=$(check_file "killed at $step")
   [ "$got" = "$expected" ] || fail "killed at $step: the file holds the $got content, expected the $expected"
@@ -185,7 +170,7 @@ for round in $(seq 1 6); do
     what="holds the new content"
   fi
   # A temporary file left behind means the kill landed inside the save.
-  if ls "$dir/run" | grep -q '^settings\.cfg\..'; then
+  if ls -A "$dir/run" | grep -q '^\.settings\.cfg\.dazo-save-'; then
     inside=$((inside + 1))
     what="$what (killed inside the save)"
   fi

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -37,7 +39,8 @@ public:
         int count = 0;
         DIR* dir = opendir(path.c_str());
         while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') count++;
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") count++;  // hidden temporaries count too
         }
         closedir(dir);
         return count;
@@ -56,6 +59,37 @@ std::string ReadText(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// Runs a save as an ordinary user: root writes over any file mode, so a test run
+// as root does its saves in a child that gives up root first. Returns the result.
+SaveResult SaveAsPlayer(const TempDir& dir, const std::function<SaveResult()>& save)
+{
+    if (geteuid() != 0) return save();
+    constexpr uid_t nobody = 65534;
+    std::string own = "chown -R 65534:65534 '" + dir.path + "'";
+    if (std::system(own.c_str()) != 0) return SaveResult::FAILED;
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(100);
+        _exit(static_cast<int>(save()));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 100) << "could not become an ordinary user";
+    return static_cast<SaveResult>(WEXITSTATUS(status));
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 struct LoadCase {
@@ -153,22 +187,26 @@ TEST(SettingsSaveTest, UnwritableDirectoryIsSkipped)
     // Nothing can be created in /proc, not even by root.
     Settings settings;
     settings.Save("/proc/settings.cfg");
-    EXPECT_FALSE(WriteFileAtomically("/proc/settings.cfg", "x"));
-    EXPECT_FALSE(WriteFileAtomically("/nonexistent/dir/settings.cfg", "x"));
+    EXPECT_EQ(WriteFileAtomically("/proc/settings.cfg", "x"), SaveResult::FAILED);
+    EXPECT_EQ(WriteFileAtomically("/nonexistent/dir/settings.cfg", "x"), SaveResult::FAILED);
     struct stat info;
     EXPECT_NE(stat("/proc/settings.cfg", &info), 0);
 }
 
 TEST(SettingsSaveTest, ReadOnlyDirectoryKeepsTheOldFile)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     TempDir dir;
     WriteText(dir.File("settings.cfg"), "fullscreen=1\n");
-    chmod(dir.path.c_str(), 0555);
-    Settings settings;
-    settings.Save(dir.File("settings.cfg").c_str());
-    chmod(dir.path.c_str(), 0755);
+    SaveResult result = SaveAsPlayer(dir, [&] {
+        chmod(dir.path.c_str(), 0555);
+        Settings().Save(dir.File("settings.cfg").c_str());
+        SaveResult again = WriteFileAtomically(dir.File("settings.cfg").c_str(), "x");
+        chmod(dir.path.c_str(), 0755);
+        return again;
+    });
+    EXPECT_EQ(result, SaveResult::FAILED);
     EXPECT_EQ(ReadText(dir.File("settings.cfg")), "fullscreen=1\n");
+    EXPECT_EQ(dir.EntryCount(), 1);
 }
 
 struct BestCase {
@@ -231,8 +269,113 @@ TEST(AtomicWriteTest, KilledWriterLeavesOldOrNewContent)
     }
 }
 
+// The two files go through the same save; each case runs for both.
+struct SavedFile {
+    const char* name;
+    std::function<void(const char*)> save;
+    std::string text;  // what the save writes
+};
+const SavedFile savedFiles[] = {
+    {"settings.cfg", [](const char* path) { Settings().Save(path); },
+     "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n"},
+    {"campaign_save.cfg", [](const char* path) { WriteBestScore(path, 17); }, "best_sectors=17\n"},
+};
+
+struct SaveCase {
+    const char* name;
+    const char* link;     // when set, the file in the working directory is a link to this
+    int mode;             // the existing target's mode; 0 when there is no file yet
+    bool asPlayer;        // saved as an ordinary user
+    bool saved;           // whether the new text lands
+    int modeAfter;
+};
+
+class SaveTarget : public ::testing::TestWithParam<SaveCase> {};
+
+// A save follows the player's links to the real file, keeps its mode, and never
+// writes over a file the player made read-only.
+TEST_P(SaveTarget, ReplacesTheRealFileKeepingLinksAndModes)
+{
+    const SaveCase& c = GetParam();
+    for (const SavedFile& f : savedFiles) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.File("dotfiles").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(dir.File("game").c_str(), 0755), 0);
+        std::string shown = dir.File("game/") + f.name;  // the path the game saves to
+        std::string real = shown;
+        if (c.link != nullptr) {
+            real = dir.File("dotfiles/") + f.name;
+            std::string to = c.link;
+            to.replace(to.find("NAME"), 4, f.name);
+            if (to[0] != '.') to = dir.File(to.c_str());  // an absolute link
+            ASSERT_EQ(symlink(to.c_str(), shown.c_str()), 0);
+        }
+        if (c.mode != 0) {
+            WriteText(real, "old\n");
+            ASSERT_EQ(chmod(real.c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
+        // The game's own save, then the same write once more for its result.
+        auto save = [&] {
+            f.save(shown.c_str());
+            return WriteFileAtomically(shown.c_str(), f.text.c_str());
+        };
+        mode_t mask = umask(022);
+        SaveResult result = c.asPlayer ? SaveAsPlayer(dir, save) : save();
+        umask(mask);
+
+        EXPECT_EQ(result, c.saved ? SaveResult::SAVED : SaveResult::READ_ONLY);
+        EXPECT_EQ(ReadText(real), c.saved ? f.text : "old\n");
+        EXPECT_EQ(ModeOf(real), static_cast<mode_t>(c.modeAfter));
+        if (c.link != nullptr) {
+            EXPECT_TRUE(IsLink(shown)) << "the link was replaced by a file";
+        }
+        for (const char* sub : {"game", "dotfiles"}) {
+            DIR* listing = opendir(dir.File(sub).c_str());
+            while (dirent* e = readdir(listing)) {
+                EXPECT_EQ(std::strstr(e->d_name, "dazo-save"), nullptr) << "a temporary was left: " << e->d_name;
+            }
+            closedir(listing);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveTarget,
+    ::testing::Values(
+        SaveCase{"NewFileTakesTheUmask", nullptr, 0, false, true, 0644},
+        SaveCase{"PrivateFileStaysPrivate", nullptr, 0600, false, true, 0600},
+        SaveCase{"GroupReadableStays", nullptr, 0640, false, true, 0640},
+        SaveCase{"ReadOnlyFileIsLeftAlone", nullptr, 0444, true, false, 0444},
+        SaveCase{"OwnWritableFileIsSavedByThePlayer", nullptr, 0644, true, true, 0644},
+        SaveCase{"AbsoluteLinkIsFollowed", "dotfiles/NAME", 0600, false, true, 0600},
+        SaveCase{"RelativeLinkIsFollowed", "../dotfiles/NAME", 0644, false, true, 0644},
+        SaveCase{"DanglingLinkGetsItsTarget", "../dotfiles/NAME", 0, false, true, 0644},
+        SaveCase{"ReadOnlyTargetBehindALink", "../dotfiles/NAME", 0444, true, false, 0444}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+TEST(SaveTargetTest, ChainsOfLinksEndAtTheRealFileAndLoopsGoNowhere)
+{
+    TempDir dir;
+    WriteText(dir.File("real.cfg"), "old\n");
+    ASSERT_EQ(symlink("real.cfg", dir.File("b").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("b").c_str(), dir.File("settings.cfg").c_str()), 0);
+    EXPECT_EQ(ResolveSaveTarget(dir.File("settings.cfg").c_str()), dir.File("real.cfg"));
+    Settings().Save(dir.File("settings.cfg").c_str());
+    EXPECT_EQ(ReadText(dir.File("real.cfg")), "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n");
+    EXPECT_TRUE(IsLink(dir.File("b")) && IsLink(dir.File("settings.cfg")));
+
+    ASSERT_EQ(symlink("loop2", dir.File("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", dir.File("loop2").c_str()), 0);
+    EXPECT_EQ(WriteFileAtomically(dir.File("loop1").c_str(), "x"), SaveResult::NOT_A_FILE);
+    EXPECT_TRUE(IsLink(dir.File("loop1")) && IsLink(dir.File("loop2")));
+    ASSERT_EQ(mkdir(dir.File("folder.cfg").c_str(), 0755), 0);
+    EXPECT_EQ(WriteFileAtomically(dir.File("folder.cfg").c_str(), "x"), SaveResult::NOT_A_FILE);
+}
+
 // Saves killed midway leave their temporary files; the next start-up clears the
-// ones that are surely stale and nothing else.
+// ones that are surely stale and nothing else: no name a player would give a
+// backup, nothing young, nothing but plain files.
 TEST(AtomicWriteTest, StaleTemporariesAreRemovedAndNothingElse)
 {
     TempDir dir;
@@ -247,32 +390,55 @@ TEST(AtomicWriteTest, StaleTemporariesAreRemovedAndNothingElse)
     };
     const Entry entries[] = {
         {"settings.cfg", true, false},
-        {"settings.cfg.Ab12Z9", true, true},
-        {"settings.cfg.xY98q7", false, false},  // may be a save under way
+        {".settings.cfg.dazo-save-Ab12Z9", true, true},
+        {".settings.cfg.dazo-save-xY98q7", false, false},  // may be a save under way
+        {".settings.cfg.dazo-save-Ab12Z", true, false},
+        {".settings.cfg.dazo-save-Ab-2Z9", true, false},
+        {".settings.cfg.dazo-save-Ab12Z9.bak", true, false},
+        {"settings.cfg.Ab12Z9", true, false},  // the player's, even if it looks random
+        {"settings.cfg.backup", true, false},
+        {"settings.cfg.bak001", true, false},
         {"settings.cfg.tmp", true, false},
-        {"settings.cfg.ABCDEFG", true, false},
-        {"settings.cfg.AB-DEF", true, false},
-        {"settings.cfgA12345", true, false},
-        {"campaign_save.cfg.Qw3rTy", true, false},  // another file's
+        {"campaign_save.cfg.old001", true, false},
+        {".campaign_save.cfg.dazo-save-Qw3rTy", true, false},  // another file's
     };
     for (const Entry& e : entries) {
         WriteText(dir.File(e.name), "x\n");
         if (e.stale) age(e.name, 120);
     }
-    ASSERT_EQ(symlink(dir.File("settings.cfg").c_str(), dir.File("settings.cfg.Lnk123").c_str()), 0);
-    age("settings.cfg.Lnk123", 120);
-    ASSERT_EQ(mkdir(dir.File("settings.cfg.Dir123").c_str(), 0755), 0);
-    age("settings.cfg.Dir123", 120);
+    ASSERT_EQ(symlink(dir.File("settings.cfg").c_str(), dir.File(".settings.cfg.dazo-save-Lnk123").c_str()), 0);
+    age(".settings.cfg.dazo-save-Lnk123", 120);
+    ASSERT_EQ(mkdir(dir.File(".settings.cfg.dazo-save-Dir123").c_str(), 0755), 0);
+    age(".settings.cfg.dazo-save-Dir123", 120);
 
     EXPECT_EQ(RemoveStaleTemporaries(dir.File("settings.cfg").c_str(), 60.0), 1);
     for (const Entry& e : entries) {
         EXPECT_EQ(access(dir.File(e.name).c_str(), F_OK) != 0, e.removed) << e.name;
     }
-    EXPECT_EQ(access(dir.File("settings.cfg.Dir123").c_str(), F_OK), 0);
+    EXPECT_EQ(access(dir.File(".settings.cfg.dazo-save-Dir123").c_str(), F_OK), 0);
     EXPECT_EQ(access(dir.File("settings.cfg").c_str(), F_OK), 0) << "the symlink's target went";
-    struct stat link;
-    EXPECT_EQ(lstat(dir.File("settings.cfg.Lnk123").c_str(), &link), 0);
+    EXPECT_TRUE(IsLink(dir.File(".settings.cfg.dazo-save-Lnk123")));
+    EXPECT_EQ(RemoveStaleTemporaries(dir.File("campaign_save.cfg").c_str(), 60.0), 1);
+    EXPECT_NE(access(dir.File(".campaign_save.cfg.dazo-save-Qw3rTy").c_str(), F_OK), 0);
+    EXPECT_EQ(access(dir.File("campaign_save.cfg.old001").c_str(), F_OK), 0);
     EXPECT_EQ(RemoveStaleTemporaries(dir.File("missing_dir/settings.cfg").c_str(), 60.0), 0);
+}
+
+// A save through a link leaves its temporary beside the real file, so that is
+// where the sweep looks.
+TEST(AtomicWriteTest, StaleTemporariesBehindALinkAreFoundBesideTheRealFile)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("dotfiles").c_str(), 0755), 0);
+    WriteText(dir.File("dotfiles/settings.cfg"), "x\n");
+    ASSERT_EQ(symlink("dotfiles/settings.cfg", dir.File("settings.cfg").c_str()), 0);
+    std::string stale = dir.File("dotfiles/.settings.cfg.dazo-save-a1B2c3");
+    WriteText(stale, "x\n");
+    struct timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.File("settings.cfg").c_str(), 60.0), 1);
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
+    EXPECT_TRUE(IsLink(dir.File("settings.cfg")));
 }
 
 }  // namespace

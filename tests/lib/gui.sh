@@ -44,5 +44,14 @@ press() {
   sleep 0.1
 }
 
+# press_final KEY: a press of KEY that ends the game (or during which it is
+# killed). The release goes to the X server itself: sent to a window that is gone
+# it would be lost, and the key would stay down for the next game on the display.
+press_final() {
+  xdotool keydown --window "$gameWindow" "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+
 # screenshot FILE: the root window as PNG.
 screenshot() { import -window root "$1"; }

@@ -40,9 +40,7 @@ wait_game_exit() {
 # and Enter; the game must end with status 0.
 choose_exit() {
   tap Up
-  xdotool keydown --window "$gameWindow" Return
-  sleep 0.08
-  xdotool keyup --window "$gameWindow" Return 2>/dev/null || true  # the window may be gone
+  press_final Return
   wait_game_exit
   [ "$gameStatus" -eq 0 ] || fail "EXIT ended the game with status $gameStatus"
 }
