@@ -7,6 +7,7 @@
 #include "raylib.h"
 #include "rlgl.h"
 #include "shader_loader.h"
+#include "tube_rig.h"
 #include "tunnel.h"
 
 #include <algorithm>
@@ -110,66 +111,6 @@ void MeasureBlock(DrawScene drawScene, float& z, int frames, Samples* samples)
     }
 }
 
-// The tube drawn with an arbitrary fragment shader and the uniforms Tunnel::Draw sets.
-class ReferenceTube {
-public:
-    ReferenceTube(const char* fragmentSource, Texture2D atlas)
-    {
-        mesh = Tunnel::GenTubeMesh(6.0f, 200.0f, 20.0f, 300, 32);
-        shader = LoadShaderFromMemory(FindShaderSource("shaders/tunnel.vs"), fragmentSource);
-        material = LoadMaterialDefault();
-        material.shader = shader;
-        material.maps[MATERIAL_MAP_DIFFUSE].texture = atlas;
-        shader.locs[SHADER_LOC_MAP_DIFFUSE] = GetShaderLocation(shader, "asciiAtlas");
-    }
-    ~ReferenceTube()
-    {
-        UnloadShader(shader);
-        material.shader = Shader{};
-        material.maps[MATERIAL_MAP_DIFFUSE].texture.id = rlGetTextureIdDefault();
-        UnloadMaterial(material);
-        UnloadMesh(mesh);
-    }
-    ReferenceTube(const ReferenceTube&) = delete;
-    ReferenceTube& operator=(const ReferenceTube&) = delete;
-
-    void Draw(Camera3D camera)
-    {
-        float t = static_cast<float>(GetTime());
-        Vector3 d = {camera.target.x - camera.position.x, camera.target.y - camera.position.y,
-                     camera.target.z - camera.position.z};
-        float len = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
-        d = Vector3{d.x / len, d.y / len, d.z / len};
-        float one = 1.0f;
-        float behindHue = 200.0f;
-        float aheadHue = 300.0f;
-        float behindZ = camera.position.z + 10.0f;
-        float aheadZ = camera.position.z - 25.0f;
-        Set("cameraZ", &camera.position.z, SHADER_UNIFORM_FLOAT);
-        Set("time", &t, SHADER_UNIFORM_FLOAT);
-        Set("cameraPos", &camera.position, SHADER_UNIFORM_VEC3);
-        Set("cameraDir", &d, SHADER_UNIFORM_VEC3);
-        Set("fogEnabled", &one, SHADER_UNIFORM_FLOAT);
-        Set("behindHue", &behindHue, SHADER_UNIFORM_FLOAT);
-        Set("aheadHue", &aheadHue, SHADER_UNIFORM_FLOAT);
-        Set("behindGateZ", &behindZ, SHADER_UNIFORM_FLOAT);
-        Set("aheadGateZ", &aheadZ, SHADER_UNIFORM_FLOAT);
-        rlDisableBackfaceCulling();
-        DrawMesh(mesh, material, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-        rlEnableBackfaceCulling();
-    }
-
-private:
-    void Set(const char* name, const void* value, int type)
-    {
-        SetShaderValue(shader, GetShaderLocation(shader, name), value, type);
-    }
-
-    Mesh mesh = {};
-    Shader shader = {};
-    Material material = {};
-};
-
 // Everything on the GPU is released before the window closes.
 void RunBenchmarks(const char* variantPath, bool smallOnly)
 {
@@ -194,11 +135,12 @@ void RunBenchmarks(const char* variantPath, bool smallOnly)
             tunnel.Draw(camera, 200.0f, 300.0f, camera.position.z + 10.0f, camera.position.z - 25.0f);
             tunnel.DrawDust(camera);
         };
-        ReferenceTube reference(referenceSource != nullptr ? referenceSource : flatFragment,
-                                tunnel.GetAtlasTexture());
-        ReferenceTube flat(flatFragment, tunnel.GetAtlasTexture());
-        auto drawReference = [&reference](Camera3D camera) { reference.Draw(camera); };
-        auto drawFlat = [&flat](Camera3D camera) { flat.Draw(camera); };
+        TubeRig reference(referenceSource != nullptr ? referenceSource : flatFragment, tunnel.GetAtlasTexture());
+        TubeRig flat(flatFragment, tunnel.GetAtlasTexture());
+        auto drawReference = [&reference](Camera3D camera) {
+            reference.Draw(UniformsFor(camera, static_cast<float>(GetTime())));
+        };
+        auto drawFlat = [&flat](Camera3D camera) { flat.Draw(UniformsFor(camera, static_cast<float>(GetTime()))); };
 
         // Taking turns block by block spreads the machine's other load evenly.
         Samples game, ref, floor;

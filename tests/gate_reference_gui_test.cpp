@@ -6,6 +6,7 @@
 // pixel. Needs a display; the frames are saved under screenshots/ in the build dir.
 
 #include "gate.h"
+#include "gate_rig.h"
 #include "tunnel.h"
 
 #include "raymath.h"
@@ -237,15 +238,9 @@ class GateReferenceGui : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        SetTraceLogLevel(LOG_WARNING);
-        InitWindow(screenWidth, screenHeight, "Dazo gate shader against its reference");
-        rlSetClipPlanes(0.01, 1000.0);
-        target = LoadRenderTexture(screenWidth, screenHeight);
-        tunnel = new Tunnel();
-        tunnel->Init();
-        manager = new GateManager();
-        manager->Init();
-        manager->atlasTexture = tunnel->GetAtlasTexture();
+        rig = new GateRig(screenWidth, screenHeight, "Dazo gate shader against its reference");
+        tunnel = rig->tunnel.get();
+        manager = rig->manager.get();
         game = TakeFrom(*manager);
         std::string vs = ReadSource("tests/reference/gate_reference.vs");
         std::string fs = ReadSource("tests/reference/gate_reference.fs");
@@ -259,12 +254,8 @@ protected:
     {
         Apply(*manager, game);
         if (reference.shader.id != 0) UnloadShader(reference.shader);
-        delete manager;
-        manager = nullptr;
-        delete tunnel;
-        tunnel = nullptr;
-        UnloadRenderTexture(target);
-        CloseWindow();
+        delete rig;
+        rig = nullptr;
     }
 
     void TearDown() override
@@ -276,30 +267,19 @@ protected:
     static Image Render(const ShaderSet& set, Camera3D camera, float time)
     {
         Apply(*manager, set);
-        BeginDrawing();
-        BeginTextureMode(target);
-        ClearBackground(background);
-        BeginMode3D(camera);
-        manager->DrawAt(camera, time);
-        EndMode3D();
-        EndTextureMode();
-        EndDrawing();
-        Image image = LoadImageFromTexture(target.texture);
-        ImageFlipVertical(&image);
-        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        return image;
+        return rig->Render(camera, time, background);
     }
 
+    static GateRig* rig;
     static Tunnel* tunnel;
     static GateManager* manager;
-    static RenderTexture2D target;
     static ShaderSet game;
     static ShaderSet reference;
 };
 
+GateRig* GateReferenceGui::rig = nullptr;
 Tunnel* GateReferenceGui::tunnel = nullptr;
 GateManager* GateReferenceGui::manager = nullptr;
-RenderTexture2D GateReferenceGui::target = {};
 ShaderSet GateReferenceGui::game;
 ShaderSet GateReferenceGui::reference;
 

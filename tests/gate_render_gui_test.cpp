@@ -4,6 +4,7 @@
 // screenshots/ in the build directory, to be looked at.
 
 #include "gate.h"
+#include "gate_rig.h"
 #include "shader_loader.h"
 #include "tunnel.h"
 
@@ -115,57 +116,32 @@ class GateRenderGui : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        SetTraceLogLevel(LOG_WARNING);
-        InitWindow(screenWidth, screenHeight, "Dazo gate drawing");
-        rlSetClipPlanes(0.01, 1000.0);
-        target = LoadRenderTexture(screenWidth, screenHeight);
-        tunnel = new Tunnel();
-        tunnel->Init();
-        manager = new GateManager();
-        manager->Init();
-        manager->atlasTexture = tunnel->GetAtlasTexture();
+        rig = new GateRig(screenWidth, screenHeight, "Dazo gate drawing");
+        tunnel = rig->tunnel.get();
+        manager = rig->manager.get();
+        target = rig->target;
     }
 
     static void TearDownTestSuite()
     {
-        delete manager;
-        manager = nullptr;
-        delete tunnel;
-        tunnel = nullptr;
-        UnloadRenderTexture(target);
-        CloseWindow();
+        delete rig;
+        rig = nullptr;
     }
 
     void TearDown() override { manager->Reset(); }
 
-    // Draws the manager's field at time t over a flat background (or the tunnel)
-    // and reads the frame back, top row first.
     static Image Render(Camera3D camera, float time, bool withTunnel = false)
     {
-        BeginDrawing();
-        BeginTextureMode(target);
-        ClearBackground(background);
-        BeginMode3D(camera);
-        if (withTunnel) {
-            float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
-            manager->GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-            tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
-        }
-        manager->DrawAt(camera, time);
-        EndMode3D();
-        EndTextureMode();
-        EndDrawing();
-        Image image = LoadImageFromTexture(target.texture);
-        ImageFlipVertical(&image);
-        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        return image;
+        return rig->Render(camera, time, background, withTunnel);
     }
 
+    static GateRig* rig;
     static Tunnel* tunnel;
     static GateManager* manager;
     static RenderTexture2D target;
 };
 
+GateRig* GateRenderGui::rig = nullptr;
 Tunnel* GateRenderGui::tunnel = nullptr;
 GateManager* GateRenderGui::manager = nullptr;
 RenderTexture2D GateRenderGui::target = {};
