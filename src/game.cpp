@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include "icon.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 
@@ -409,6 +410,7 @@ Game::~Game()
 void Game::Init()
 {
     InitWindow(windowWidth, windowHeight, windowTitle);
+    SetEmblemWindowIcon();
     SetExitKey(KEY_NULL);
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
