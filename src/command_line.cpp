@@ -34,7 +34,7 @@ constexpr const char* usageRest =
     "\n"
     "Keys:\n"
     "  boot menu      Up/W, Down/S move; Enter/Space choose; or point and click\n"
-    "  setup screen   Enter/Space, Left/A, Right/D change a row; Esc saves, goes back\n"
+    "  setup screen   Enter/Space, Left/A, Right/D change a row; Esc saves\n"
     "  in a run       steer with the mouse, WASD or the arrow keys; Esc to the menu\n"
     "  DETECTED       R runs again; Esc to the menu\n"
     "  anywhere       F12 saves the window as screenshot000.png, 001, ...\n"

@@ -11,8 +11,11 @@ constexpr int supersample = 4;
 constexpr float haloGrowth = 2.0f / 49.5f;
 // Its 1-pixel lines glow through the bloom there; here they are drawn as wide as
 // that glow looks, in fractions of R.
+// Small icons keep them at least this many icon pixels wide.
 constexpr float rimWidth = 0.05f;
 constexpr float spokeWidth = 0.035f;
+constexpr float rimMinPixels = 1.5f;
+constexpr float spokeMinPixels = 1.0f;
 
 // The moment the emblem stops: the sweep stands at the upper right between two spokes.
 constexpr float frozenSeconds = 2.5f;
@@ -116,13 +119,15 @@ Image RenderDiskEmblem(int size)
     canvas.Blend();
     ImageDrawCircle(canvas.Layer(), cx, cy, radius(r), diskColor);
     canvas.Blend();
-    DrawBand(canvas.Layer(), centre, r * (1.0f - rimWidth), r, 0.0f, 360.0f, rimColor);
+    float pixel = static_cast<float>(supersample);
+    float rim = fmaxf(rimWidth * r, rimMinPixels * pixel);
+    DrawBand(canvas.Layer(), centre, r - rim, r, 0.0f, 360.0f, rimColor);
     canvas.Blend();
     float spin = spokeDegreesPerSecond * frozenSeconds;
     for (int i = 0; i < 8; i++) {
         float angle = static_cast<float>(i) * 45.0f + spin;
         DrawThickLine(canvas.Layer(), Polar(centre, 0.25f * r, angle), Polar(centre, 0.95f * r, angle),
-                      spokeWidth * r, spokeColor);
+                      fmaxf(spokeWidth * r, spokeMinPixels * pixel), spokeColor);
     }
     canvas.Blend();
     float sweepStart = fmodf(sweepDegreesPerSecond * frozenSeconds, 360.0f);
