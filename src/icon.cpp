@@ -1,17 +1,18 @@
 #include "icon.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-// Drawn this many times larger, then filtered down: raylib's image drawing has
-// no anti-aliasing of its own.
+// Shapes are tested at pixel centres, so the emblem is drawn this many times
+// larger and filtered down for smooth edges.
 constexpr int supersample = 4;
 
 // The menu's disk at 800 x 450 has R = 49.5 pixels and a halo 2 pixels wider.
 constexpr float haloGrowth = 2.0f / 49.5f;
 // Its 1-pixel lines glow through the bloom there; here they are drawn as wide as
-// that glow looks, in fractions of R.
-// Small icons keep them at least this many icon pixels wide.
+// that glow looks, in fractions of R, and small icons keep them at least this
+// many icon pixels wide.
 constexpr float rimWidth = 0.05f;
 constexpr float spokeWidth = 0.035f;
 constexpr float rimMinPixels = 1.5f;
@@ -39,69 +40,92 @@ Vector2 Polar(Vector2 centre, float radius, float angleDegrees)
                    centre.y + radius * sinf(angleDegrees * degrees)};
 }
 
-// Sets every pixel whose centre lies inside a shape. raylib's triangles leave
-// hairline gaps along shared edges, which a band of many triangles would show.
-template <typename Inside>
-void FillShape(Image* layer, Inside inside, Color color)
+// A box around a shape, in canvas pixels.
+struct Bounds {
+    float left;
+    float top;
+    float right;
+    float bottom;
+};
+
+Bounds Around(Vector2 point, float margin)
 {
-    for (int y = 0; y < layer->height; y++) {
-        for (int x = 0; x < layer->width; x++) {
+    return Bounds{point.x - margin, point.y - margin, point.x + margin, point.y + margin};
+}
+
+Bounds Join(Bounds a, Bounds b)
+{
+    return Bounds{fminf(a.left, b.left), fminf(a.top, b.top), fmaxf(a.right, b.right),
+                  fmaxf(a.bottom, b.bottom)};
+}
+
+// Blends the colour over every pixel of the box whose centre lies inside the
+// shape, the way the GPU blends the menu's shapes. raylib's image shapes
+// overwrite pixels instead, and its triangles leave hairline gaps along shared
+// edges, which a band of many triangles would show.
+template <typename Inside>
+void FillShape(Image* canvas, Bounds bounds, Inside inside, Color color)
+{
+    int left = std::max(0, static_cast<int>(floorf(bounds.left)));
+    int top = std::max(0, static_cast<int>(floorf(bounds.top)));
+    int right = std::min(canvas->width, static_cast<int>(ceilf(bounds.right)) + 1);
+    int bottom = std::min(canvas->height, static_cast<int>(ceilf(bounds.bottom)) + 1);
+    Color* pixels = static_cast<Color*>(canvas->data);
+    for (int y = top; y < bottom; y++) {
+        for (int x = left; x < right; x++) {
             if (inside(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) {
-                ImageDrawPixel(layer, x, y, color);
+                Color& pixel = pixels[y * canvas->width + x];
+                pixel = ColorAlphaBlend(pixel, color, WHITE);
             }
         }
     }
 }
 
-// The band between two radii from angle a to angle b, in degrees clockwise on
-// screen like DrawRing's; a to a + 360 is a full ring.
-void DrawBand(Image* layer, Vector2 centre, float inner, float outer, float a, float b, Color color)
+void FillDisk(Image* canvas, Vector2 centre, float radius, Color color)
 {
-    FillShape(layer, [=](float x, float y) {
+    FillShape(canvas, Around(centre, radius), [=](float x, float y) {
         float dx = x - centre.x;
         float dy = y - centre.y;
-        float distance = sqrtf(dx * dx + dy * dy);
-        if (distance < inner || distance > outer) return false;
-        float angle = fmodf(atan2f(dy, dx) / degrees - a + 720.0f, 360.0f);
-        return b - a >= 360.0f || angle <= b - a;
+        return dx * dx + dy * dy <= radius * radius;
     }, color);
 }
 
-void DrawThickLine(Image* layer, Vector2 from, Vector2 to, float width, Color color)
+// The band between two radii from angle a to angle b, in degrees clockwise on
+// screen like DrawRing's; a to a + 360 is a full ring.
+void FillBand(Image* canvas, Vector2 centre, float inner, float outer, float a, float b, Color color)
+{
+    Bounds bounds = Around(centre, outer);
+    if (b - a < 360.0f) {
+        // Corners and points along the arc; a pixel's margin covers the bulge between them.
+        bounds = Around(Polar(centre, inner, a), 1.0f);
+        for (int i = 0; i <= 8; i++) {
+            float angle = a + (b - a) * static_cast<float>(i) / 8.0f;
+            bounds = Join(bounds, Around(Polar(centre, inner, angle), 1.0f));
+            bounds = Join(bounds, Around(Polar(centre, outer, angle), 1.0f));
+        }
+    }
+    FillShape(canvas, bounds, [=](float x, float y) {
+        float dx = x - centre.x;
+        float dy = y - centre.y;
+        float distanceSquared = dx * dx + dy * dy;
+        if (distanceSquared < inner * inner || distanceSquared > outer * outer) return false;
+        if (b - a >= 360.0f) return true;
+        float angle = fmodf(atan2f(dy, dx) / degrees - a + 720.0f, 360.0f);
+        return angle <= b - a;
+    }, color);
+}
+
+void FillThickLine(Image* canvas, Vector2 from, Vector2 to, float width, Color color)
 {
     float dx = to.x - from.x;
     float dy = to.y - from.y;
-    float lengthSquared = dx * dx + dy * dy;
-    FillShape(layer, [=](float x, float y) {
-        float along = ((x - from.x) * dx + (y - from.y) * dy) / lengthSquared;
+    float length = sqrtf(dx * dx + dy * dy);
+    FillShape(canvas, Join(Around(from, width), Around(to, width)), [=](float x, float y) {
+        float along = ((x - from.x) * dx + (y - from.y) * dy) / (length * length);
         if (along < 0.0f || along > 1.0f) return false;
-        float across = fabsf((x - from.x) * dy - (y - from.y) * dx) / sqrtf(lengthSquared);
-        return across <= 0.5f * width;
+        return fabsf((x - from.x) * dy - (y - from.y) * dx) / length <= 0.5f * width;
     }, color);
 }
-
-// raylib's image drawing overwrites pixels; each translucent element is drawn
-// alone on a clear layer and then blended over the canvas, as the GPU would.
-class Canvas {
-public:
-    explicit Canvas(int side) : image(GenImageColor(side, side, BLANK)), layer(GenImageColor(side, side, BLANK)) {}
-    ~Canvas() { UnloadImage(layer); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    Image* Layer() { return &layer; }
-    void Blend()
-    {
-        Rectangle all = {0.0f, 0.0f, static_cast<float>(layer.width), static_cast<float>(layer.height)};
-        ImageDraw(&image, layer, all, all, WHITE);
-        ImageClearBackground(&layer, BLANK);
-    }
-
-    Image image;  // handed to the caller
-
-private:
-    Image layer;
-};
 }  // namespace
 
 Image RenderDiskEmblem(int size)
@@ -110,37 +134,26 @@ Image RenderDiskEmblem(int size)
     float half = 0.5f * static_cast<float>(side);
     Vector2 centre = {half, half};
     float r = half / (1.0f + haloGrowth) - 0.5f * static_cast<float>(supersample);
-    int cx = static_cast<int>(centre.x);
-    int cy = static_cast<int>(centre.y);
-    auto radius = [](float value) { return static_cast<int>(value); };
-
-    Canvas canvas(side);
-    ImageDrawCircle(canvas.Layer(), cx, cy, radius(r * (1.0f + haloGrowth)), haloColor);
-    canvas.Blend();
-    ImageDrawCircle(canvas.Layer(), cx, cy, radius(r), diskColor);
-    canvas.Blend();
     float pixel = static_cast<float>(supersample);
+
+    Image canvas = GenImageColor(side, side, BLANK);
+    FillDisk(&canvas, centre, r * (1.0f + haloGrowth), haloColor);
+    FillDisk(&canvas, centre, r, diskColor);
     float rim = fmaxf(rimWidth * r, rimMinPixels * pixel);
-    DrawBand(canvas.Layer(), centre, r - rim, r, 0.0f, 360.0f, rimColor);
-    canvas.Blend();
+    FillBand(&canvas, centre, r - rim, r, 0.0f, 360.0f, rimColor);
     float spin = spokeDegreesPerSecond * frozenSeconds;
     for (int i = 0; i < 8; i++) {
         float angle = static_cast<float>(i) * 45.0f + spin;
-        DrawThickLine(canvas.Layer(), Polar(centre, 0.25f * r, angle), Polar(centre, 0.95f * r, angle),
+        FillThickLine(&canvas, Polar(centre, 0.25f * r, angle), Polar(centre, 0.95f * r, angle),
                       fmaxf(spokeWidth * r, spokeMinPixels * pixel), spokeColor);
     }
-    canvas.Blend();
     float sweepStart = fmodf(sweepDegreesPerSecond * frozenSeconds, 360.0f);
-    DrawBand(canvas.Layer(), centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + sweepDegrees,
-             sweepColor);
-    canvas.Blend();
-    ImageDrawCircle(canvas.Layer(), cx, cy, radius(0.2f * r), hubColor);
-    canvas.Blend();
-    ImageDrawCircle(canvas.Layer(), cx, cy, radius(0.08f * r), spindleColor);
-    canvas.Blend();
+    FillBand(&canvas, centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + sweepDegrees, sweepColor);
+    FillDisk(&canvas, centre, 0.2f * r, hubColor);
+    FillDisk(&canvas, centre, 0.08f * r, spindleColor);
 
-    ImageResize(&canvas.image, size, size);
-    return canvas.image;
+    ImageResize(&canvas, size, size);
+    return canvas;
 }
 
 void SetEmblemWindowIcon()
