@@ -6,7 +6,7 @@ set -eu
 
 # The binary sits beside this script's tree, found before the cd below: $0 may
 # be a relative path.
-game=$(dirname "$(readlink -f "$0")")/../lib/games/dazo/dazo
+game=$(readlink -f "$(dirname "$(readlink -f "$0")")/../lib/games/dazo/dazo")
 
 # A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
 case "${XDG_DATA_HOME:-}" in

@@ -85,6 +85,10 @@ grep -q "unknown argument '--frobnicate'" "$s/logs/err" && grep -q '^Usage: dazo
 # The launcher made the data directory, private to the player, and nothing else.
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data directory has mode $(stat -c %a "$data")"
 [ -z "$(ls -A "$elsewhere")" ] || fail "files appeared in the working directory: $(ls -A "$elsewhere")"
+# A relative XDG_DATA_HOME is ignored for HOME's default, never made in the working directory.
+(cd "$elsewhere" && HOME="$home" XDG_DATA_HOME=relative "$launcher" --version) >/dev/null \
+  || fail "--version with a relative XDG_DATA_HOME failed"
+[ -z "$(ls -A "$elsewhere")" ] || fail "a relative XDG_DATA_HOME was used: $(ls -A "$elsewhere")"
 # The launcher refuses a HOME it cannot use, with status 1 and a message.
 status=0
 (cd "$elsewhere" && env -u XDG_DATA_HOME HOME=/proc/no-such-home "$launcher" --version) >/dev/null 2>"$s/logs/err" || status=$?
