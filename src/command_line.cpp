@@ -15,14 +15,14 @@ struct Option {
     const char* help;
 };
 
-// A new option is one line here (and its bool in CommandLine).
 constexpr Option options[] = {
-    {"--help", &CommandLine::help, "print this help and exit"},
-    {"--version", &CommandLine::version, "print the name and version and exit"},
+#define DAZO_OPTION_ENTRY(field, name, help) {name, &CommandLine::field, help},
+    DAZO_OPTIONS(DAZO_OPTION_ENTRY)
+#undef DAZO_OPTION_ENTRY
 };
 
 constexpr const char* usageIntro =
-    "Usage: dazo [OPTION]\n"
+    "Usage: dazo [OPTION]...\n"
     "\n"
     "Dazo: fly an encryption program down an endless neon tunnel and slip\n"
     "through the holes of the gates. Every gate passed is a sector encrypted.\n"

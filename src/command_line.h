@@ -2,11 +2,18 @@
 // The command line: a few long options read before any window opens. Parsing is
 // pure, so the tests run it on tables of argument lists.
 
-// What the arguments ask for. Each option is one bool; unknownArgument names the
-// first argument that is not an option, and wins over every option.
+// Every option: the CommandLine field it sets, its name and its line in the usage.
+// A new option is one line here.
+#define DAZO_OPTIONS(OPTION)                                        \
+    OPTION(help, "--help", "print this help and exit")              \
+    OPTION(version, "--version", "print the name and version and exit")
+
+// What the arguments ask for: one bool per option. unknownArgument names the first
+// argument that is not an option, and wins over every option.
 struct CommandLine {
-    bool help = false;
-    bool version = false;
+#define DAZO_OPTION_FIELD(field, name, help) bool field = false;
+    DAZO_OPTIONS(DAZO_OPTION_FIELD)
+#undef DAZO_OPTION_FIELD
     const char* unknownArgument = nullptr;  // points into argv
 };
 
