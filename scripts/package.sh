@@ -48,7 +48,9 @@ install -m 0644 "$pkg/copyright" "$stage/usr/share/doc/dazo/copyright"
 gzip -9n <"$pkg/changelog" >"$stage/usr/share/doc/dazo/changelog.gz"
 find "$stage/usr" -type f -name '*.gz' -exec chmod 0644 {} +
 
-# dpkg-shlibdeps wants to run in a source tree; an empty control file is enough.
+# dpkg-shlibdeps wants to run in a source tree; an empty control file is enough. Its
+# warnings that libGL and libasound are "useless" dependencies are expected: the game
+# opens them at run time, and linking them is what brings them into Depends.
 mkdir -p "$work/src/debian"
 touch "$work/src/debian/control"
 depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/lib/games/dazo/dazo" 2>"$work/shlibdeps.log" \
