@@ -15,6 +15,7 @@ packages=(
   libgl-dev libasound2-dev libgtest-dev
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 mesa-utils
   alsa-utils sox imagemagick valgrind
+  lintian desktop-file-utils x11-utils
 )
 
 # The upstream tarballs we trust, by checksum. Any Debian revision that ships the

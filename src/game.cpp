@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include "icon.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 
@@ -467,6 +468,7 @@ bool Game::Init()
         std::fprintf(stderr, "%s\n", WindowFailureMessage(std::getenv("DISPLAY"), ProbeDisplay()).c_str());
         return false;
     }
+    SetEmblemWindowIcon();
     SetExitKey(KEY_NULL);
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save

@@ -1,7 +1,24 @@
+#include "command_line.h"
 #include "game.h"
 
-int main()
+#include <cstdio>
+
+int main(int argc, char** argv)
 {
+    CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.unknownArgument != nullptr) {
+        fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
+        return 2;
+    }
+    if (commandLine.help) {
+        fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (commandLine.version) {
+        puts(VersionText());
+        return 0;
+    }
+
     Game game;
     // A game that could not start has said why on stderr.
     return game.Run() ? 0 : 1;

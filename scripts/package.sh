@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/package/dazo_<version>_<arch>.deb from the built
+# game: the binary in /usr/lib/games/dazo, the launcher as /usr/games/dazo, the
+# desktop entry, the icons rendered at build time, the manual page, copyright and
+# changelog. Depends is computed from the binary by dpkg-shlibdeps.
+# Usage: scripts/package.sh [BUILD_DIR [OUT_DIR]]; without BUILD_DIR it builds first.
+# Prints the package's path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-}
+[ -n "$build" ] || build=$(bash "$root/scripts/build.sh")
+out=${2:-$root/build/package}
+pkg=$root/packaging
+
+die() { printf '[package] error: %s\n' "$*" >&2; exit 1; }
+
+build=$(cd "$build" && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+version=$(cat "$build/version")
+[ -x "$build/dazo" ] || die "no game binary in $build"
+[ -f "$build/icons/hicolor/256x256/apps/dazo.png" ] || die "no icons in $build/icons"
+# The changelog's latest entry names the version and the maintainer.
+changelogVersion=$(sed -n '1s/^dazo (\([^)]*\)).*/\1/p' "$pkg/changelog")
+[ "$changelogVersion" = "$version" ] \
+  || die "packaging/changelog starts at $changelogVersion but the game is $version: add an entry"
+maintainer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$pkg/changelog" | head -n 1)
+arch=$(dpkg --print-architecture)
+
+work=$(mktemp -d "$out/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+stage=$work/root
+umask 022
+
+install -d "$stage/DEBIAN" "$stage/usr/games" "$stage/usr/lib/games/dazo" \
+  "$stage/usr/share/applications" "$stage/usr/share/man/man6" "$stage/usr/share/doc/dazo"
+install -m 0755 "$build/dazo" "$stage/usr/lib/games/dazo/dazo"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note \
+  "$stage/usr/lib/games/dazo/dazo"
+install -m 0755 "$pkg/dazo.sh" "$stage/usr/games/dazo"
+install -m 0644 "$pkg/dazo.desktop" "$stage/usr/share/applications/dazo.desktop"
+for icon in "$build"/icons/hicolor/*/apps/dazo.png; do
+  size=$(basename "$(dirname "$(dirname "$icon")")")
+  install -D -m 0644 "$icon" "$stage/usr/share/icons/hicolor/$size/apps/dazo.png"
+done
+sed "s/@VERSION@/$version/" "$pkg/dazo.6" | gzip -9n >"$stage/usr/share/man/man6/dazo.6.gz"
+install -m 0644 "$pkg/copyright" "$stage/usr/share/doc/dazo/copyright"
+gzip -9n <"$pkg/changelog" >"$stage/usr/share/doc/dazo/changelog.gz"
+find "$stage/usr" -type f -name '*.gz' -exec chmod 0644 {} +
+
+# dpkg-shlibdeps wants to run in a source tree; an empty control file is enough. Its
+# warnings that libGL and libasound are "useless" dependencies are expected: the game
+# opens them at run time, and linking them is what brings them into Depends.
+mkdir -p "$work/src/debian"
+touch "$work/src/debian/control"
+depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/lib/games/dazo/dazo" 2>"$work/shlibdeps.log" \
+  | sed -n 's/^shlibs:Depends=//p') || die "dpkg-shlibdeps failed: $(cat "$work/shlibdeps.log")"
+[ -n "$depends" ] || die "dpkg-shlibdeps found no dependencies: $(cat "$work/shlibdeps.log")"
+installedSize=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
+
+cat >"$stage/DEBIAN/control" <<CONTROL
+Package: dazo
+Version: $version
+Architecture: $arch
+Maintainer: $maintainer
+Installed-Size: $installedSize
+Depends: $depends
+Section: games
+Priority: optional
+Description: arcade game: fly down an endless neon tunnel through the gates
+ Dazo is a single-player 3D arcade game. You are an encryption program flying
+ a small ship down an endless, curving, banking neon tunnel through a disk.
+ Gates stand across the tunnel: plates with square or round holes, spinning
+ bars, a sweeping beam and a breathing shutter ring. Slip through a gate and
+ one more sector is encrypted; touch one and the run is detected. The ship
+ speeds up and the gates crowd in as your count of sectors grows.
+ .
+ Everything you see and hear, from the glyph-covered tube to both music
+ tracks, is generated when the game starts. Steer with the mouse, WASD or the
+ arrow keys. Settings and the best score are kept in ~/.local/share/dazo.
+CONTROL
+(cd "$stage" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
+chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
+
+deb=$out/dazo_${version}_${arch}.deb
+dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
+printf '%s\n' "$deb"

@@ -1,0 +1,87 @@
+#include "command_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef DAZO_VERSION
+#error "DAZO_VERSION comes from the CMake project version"
+#endif
+
+namespace {
+struct Option {
+    const char* name;
+    bool CommandLine::*flag;
+    const char* help;
+};
+
+constexpr Option options[] = {
+#define DAZO_OPTION_ENTRY(field, name, help) {name, &CommandLine::field, help},
+    DAZO_OPTIONS(DAZO_OPTION_ENTRY)
+#undef DAZO_OPTION_ENTRY
+};
+
+constexpr const char* usageIntro =
+    "Usage: dazo [OPTION]...\n"
+    "\n"
+    "Dazo: fly an encryption program down an endless neon tunnel and slip\n"
+    "through the holes of the gates. Every gate passed is a sector encrypted.\n"
+    "With no option the game starts.\n"
+    "\n"
+    "Options:\n";
+
+constexpr const char* usageRest =
+    "\n"
+    "Keys:\n"
+    "  boot menu      Up/W, Down/S move; Enter/Space choose; or point and click\n"
+    "  setup screen   Enter/Space, Left/A, Right/D change a row; Esc saves\n"
+    "  in a run       steer with the mouse, WASD or the arrow keys; Esc to the menu\n"
+    "  DETECTED       R runs again; Esc to the menu\n"
+    "  anywhere       F12 saves the window as screenshot000.png, 001, ...\n"
+    "\n"
+    "Files, in the working directory:\n"
+    "  settings.cfg       the setup screen's settings\n"
+    "  campaign_save.cfg  the best run\n"
+    "  screenshot*.png    F12's captures; each start counts from 000 again\n"
+    "The installed dazo command starts the game in\n"
+    "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n";
+
+std::string BuildUsage()
+{
+    std::string text = usageIntro;
+    for (const Option& option : options) {
+        char line[128];
+        snprintf(line, sizeof line, "  %-18s %s\n", option.name, option.help);
+        text += line;
+    }
+    return text + usageRest;
+}
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine commandLine;
+    for (int i = 1; i < argc; i++) {
+        const Option* match = nullptr;
+        for (const Option& option : options) {
+            if (strcmp(argv[i], option.name) == 0) match = &option;
+        }
+        if (match == nullptr) {
+            if (commandLine.unknownArgument == nullptr) commandLine.unknownArgument = argv[i];
+            continue;
+        }
+        commandLine.*(match->flag) = true;
+    }
+    return commandLine;
+}
+
+const char* VersionText()
+{
+    return "dazo " DAZO_VERSION;
+}
+
+const char* UsageText()
+{
+    static const std::string usage = BuildUsage();
+    return usage.c_str();
+}
