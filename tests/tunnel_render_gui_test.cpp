@@ -321,70 +321,86 @@ bool IsClear(Pixel p)
 TEST_F(TunnelGui, RunCameraSeesAFoggedTubeThatFillsTheView)
 {
     const float depths[] = {9.8f, 0.0f, -35.0f, -400.0f, -1000.0f};
+    // The walls breathe and scan rings sweep down the tube, so each view is drawn
+    // at fixed moments spread over a few seconds rather than at whatever time the
+    // clock shows: a ring passing far ahead brightens the view's centre for a moment.
+    const float times[] = {0.0f, 0.7f, 1.4f, 2.1f, 2.8f, 3.5f, 4.2f, 4.9f};
     for (float z : depths) {
-        SCOPED_TRACE("camera z " + std::to_string(z));
         Camera3D camera = RunCamera(z);
         // Past the gate ahead the walls take its hue.
         const float aheadHue = 300.0f;
-        Frame frame = Render(camera, [&]() {
-            tunnel->Draw(camera, 200.0f, aheadHue, z + 10.0f, z - 25.0f);
-            tunnel->DrawDust(camera);
-        });
-        char name[64];
-        std::snprintf(name, sizeof(name), "run_z%+.0f.png", z);
-        Save(frame, name);
+        std::vector<int> centreRedOverTime;
+        std::vector<double> centreOverTime;
+        for (float time : times) {
+            SCOPED_TRACE("camera z " + std::to_string(z) + ", time " + std::to_string(time));
+            Frame frame = Render(camera, [&]() {
+                tunnel->DrawAt(camera, 200.0f, aheadHue, z + 10.0f, z - 25.0f, time);
+                tunnel->DrawDust(camera);
+            });
+            if (time == times[0]) {
+                char name[64];
+                std::snprintf(name, sizeof(name), "run_z%+.0f.png", z);
+                Save(frame, name);
+            }
 
-        // The tube ends 200 units ahead; where a straight stretch lets the eye reach
-        // that open end, only a speck inside total fog may show what lies behind
-        // (dust drawn in front of it aside).
-        int clear = 0;
-        for (int y = 0; y < frame.height; y++) {
-            for (int x = 0; x < frame.width; x++) {
-                if (!IsClear(frame.At(x, y))) continue;
-                clear++;
-                std::vector<double> around;
-                for (int ny = std::max(0, y - 3); ny <= std::min(frame.height - 1, y + 3); ny++) {
-                    for (int nx = std::max(0, x - 3); nx <= std::min(frame.width - 1, x + 3); nx++) {
-                        if (!IsClear(frame.At(nx, ny))) around.push_back(Luminance(frame.At(nx, ny)));
+            // The tube ends 200 units ahead; where a straight stretch lets the eye reach
+            // that open end, only a speck inside total fog may show what lies behind
+            // (dust drawn in front of it aside).
+            int clear = 0;
+            for (int y = 0; y < frame.height; y++) {
+                for (int x = 0; x < frame.width; x++) {
+                    if (!IsClear(frame.At(x, y))) continue;
+                    clear++;
+                    std::vector<double> around;
+                    for (int ny = std::max(0, y - 3); ny <= std::min(frame.height - 1, y + 3); ny++) {
+                        for (int nx = std::max(0, x - 3); nx <= std::min(frame.width - 1, x + 3); nx++) {
+                            if (!IsClear(frame.At(nx, ny))) around.push_back(Luminance(frame.At(nx, ny)));
+                        }
+                    }
+                    std::sort(around.begin(), around.end());
+                    if (!around.empty()) {
+                        ASSERT_LT(around[around.size() / 2], 30.0) << "clear pixel beside a lit wall at " << x << "," << y;
                     }
                 }
-                std::sort(around.begin(), around.end());
-                if (!around.empty()) {
-                    ASSERT_LT(around[around.size() / 2], 30.0) << "clear pixel beside a lit wall at " << x << "," << y;
+            }
+            EXPECT_LT(clear, frame.width * frame.height / 2000) << "pixels left at the clear colour";
+
+            std::vector<double> centre;
+            std::vector<int> centreRed;
+            for (int y = 215; y < 235; y++) {
+                for (int x = 390; x < 410; x++) {
+                    if (IsClear(frame.At(x, y))) continue;
+                    centre.push_back(Luminance(frame.At(x, y)));
+                    centreRed.push_back(frame.At(x, y).r);
                 }
             }
-        }
-        EXPECT_LT(clear, frame.width * frame.height / 2000) << "pixels left at the clear colour";
+            ASSERT_GT(centre.size(), 300u);
+            std::nth_element(centreRed.begin(), centreRed.begin() + centreRed.size() / 2, centreRed.end());
+            centreRedOverTime.push_back(centreRed[centreRed.size() / 2]);
+            std::sort(centre.begin(), centre.end());
+            centreOverTime.push_back(centre[centre.size() / 2]);
 
-        // Far down the tube the fog leaves only its own dim tint of the wall's hue;
-        // the walls near the camera glow far brighter.
-        std::vector<double> centre;
-        std::vector<int> centreRed;
-        for (int y = 215; y < 235; y++) {
-            for (int x = 390; x < 410; x++) {
-                if (IsClear(frame.At(x, y))) continue;
-                centre.push_back(Luminance(frame.At(x, y)));
-                centreRed.push_back(frame.At(x, y).r);
-            }
+            // The walls near the camera glow far brighter than the fogged centre.
+            std::vector<double> all;
+            for (int y = 0; y < frame.height; y += 2)
+                for (int x = 0; x < frame.width; x += 2) all.push_back(Luminance(frame.At(x, y)));
+            std::sort(all.begin(), all.end());
+            EXPECT_GT(all[all.size() * 9 / 10], 3.0 * centre[centre.size() / 2]);
         }
-        ASSERT_GT(centre.size(), 300u);
-        std::nth_element(centreRed.begin(), centreRed.begin() + centreRed.size() / 2, centreRed.end());
-        // The fog's red for the ahead hue, over the whole breath cycle.
+
+        // Far down the tube the fog leaves only its own dim tint of the wall's hue,
+        // over the whole breath cycle: the view's centre at its typical moment.
+        SCOPED_TRACE("camera z " + std::to_string(z));
+        std::sort(centreRedOverTime.begin(), centreRedOverTime.end());
+        std::sort(centreOverTime.begin(), centreOverTime.end());
+        int typicalRed = centreRedOverTime[centreRedOverTime.size() / 2];
         Rgb fog = FogColour(aheadHue, 0.0f);
         float tintRed = (fog.r - 0.015f) / (0.7f + 0.4f * 0.55f);
         float lowRed = 255.0f * (0.015f + tintRed * 0.74f);
         float highRed = 255.0f * (0.015f + tintRed * 1.1f);
-        EXPECT_GE(centreRed[centreRed.size() / 2], lowRed - 2.0f);
-        EXPECT_LE(centreRed[centreRed.size() / 2], highRed + 4.0f);
-
-        std::vector<double> all;
-        for (int y = 0; y < frame.height; y += 2)
-            for (int x = 0; x < frame.width; x += 2) all.push_back(Luminance(frame.At(x, y)));
-        std::sort(all.begin(), all.end());
-        std::sort(centre.begin(), centre.end());
-        double centreMedian = centre[centre.size() / 2];
-        EXPECT_LT(centreMedian, 20.0);
-        EXPECT_GT(all[all.size() * 9 / 10], 3.0 * centreMedian);
+        EXPECT_GE(typicalRed, lowRed - 2.0f);
+        EXPECT_LE(typicalRed, highRed + 4.0f);
+        EXPECT_LT(centreOverTime[centreOverTime.size() / 2], 20.0);
     }
 }
 
