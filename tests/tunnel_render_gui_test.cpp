@@ -417,11 +417,8 @@ TEST_F(TunnelGui, TunnelDrawBindsTheGlyphAtlas)
         ASSERT_TRUE(withAtlas.Built());
 
         Camera3D camera = RunCamera(-35.0f);
-        float time = 0.0f;
-        Frame game = Render(camera, [&]() {
-            time = static_cast<float>(GetTime());
-            tunnel->Draw(camera, 200.0f, 300.0f, -25.0f, -60.0f);
-        });
+        const float time = 3.25f;
+        Frame game = Render(camera, [&]() { tunnel->DrawAt(camera, 200.0f, 300.0f, -25.0f, -60.0f, time); });
         TubeUniforms u = UniformsFor(camera, time);
         u.behindGateZ = -25.0f;
         u.aheadGateZ = -60.0f;
@@ -430,8 +427,8 @@ TEST_F(TunnelGui, TunnelDrawBindsTheGlyphAtlas)
         Save(game, "glyphs_game.png");
         Save(cells, "glyphs_solid_atlas.png");
 
-        // Tunnel::Draw agrees with the atlas-bound rig (the clock moved a few
-        // microseconds between them) and not with solid cells.
+        // The tunnel's own drawing agrees with the atlas-bound rig at the same
+        // moment, and not with solid cells.
         int total = frameWidth * frameHeight * 4;
         EXPECT_LT(CountDiffering(game, glyphs, 2), total / 1000);
         EXPECT_GT(CountDiffering(game, cells, 8), total / 20);
