@@ -16,23 +16,6 @@ constexpr const char* settingsPath = "settings.cfg";
 constexpr const char* bestScorePath = "campaign_save.cfg";
 constexpr double staleSaveSeconds = 60.0;
 
-// The window pass of the frame: the scene as the alpha-blended copy onto the black
-// window leaves it, plus the bloom target stretched over the window as the additive
-// composite adds it. Both textures cover the window with the same flipped source, so
-// one texture coordinate addresses both.
-constexpr const char* compositeFragment = R"(#version 330
-in vec2 fragTexCoord;
-in vec4 fragColor;
-uniform sampler2D texture0;
-uniform sampler2D bloomTexture;
-out vec4 finalColor;
-void main()
-{
-    vec4 scene = texture(texture0, fragTexCoord);
-    vec3 bloom = texture(bloomTexture, fragTexCoord).rgb;
-    finalColor = vec4(scene.rgb * scene.a + bloom, 1.0);
-}
-)";
 // raylib 6 moved its default clip planes; depth is tuned for these.
 constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
@@ -438,7 +421,7 @@ void Game::Init()
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
-    compositeShader = LoadShaderFromMemory(nullptr, compositeFragment);
+    compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     SetTargetFPS(60);
 }
