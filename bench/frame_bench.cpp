@@ -5,9 +5,11 @@
 //   frame_bench frames [WIDTH HEIGHT]  whole frames during a run with a late-run gate
 //                                      field, side by side with a reference frame, and
 //                                      the split of a frame by step
-//   frame_bench paced [WIDTH HEIGHT [SECONDS]]
+//   frame_bench paced [WIDTH HEIGHT [SECONDS [full]]]
 //                                      frames drawn per second with the game's own
-//                                      pacing on, over a late run (default 30 s)
+//                                      pacing on, over a late run (default 30 s), with
+//                                      dynamic resolution as the game runs it, or with
+//                                      "full" as --full-resolution runs it
 //   frame_bench startup                process start to the first presented frame, by step
 //   frame_bench soak [MINUTES]         resident memory over a paced run (default 10 minutes)
 //
@@ -123,6 +125,8 @@ struct GameProbe {
 
     int GateCount() const { return static_cast<int>(game.gateManager.gates.size()); }
     Texture2D AtlasTexture() const { return game.tunnel.GetAtlasTexture(); }
+    int ScaleStep() const { return game.scaler.Step(); }
+    float Scale() const { return game.scaler.Scale(); }
     Camera3D CameraNow() const { return game.camera; }
     void Bracketing(float* hues)
     {
@@ -144,7 +148,8 @@ struct GameProbe {
         };
 
         game.gateManager.GetBracketingHues(game.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-        BeginTextureMode(game.sceneTarget);
+        Game::SceneTargets targets = game.ActiveTargets();
+        BeginTextureMode(targets.scene);
         ClearBackground(BLACK);
         BeginMode3D(game.camera);
         lap(0);
@@ -160,9 +165,9 @@ struct GameProbe {
         EndTextureMode();
 
         // Game::ComposeFrame's one-pass composition, step by step.
-        game.RunBrightPass(w, h);
+        game.RunBrightPass(targets);
         lap(5);
-        game.DrawSceneWithBloom(w, h);
+        game.DrawSceneWithBloom(targets, w, h);
         lap(6);
         game.DrawHUD(scale, w, h);
         lap(7);
@@ -331,6 +336,8 @@ int BenchFrames(int width, int height)
 {
     Game game;
     GameProbe probe{game};
+    // The exact path: the figures are for the scene at the window's own size.
+    game.SetFullResolution(true);
     probe.Init();
     SetWindowSize(width, height);
     SetTargetFPS(0);
@@ -400,10 +407,11 @@ int BenchFrames(int width, int height)
 
 // Frames the game draws per second with its own pacing (60 per second), as a player
 // gets them, over a late run; also how many frames missed their 16.7 ms slot.
-int BenchPaced(int width, int height, double seconds)
+int BenchPaced(int width, int height, double seconds, bool fullResolution)
 {
     Game game;
     GameProbe probe{game};
+    game.SetFullResolution(fullResolution);
     probe.Init();
     SetWindowSize(width, height);
     probe.StartLateRun(30);
@@ -416,11 +424,17 @@ int BenchPaced(int width, int height, double seconds)
     Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     long frames = 0;
+    long framesAt[ResolutionScaler::stepCount] = {};
+    int changes = 0;
+    int step = probe.ScaleStep();
     while (MsSince(start) < seconds * 1000.0) {
         probe.Update();
         probe.KeepFlying();
         probe.Draw();
         frames++;
+        framesAt[probe.ScaleStep()]++;
+        if (probe.ScaleStep() != step) changes++;
+        step = probe.ScaleStep();
         Clock::time_point now = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -428,10 +442,18 @@ int BenchPaced(int width, int height, double seconds)
     double elapsed = MsSince(start) / 1000.0;
     long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
     Figures f = Summarise(intervals);
-    std::printf("paced at %d x %d over %.0f s of a run at 30 sectors: %.1f frames per second\n",
-                GetScreenWidth(), GetScreenHeight(), elapsed, static_cast<double>(frames) / elapsed);
+    std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
+                GetScreenWidth(), GetScreenHeight(), fullResolution ? "full resolution" : "dynamic resolution",
+                elapsed, static_cast<double>(frames) / elapsed);
     std::printf("  frame interval median %.2f ms, p95 %.2f ms; %ld of %ld frames over 18 ms\n", f.median,
                 f.p95, late, frames);
+    if (!fullResolution) {
+        std::printf("  scene scale at the end %.3f, %d changes; frames at each scale:", probe.Scale(), changes);
+        for (int i = 0; i < ResolutionScaler::stepCount; i++) {
+            std::printf(" %.3f: %ld", ResolutionScaler::steps[i], framesAt[i]);
+        }
+        std::printf("\n");
+    }
     return 0;
 }
 
@@ -494,11 +516,12 @@ int main(int argc, char** argv)
     if (mode == "paced") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
         int h = argc > 3 ? std::atoi(argv[3]) : 450;
-        return BenchPaced(w, h, argc > 4 ? std::atof(argv[4]) : 30.0);
+        bool full = argc > 5 && std::strcmp(argv[5], "full") == 0;
+        return BenchPaced(w, h, argc > 4 ? std::atof(argv[4]) : 30.0, full);
     }
     if (mode == "startup") return BenchStartup();
     if (mode == "soak") return BenchSoak(argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS]] | startup | soak [MINUTES]\n",
+    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS [full]]] | startup | soak [MINUTES]\n",
                  argv[0]);
     return 2;
 }

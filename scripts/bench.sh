@@ -39,6 +39,10 @@ fi
 run "$build/frame_bench" frames 800 450
 run "$build/frame_bench" frames 1280 720
 run "$build/frame_bench" paced 800 450 30
+for size in "1280 720" "1920 1080"; do
+  run "$build/frame_bench" paced $size 30
+  run "$build/frame_bench" paced $size 30 full
+done
 run "$build/frame_bench" startup
 for bench in tunnel_bench gate_bench player_bench audio_bench; do
   echo "== $bench"
