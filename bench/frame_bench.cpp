@@ -3,7 +3,13 @@
 // medians and 95th percentiles.
 //
 //   frame_bench frames [WIDTH HEIGHT]  whole frames during a run with a late-run gate
-//                                      field, and the split of a frame by step
+//                                      field, side by side with a reference frame, and
+//                                      the split of a frame by step
+//   frame_bench paced [WIDTH HEIGHT [SECONDS [full]]]
+//                                      frames drawn per second with the game's own
+//                                      pacing on, over a late run (default 30 s), with
+//                                      dynamic resolution as the game runs it, or with
+//                                      "full" as --full-resolution runs it
 //   frame_bench startup                process start to the first presented frame, by step
 //   frame_bench soak [MINUTES]         resident memory over a paced run (default 10 minutes)
 //
@@ -12,9 +18,11 @@
 #include "game.h"
 #include "rlgl.h"
 #include "shader_loader.h"
+#include "tunnel.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +124,14 @@ struct GameProbe {
     }
 
     int GateCount() const { return static_cast<int>(game.gateManager.gates.size()); }
+    Texture2D AtlasTexture() const { return game.tunnel.GetAtlasTexture(); }
+    int ScaleStep() const { return game.scaler.Step(); }
+    float Scale() const { return game.scaler.Scale(); }
+    Camera3D CameraNow() const { return game.camera; }
+    void Bracketing(float* hues)
+    {
+        game.gateManager.GetBracketingHues(game.camera.position.z, hues[0], hues[1], hues[2], hues[3]);
+    }
 
     // Game::Draw for a run, step by step, each step finished on the GPU and timed.
     void DrawSplit(std::vector<double>* steps)
@@ -132,7 +148,8 @@ struct GameProbe {
         };
 
         game.gateManager.GetBracketingHues(game.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-        BeginTextureMode(game.sceneTarget);
+        Game::SceneTargets targets = game.ActiveTargets();
+        BeginTextureMode(targets.scene);
         ClearBackground(BLACK);
         BeginMode3D(game.camera);
         lap(0);
@@ -148,9 +165,9 @@ struct GameProbe {
         EndTextureMode();
 
         // Game::ComposeFrame's one-pass composition, step by step.
-        game.RunBrightPass(w, h);
+        game.RunBrightPass(targets);
         lap(5);
-        game.DrawSceneWithBloom(w, h);
+        game.DrawSceneWithBloom(targets, w, h);
         lap(6);
         game.DrawHUD(scale, w, h);
         lap(7);
@@ -204,10 +221,123 @@ void PrintFigures(const char* name, const std::vector<double>& ms)
     std::printf("  %-28s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
 }
 
+std::string ReadSource(const char* relativePath)
+{
+    std::ifstream file(std::string(DAZO_SOURCE_DIR) + "/" + relativePath);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A yardstick drawn beside the game in the same process, so that the machine's drift
+// cancels out of the ratio: the straightforward tunnel shader of tests/reference on
+// the full tube, the 81-tap bright pass and the two-pass composition (a copy of the
+// scene onto the window, then the bloom added over it), no gates, no ship, no HUD.
+class ReferenceFrame {
+public:
+    ReferenceFrame(Texture2D atlas, int width, int height) : w(width), h(height)
+    {
+        std::string tunnelSource = ReadSource("tests/reference/tunnel.fs");
+        std::string bloomSource = ReadSource("tests/reference/bloom.fs");
+        tube = Tunnel::GenTubeMesh(6.0f, 200.0f, 20.0f, 300, 32);
+        tunnelShader = LoadShaderFromMemory(FindShaderSource("shaders/tunnel.vs"), tunnelSource.c_str());
+        bloomShader = LoadShaderFromMemory(nullptr, bloomSource.c_str());
+        ready = !tunnelSource.empty() && !bloomSource.empty() &&
+                tunnelShader.id != rlGetShaderIdDefault() && bloomShader.id != rlGetShaderIdDefault();
+        material = LoadMaterialDefault();
+        material.shader = tunnelShader;
+        material.maps[MATERIAL_MAP_DIFFUSE].texture = atlas;
+        tunnelShader.locs[SHADER_LOC_MAP_DIFFUSE] = GetShaderLocation(tunnelShader, "asciiAtlas");
+        scene = LoadRenderTexture(w, h);
+        bloom = LoadRenderTexture(std::max(1, w / 4), std::max(1, h / 4));
+        float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
+        SetShaderValue(bloomShader, GetShaderLocation(bloomShader, "resolution"), resolution,
+                       SHADER_UNIFORM_VEC2);
+    }
+    ~ReferenceFrame()
+    {
+        UnloadRenderTexture(scene);
+        UnloadRenderTexture(bloom);
+        UnloadShader(bloomShader);
+        UnloadShader(tunnelShader);
+        material.shader = Shader{};
+        material.maps[MATERIAL_MAP_DIFFUSE].texture.id = rlGetTextureIdDefault();
+        UnloadMaterial(material);
+        UnloadMesh(tube);
+    }
+    ReferenceFrame(const ReferenceFrame&) = delete;
+    ReferenceFrame& operator=(const ReferenceFrame&) = delete;
+
+    bool Ready() const { return ready; }
+
+    // One frame from the game's camera, with gates at the given depths and hues.
+    void Draw(Camera3D camera, float behindHue, float aheadHue, float behindZ, float aheadZ)
+    {
+        float time = static_cast<float>(GetTime());
+        Vector3 dir = {camera.target.x - camera.position.x, camera.target.y - camera.position.y,
+                       camera.target.z - camera.position.z};
+        float len = sqrtf(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+        dir = Vector3{dir.x / len, dir.y / len, dir.z / len};
+        float fogEnabled = 1.0f;
+        Set("cameraZ", &camera.position.z, SHADER_UNIFORM_FLOAT);
+        Set("time", &time, SHADER_UNIFORM_FLOAT);
+        Set("cameraPos", &camera.position, SHADER_UNIFORM_VEC3);
+        Set("cameraDir", &dir, SHADER_UNIFORM_VEC3);
+        Set("fogEnabled", &fogEnabled, SHADER_UNIFORM_FLOAT);
+        Set("behindHue", &behindHue, SHADER_UNIFORM_FLOAT);
+        Set("aheadHue", &aheadHue, SHADER_UNIFORM_FLOAT);
+        Set("behindGateZ", &behindZ, SHADER_UNIFORM_FLOAT);
+        Set("aheadGateZ", &aheadZ, SHADER_UNIFORM_FLOAT);
+
+        BeginTextureMode(scene);
+        ClearBackground(Color{15, 10, 18, 255});
+        BeginMode3D(camera);
+        rlDisableBackfaceCulling();
+        DrawMesh(tube, material, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        rlEnableBackfaceCulling();
+        EndMode3D();
+        EndTextureMode();
+
+        Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+        Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
+        Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
+        Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        BeginDrawing();
+        ClearBackground(BLACK);
+        DrawTextureRec(scene.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+        BeginTextureMode(bloom);
+        ClearBackground(BLACK);
+        BeginShaderMode(bloomShader);
+        DrawTexturePro(scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+        EndShaderMode();
+        EndTextureMode();
+        BeginBlendMode(BLEND_ADDITIVE);
+        DrawTexturePro(bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+        EndBlendMode();
+        EndDrawing();
+    }
+
+private:
+    void Set(const char* name, const void* value, int type)
+    {
+        SetShaderValue(tunnelShader, GetShaderLocation(tunnelShader, name), value, type);
+    }
+
+    int w;
+    int h;
+    bool ready = false;
+    Mesh tube = {};
+    Shader tunnelShader = {};
+    Shader bloomShader = {};
+    Material material = {};
+    RenderTexture2D scene = {};
+    RenderTexture2D bloom = {};
+};
+
 int BenchFrames(int width, int height)
 {
     Game game;
     GameProbe probe{game};
+    // The exact path: the figures are for the scene at the window's own size.
+    game.SetFullResolution(true);
     probe.Init();
     SetWindowSize(width, height);
     SetTargetFPS(0);
@@ -220,8 +350,13 @@ int BenchFrames(int width, int height)
         probe.Draw();
     }
 
+    ReferenceFrame reference(probe.AtlasTexture(), GetScreenWidth(), GetScreenHeight());
+    if (!reference.Ready()) std::fprintf(stderr, "the reference shaders did not build\n");
+
+    // Each game frame is followed by a reference frame from the same camera, so both
+    // see the same load; the ratio is taken frame by frame.
     constexpr int frames = 240;
-    std::vector<double> whole, update, draw, cpu;
+    std::vector<double> whole, update, draw, cpu, referenceMs, ratio;
     int mostGates = 0;
     for (int i = 0; i < frames; i++) {
         Clock::time_point start = Clock::now();
@@ -231,10 +366,19 @@ int BenchFrames(int width, int height)
         probe.KeepFlying();
         Clock::time_point drawStart = Clock::now();
         probe.Draw();
+        Finish();
         draw.push_back(MsSince(drawStart));
         whole.push_back(MsSince(start));
         cpu.push_back(ProcessCpuMs() - cpuStart);
         mostGates = std::max(mostGates, probe.GateCount());
+
+        float hues[4];
+        probe.Bracketing(hues);
+        Clock::time_point referenceStart = Clock::now();
+        reference.Draw(probe.CameraNow(), hues[0], hues[1], hues[2], hues[3]);
+        Finish();
+        referenceMs.push_back(MsSince(referenceStart));
+        ratio.push_back(whole.back() / referenceMs.back());
     }
 
     const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
@@ -250,11 +394,66 @@ int BenchFrames(int width, int height)
     std::printf("frame at %d x %d during a run at 30 sectors (up to %d gates), pacing off:\n",
                 GetScreenWidth(), GetScreenHeight(), mostGates);
     PrintFigures("whole frame", whole);
+    PrintFigures("reference frame", referenceMs);
+    Figures r = Summarise(ratio);
+    std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
     PrintFigures("CPU time, all threads", cpu);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
     std::printf(" split, each step finished on the GPU before the next:\n");
     for (int s = 0; s < stepCount; s++) PrintFigures(names[s], steps[s]);
+    return 0;
+}
+
+// Frames the game draws per second with its own pacing (60 per second), as a player
+// gets them, over a late run; also how many frames missed their 16.7 ms slot.
+int BenchPaced(int width, int height, double seconds, bool fullResolution)
+{
+    Game game;
+    GameProbe probe{game};
+    game.SetFullResolution(fullResolution);
+    probe.Init();
+    SetWindowSize(width, height);
+    probe.StartLateRun(30);
+    for (int i = 0; i < 120; i++) {
+        probe.Update();
+        probe.KeepFlying();
+        probe.Draw();
+    }
+    std::vector<double> intervals;
+    Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    long frames = 0;
+    long framesAt[ResolutionScaler::stepCount] = {};
+    int changes = 0;
+    int step = probe.ScaleStep();
+    while (MsSince(start) < seconds * 1000.0) {
+        probe.Update();
+        probe.KeepFlying();
+        probe.Draw();
+        frames++;
+        framesAt[probe.ScaleStep()]++;
+        if (probe.ScaleStep() != step) changes++;
+        step = probe.ScaleStep();
+        Clock::time_point now = Clock::now();
+        intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    double elapsed = MsSince(start) / 1000.0;
+    long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
+    Figures f = Summarise(intervals);
+    std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
+                GetScreenWidth(), GetScreenHeight(), fullResolution ? "full resolution" : "dynamic resolution",
+                elapsed, static_cast<double>(frames) / elapsed);
+    std::printf("  frame interval median %.2f ms, p95 %.2f ms; %ld of %ld frames over 18 ms\n", f.median,
+                f.p95, late, frames);
+    if (!fullResolution) {
+        std::printf("  scene scale at the end %.3f, %d changes; frames at each scale:", probe.Scale(), changes);
+        for (int i = 0; i < ResolutionScaler::stepCount; i++) {
+            std::printf(" %.3f: %ld", ResolutionScaler::steps[i], framesAt[i]);
+        }
+        std::printf("\n");
+    }
     return 0;
 }
 
@@ -314,8 +513,15 @@ int main(int argc, char** argv)
         int h = argc > 3 ? std::atoi(argv[3]) : 450;
         return BenchFrames(w, h);
     }
+    if (mode == "paced") {
+        int w = argc > 3 ? std::atoi(argv[2]) : 800;
+        int h = argc > 3 ? std::atoi(argv[3]) : 450;
+        bool full = argc > 5 && std::strcmp(argv[5], "full") == 0;
+        return BenchPaced(w, h, argc > 4 ? std::atof(argv[4]) : 30.0, full);
+    }
     if (mode == "startup") return BenchStartup();
     if (mode == "soak") return BenchSoak(argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: %s frames [W H] | startup | soak [MINUTES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS [full]]] | startup | soak [MINUTES]\n",
+                 argv[0]);
     return 2;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Dazo and prints its benchmark figures: whole-game frame time and its split
-# at 800 x 450 and 1280 x 720, start-up by step, then each subsystem's own benchmark.
+# Builds Dazo and prints its benchmark figures: whole-game frame time beside a
+# reference frame and its split at 800 x 450 and 1280 x 720, the frames per second a
+# player gets with pacing on, start-up by step, then each subsystem's own benchmark.
 # Without a display it starts Xvfb (Mesa's software OpenGL). Sound is played into
 # audio_pacer, which takes it at a sound card's pace (16-bit stereo, 44100 Hz), so
 # start-up includes the synthesis and the mixing thread waits as it would on real
@@ -38,6 +39,11 @@ if [ "${1:-}" = soak ]; then
 fi
 run "$build/frame_bench" frames 800 450
 run "$build/frame_bench" frames 1280 720
+run "$build/frame_bench" paced 800 450 30
+for size in "1280 720" "1920 1080"; do
+  run "$build/frame_bench" paced $size 30
+  run "$build/frame_bench" paced $size 30 full
+done
 run "$build/frame_bench" startup
 for bench in tunnel_bench gate_bench player_bench audio_bench; do
   echo "== $bench"

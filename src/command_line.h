@@ -6,7 +6,9 @@
 // A new option is one line here.
 #define DAZO_OPTIONS(OPTION)                                        \
     OPTION(help, "--help", "print this help and exit")              \
-    OPTION(version, "--version", "print the name and version and exit")
+    OPTION(version, "--version", "print the name and version and exit")    \
+    OPTION(fullResolution, "--full-resolution",                     \
+           "never draw the scene smaller when frames fall behind")
 
 // What the arguments ask for: one bool per option. unknownArgument names the first
 // argument that is not an option, and wins over every option.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+extern "C" void glFinish(void);
+
 namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;
@@ -20,23 +22,6 @@ constexpr const char* settingsPath = "settings.cfg";
 constexpr const char* bestScorePath = "campaign_save.cfg";
 constexpr double staleSaveSeconds = 60.0;
 
-// The window pass of the frame: the scene as the alpha-blended copy onto the black
-// window leaves it, plus the bloom target stretched over the window as the additive
-// composite adds it. Both textures cover the window with the same flipped source, so
-// one texture coordinate addresses both.
-constexpr const char* compositeFragment = R"(#version 330
-in vec2 fragTexCoord;
-in vec4 fragColor;
-uniform sampler2D texture0;
-uniform sampler2D bloomTexture;
-out vec4 finalColor;
-void main()
-{
-    vec4 scene = texture(texture0, fragTexCoord);
-    vec3 bloom = texture(bloomTexture, fragTexCoord).rgb;
-    finalColor = vec4(scene.rgb * scene.a + bloom, 1.0);
-}
-)";
 // raylib 6 moved its default clip planes; depth is tuned for these.
 constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
@@ -498,7 +483,7 @@ bool Game::Init()
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
-    compositeShader = LoadShaderFromMemory(nullptr, compositeFragment);
+    compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     SetTargetFPS(60);
     return true;
@@ -563,6 +548,10 @@ void Game::Shutdown()
     if (targetWidth != 0) {
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
+    }
+    if (scaledWidth != 0) {
+        UnloadRenderTexture(scaledScene);
+        UnloadRenderTexture(scaledBloom);
     }
 }
 
@@ -735,6 +724,11 @@ void Game::Draw()
     int w = GetScreenWidth();
     int h = GetScreenHeight();
     float scale = static_cast<float>(h) / layoutHeight;
+    drawStart = GetTime();
+    if (DrawsScaledScene()) {
+        RecreateScaledTargets(ScaledSize(w, scaler.Scale()), ScaledSize(h, scaler.Scale()));
+    }
+    SceneTargets targets = ActiveTargets();
 
     float behindHue = 0.0f;
     float aheadHue = 0.0f;
@@ -742,7 +736,7 @@ void Game::Draw()
     float aheadZ = 0.0f;
     gateManager.GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
 
-    BeginTextureMode(sceneTarget);
+    BeginTextureMode(targets.scene);
     ClearBackground(sceneClear);
     switch (state) {
     case GameState::MENU:
@@ -767,59 +761,121 @@ void Game::Draw()
 
     ComposeFrame(w, h);
 
-    // Drawn after the composite so the score and the verdict stay crisp.
+    // Drawn after the composite so the score and the verdict stay crisp, and at the
+    // window's own resolution whatever the scene's.
     if (state == GameState::PLAYING) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
+    MeasureFrame(w, h);
     EndDrawing();
+}
+
+bool Game::DrawsScaledScene() const
+{
+    if (fullResolution) return false;
+    if (state != GameState::PLAYING && state != GameState::GAME_OVER) return false;
+    return scaler.Scale() < 1.0f;
+}
+
+Game::SceneTargets Game::ActiveTargets() const
+{
+    if (DrawsScaledScene() && scaledWidth != 0) {
+        return SceneTargets{scaledScene, scaledBloom, scaledWidth, scaledHeight};
+    }
+    return SceneTargets{sceneTarget, bloomTarget, targetWidth, targetHeight};
+}
+
+void Game::RecreateScaledTargets(int width, int height)
+{
+    if (width == scaledWidth && height == scaledHeight) return;
+    if (scaledWidth != 0) {
+        UnloadRenderTexture(scaledScene);
+        UnloadRenderTexture(scaledBloom);
+    }
+    scaledScene = LoadRenderTexture(width, height);
+    // Scaled up over the window, the scene is filtered rather than blown up in blocks.
+    SetTextureFilter(scaledScene.texture, TEXTURE_FILTER_BILINEAR);
+    scaledBloom = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
+    scaledWidth = width;
+    scaledHeight = height;
+}
+
+// Feeds the scaler with the time this frame kept the machine busy, up to the point
+// where EndDrawing would present it and wait for the next 60 Hz slot.
+void Game::MeasureFrame(int w, int h)
+{
+    if (fullResolution) return;
+    if (state != GameState::PLAYING && state != GameState::GAME_OVER) return;
+    if (w != scalerWidth || h != scalerHeight) {
+        // A new window size: judge it afresh from full size.
+        scaler.Reset();
+        scalerWidth = w;
+        scalerHeight = h;
+        return;
+    }
+    // The renderer works behind the calls; wait for it so the time is the frame's.
+    rlDrawRenderBatchActive();
+    glFinish();
+    scaler.AddFrame(static_cast<float>(GetTime() - drawStart));
 }
 
 // The scene copy, the bright pass and the additive composite: the window ends up
 // holding the scene as alpha-blended onto black, plus the blown-up bloom.
+// The scene targets are the window's size, or during a scaled run smaller and
+// stretched over the window here.
 void Game::ComposeFrame(int w, int h)
 {
+    SceneTargets targets = ActiveTargets();
     if (fuseComposite && compositeBloomLoc >= 0) {
         // The bright pass reads only the scene, so it can run before the window pass.
-        RunBrightPass(w, h);
-        DrawSceneWithBloom(w, h);
+        RunBrightPass(targets);
+        DrawSceneWithBloom(targets, w, h);
         return;
     }
 
+    int sw = targets.width;
+    int sh = targets.height;
     BeginDrawing();
     ClearBackground(BLACK);
-    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-    DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
-    RunBrightPass(w, h);
-    BeginBlendMode(BLEND_ADDITIVE);
-    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
     Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-    DrawTexturePro(bloomTarget.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    DrawTexturePro(targets.scene.texture, sceneSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    RunBrightPass(targets);
+    BeginBlendMode(BLEND_ADDITIVE);
+    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(sw / 4), -static_cast<float>(sh / 4)};
+    DrawTexturePro(targets.bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     EndBlendMode();
 }
 
 // The scene, shrunk to a quarter each way through the bloom shader, into the bloom target.
-void Game::RunBrightPass(int w, int h)
+void Game::RunBrightPass(const SceneTargets& targets)
 {
-    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
-    BeginTextureMode(bloomTarget);
+    int sw = targets.width;
+    int sh = targets.height;
+    // Update sets the window-sized targets' value; a scaled scene needs its own.
+    float resolution[2] = {static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
+    SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
+    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
+    BeginTextureMode(targets.bloom);
     ClearBackground(BLACK);
     BeginShaderMode(bloomShader);
-    DrawTexturePro(sceneTarget.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    DrawTexturePro(targets.scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     EndShaderMode();
     EndTextureMode();
 }
 
 // Starts the window's frame and writes the scene and the bloom over it in one pass.
-void Game::DrawSceneWithBloom(int w, int h)
+void Game::DrawSceneWithBloom(const SceneTargets& targets, int w, int h)
 {
-    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+    Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
+    Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     BeginDrawing();
     ClearBackground(BLACK);
     BeginShaderMode(compositeShader);
-    SetShaderValueTexture(compositeShader, compositeBloomLoc, bloomTarget.texture);
+    SetShaderValueTexture(compositeShader, compositeBloomLoc, targets.bloom.texture);
     // Every window pixel is written whole, so there is nothing to blend with.
     rlDisableColorBlend();
-    DrawTextureRec(sceneTarget.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
+    DrawTexturePro(targets.scene.texture, sceneSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
     EndShaderMode();

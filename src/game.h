@@ -18,6 +18,7 @@ enum class GameState : int32_t {
 #include "audio.h"
 #include "gate.h"
 #include "player.h"
+#include "resolution.h"
 #include "settings.h"
 #include "tunnel.h"
 
@@ -208,6 +209,9 @@ public:
 
     // Returns false when the game could not start: no window or no OpenGL 3.3.
     bool Run();
+    // Draws the 3D scene at the window's own size whatever the frame time (the
+    // command line's --full-resolution); call before Run.
+    void SetFullResolution(bool on) { fullResolution = on; }
 
 private:
     friend struct GameProbe;  // the shell's tests drive the state machine directly
@@ -233,10 +237,23 @@ private:
     float FrameTime() const;
     float ClockTime() const;
 
+    // The scene and bloom targets a frame draws into: the window-sized pair, or during a
+    // run that the frame times have scaled, the smaller pair.
+    struct SceneTargets {
+        RenderTexture2D scene;
+        RenderTexture2D bloom;
+        int width;
+        int height;
+    };
+    bool DrawsScaledScene() const;
+    SceneTargets ActiveTargets() const;
+    void RecreateScaledTargets(int width, int height);
+    void MeasureFrame(int w, int h);
+
     void Draw3DScene();
     void ComposeFrame(int w, int h);
-    void RunBrightPass(int w, int h);
-    void DrawSceneWithBloom(int w, int h);
+    void RunBrightPass(const SceneTargets& targets);
+    void DrawSceneWithBloom(const SceneTargets& targets, int w, int h);
     void DrawMenu(float scale, int w, int h);
     void DrawSettings(float scale, int w, int h);
     void DrawHUD(float scale, int w, int h);
@@ -268,6 +285,19 @@ private:
     Shader compositeShader = {};
     int compositeBloomLoc = -1;
     bool fuseComposite = true;
+    // Dynamic resolution: the scene and its bloom during a run, drawn smaller when the
+    // frames do not keep up with 60 per second at the window's size, and scaled up when
+    // composed. Menus, setup, HUD and texts always use the window-sized targets or the
+    // window itself.
+    ResolutionScaler scaler;
+    bool fullResolution = false;   // never scale
+    RenderTexture2D scaledScene = {};
+    RenderTexture2D scaledBloom = {};
+    int scaledWidth = 0;           // 0 while no scaled targets exist
+    int scaledHeight = 0;
+    int scalerWidth = 0;           // the window size the scaler's choice was made for
+    int scalerHeight = 0;
+    double drawStart = 0.0;        // GetTime() when this frame's Draw began
     bool quitRequested = false;
     // A run normally moves by raylib's frame time and spins its gates by the program
     // clock. A replay sets fixedFrameTime above 0: every Update then lasts exactly

@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     }
 
     Game game;
+    game.SetFullResolution(commandLine.fullResolution);
     // A game that could not start has said why on stderr.
     return game.Run() ? 0 : 1;
 }

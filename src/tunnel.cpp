@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 // The shader's tunnelCenter and tunnelRoll repeat these numbers: change both together.
 Vector2 Tunnel::GetCenter(float z)
@@ -33,6 +34,9 @@ Tunnel::Tunnel()
     : shader{},
       material{},
       tubeMesh{},
+      farShader{},
+      farMaterial{},
+      farMesh{},
       atlas{},
       cameraZLoc(-1),
       timeLoc(-1),
@@ -44,6 +48,7 @@ Tunnel::Tunnel()
       behindGateZLoc(-1),
       aheadGateZLoc(-1),
       asciiAtlasLoc(-1),
+      farLocs{-1, -1, -1, -1, -1, -1, -1},
       dust{},
       dustInitialized(false)
 {
@@ -55,40 +60,55 @@ Tunnel::~Tunnel()
         // The graphics context went with the window and took every GPU object with
         // it; calling into GL now would crash, so only the CPU copies are freed.
         // A shader that failed to build shares raylib's own table, freed with the window.
-        if (shader.id != rlGetShaderIdDefault()) free(shader.locs);
+        for (Shader* s : {&shader, &farShader}) {
+            if (s->id != rlGetShaderIdDefault()) free(s->locs);
+        }
         free(material.maps);
-        free(tubeMesh.vertices);
-        free(tubeMesh.texcoords);
-        free(tubeMesh.normals);
-        free(tubeMesh.indices);
-        free(tubeMesh.vboId);
+        free(farMaterial.maps);
+        for (Mesh* m : {&tubeMesh, &farMesh}) {
+            free(m->vertices);
+            free(m->texcoords);
+            free(m->normals);
+            free(m->indices);
+            free(m->vboId);
+        }
         return;
     }
     if (shader.id != 0) UnloadShader(shader);
-    if (material.maps != nullptr) {
-        // The material only borrows the shader and the atlas; hand it back raylib's
-        // defaults so that unloading it releases neither a second time.
-        material.shader = Shader{};
-        material.maps[MATERIAL_MAP_DIFFUSE].texture.id = rlGetTextureIdDefault();
-        UnloadMaterial(material);
+    if (farShader.id != 0) UnloadShader(farShader);
+    // The materials only borrow the shaders and the atlas; hand them back raylib's
+    // defaults so that unloading them releases neither a second time.
+    for (Material* m : {&material, &farMaterial}) {
+        if (m->maps == nullptr) continue;
+        m->shader = Shader{};
+        m->maps[MATERIAL_MAP_DIFFUSE].texture.id = rlGetTextureIdDefault();
+        UnloadMaterial(*m);
     }
     if (tubeMesh.vaoId != 0) UnloadMesh(tubeMesh);
+    if (farMesh.vaoId != 0) UnloadMesh(farMesh);
     if (atlas.id != 0) UnloadRenderTexture(atlas);
 }
 
 Mesh Tunnel::BuildTubeMesh(float radius, float length, float behind, int rings, int segments)
 {
+    return BuildTubeSlice(radius, length, behind, rings, segments, 0, rings);
+}
+
+Mesh Tunnel::BuildTubeSlice(float radius, float length, float behind, int rings, int segments,
+                            int firstRing, int lastRing)
+{
     constexpr float twoPi = 6.28318530718f;
     Mesh mesh = {};
-    mesh.vertexCount = (rings + 1) * (segments + 1);
-    mesh.triangleCount = rings * segments * 2;
+    int sliceRings = lastRing - firstRing;
+    mesh.vertexCount = (sliceRings + 1) * (segments + 1);
+    mesh.triangleCount = sliceRings * segments * 2;
     mesh.vertices = static_cast<float*>(malloc(sizeof(float) * 3 * mesh.vertexCount));
     mesh.texcoords = static_cast<float*>(malloc(sizeof(float) * 2 * mesh.vertexCount));
     mesh.normals = static_cast<float*>(malloc(sizeof(float) * 3 * mesh.vertexCount));
     mesh.indices = static_cast<unsigned short*>(malloc(sizeof(unsigned short) * 3 * mesh.triangleCount));
 
     int v = 0;
-    for (int a = 0; a <= rings; a++) {
+    for (int a = firstRing; a <= lastRing; a++) {
         float m = static_cast<float>(a) / static_cast<float>(rings);
         float z = behind - m * (length + behind);
         for (int k = 0; k <= segments; k++) {
@@ -109,7 +129,7 @@ Mesh Tunnel::BuildTubeMesh(float radius, float length, float behind, int rings, 
     }
 
     int i = 0;
-    for (int r = 0; r < rings; r++) {
+    for (int r = 0; r < sliceRings; r++) {
         for (int k = 0; k < segments; k++) {
             int b = r * (segments + 1) + k;
             mesh.indices[i++] = static_cast<unsigned short>(b);
@@ -188,9 +208,34 @@ void Tunnel::GenerateAsciiAtlas()
     SetTextureFilter(atlas.texture, TEXTURE_FILTER_BILINEAR);
 }
 
+namespace {
+constexpr float tubeRadius = 6.0f;
+constexpr float tubeLength = 200.0f;
+constexpr float tubeBehind = 20.0f;
+constexpr int tubeRings = 300;
+constexpr int tubeSegments = 32;
+// Depth from the camera past which tunnel_far.fs stands in for the wall.
+constexpr float fogHorizon = 110.0f;
+}  // namespace
+
+int Tunnel::FogHorizonRing()
+{
+    // The ring spacing of the tube; a ring at local depth -fogHorizon or beyond, so every
+    // pixel between it and the far end lies at least fogHorizon from the camera.
+    float spacing = (tubeLength + tubeBehind) / static_cast<float>(tubeRings);
+    return static_cast<int>(ceilf((tubeBehind + fogHorizon) / spacing));
+}
+
 void Tunnel::Init()
 {
-    tubeMesh = GenTubeMesh(6.0f, 200.0f, 20.0f, 300, 32);
+    int horizon = FogHorizonRing();
+    Mesh near = BuildTubeSlice(tubeRadius, tubeLength, tubeBehind, tubeRings, tubeSegments, 0, horizon);
+    Mesh far = BuildTubeSlice(tubeRadius, tubeLength, tubeBehind, tubeRings, tubeSegments, horizon,
+                              tubeRings);
+    UploadMesh(&near, false);
+    UploadMesh(&far, false);
+    tubeMesh = near;
+    farMesh = far;
     shader = LoadShaderFiles("shaders/tunnel.vs", "shaders/tunnel.fs");
     cameraZLoc = GetShaderLocation(shader, "cameraZ");
     timeLoc = GetShaderLocation(shader, "time");
@@ -202,9 +247,17 @@ void Tunnel::Init()
     behindGateZLoc = GetShaderLocation(shader, "behindGateZ");
     aheadGateZLoc = GetShaderLocation(shader, "aheadGateZ");
     asciiAtlasLoc = GetShaderLocation(shader, "asciiAtlas");
+    // The same vertex stage, so the far rings sit exactly where the near ones end.
+    farShader = LoadShaderFiles("shaders/tunnel.vs", "shaders/tunnel_far.fs");
+    // The time is the vertex stage's, for the breath.
+    const char* farNames[7] = {"cameraZ", "time", "fogEnabled", "behindHue", "aheadHue", "behindGateZ",
+                               "aheadGateZ"};
+    for (int i = 0; i < 7; i++) farLocs[i] = GetShaderLocation(farShader, farNames[i]);
     GenerateAsciiAtlas();
     material = LoadMaterialDefault();
     material.shader = shader;
+    farMaterial = LoadMaterialDefault();
+    farMaterial.shader = farShader;
 }
 
 void Tunnel::Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ)
@@ -239,9 +292,15 @@ void Tunnel::DrawAt(Camera3D camera, float behindHue, float aheadHue, float behi
         material.shader.locs[SHADER_LOC_MAP_DIFFUSE] = asciiAtlasLoc;
     }
 
+    const float* farValues[7] = {&camera.position.z, &time, &fogEnabled, &behindHue, &aheadHue,
+                                 &behindGateZ, &aheadGateZ};
+    for (int i = 0; i < 7; i++) SetShaderValue(farShader, farLocs[i], farValues[i], SHADER_UNIFORM_FLOAT);
+
     // The tube is seen from inside.
+    Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     rlDisableBackfaceCulling();
-    DrawMesh(tubeMesh, material, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    DrawMesh(tubeMesh, material, identity);
+    DrawMesh(farMesh, farMaterial, identity);
     rlEnableBackfaceCulling();
 }
 

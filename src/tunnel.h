@@ -56,6 +56,13 @@ public:
     static Mesh GenTubeMesh(float radius, float length, float behind, int rings, int segments);
     // The same tube in CPU arrays only (malloc'd, not uploaded).
     static Mesh BuildTubeMesh(float radius, float length, float behind, int rings, int segments);
+    // Rings firstRing to lastRing of that tube, each vertex exactly as the whole tube
+    // has it, so that two slices meeting at a ring join without a crack.
+    static Mesh BuildTubeSlice(float radius, float length, float behind, int rings, int segments,
+                               int firstRing, int lastRing);
+    // The first ring of the game's tube that lies past the fog horizon, where the far
+    // shader draws the wall as its fog colour and the gates' light.
+    static int FogHorizonRing();
     // Puts one mote at a new random place 5 to 70 units ahead of the camera.
     static void RespawnDust(DustMote& mote, float cameraZ);
 
@@ -77,7 +84,10 @@ public:
 private:
     Shader shader;
     Material material;  // default material; borrows `shader`, owns only its map table
-    Mesh tubeMesh;
+    Mesh tubeMesh;      // the rings up to the fog horizon
+    Shader farShader;   // the rings beyond it, drawn by tunnel_far.fs
+    Material farMaterial;
+    Mesh farMesh;
     RenderTexture2D atlas;
     int cameraZLoc;
     int timeLoc;
@@ -89,6 +99,7 @@ private:
     int behindGateZLoc;
     int aheadGateZLoc;
     int asciiAtlasLoc;
+    int farLocs[7];  // cameraZ, time, fogEnabled, behindHue, aheadHue, behindGateZ, aheadGateZ
     DustMote dust[dustCount];
     bool dustInitialized;
 };

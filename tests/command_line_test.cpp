@@ -15,7 +15,8 @@ struct Case {
     std::vector<const char*> arguments;  // after the program's name
     bool help;
     bool version;
-    const char* unknown;  // nullptr when every argument is known
+    const char* unknown;
+    bool fullResolution = false;  // nullptr when every argument is known
 };
 
 class ParseCommandLineTest : public testing::TestWithParam<Case> {};
@@ -28,6 +29,7 @@ TEST_P(ParseCommandLineTest, ReadsTheArguments)
     CommandLine commandLine = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(commandLine.help, c.help);
     EXPECT_EQ(commandLine.version, c.version);
+    EXPECT_EQ(commandLine.fullResolution, c.fullResolution);
     if (c.unknown == nullptr) {
         EXPECT_EQ(commandLine.unknownArgument, nullptr);
     } else {
@@ -52,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Empty", {""}, false, false, ""},
         Case{"DoubleDashAlone", {"--"}, false, false, "--"},
         Case{"FirstUnknownIsNamed", {"--help", "a", "b"}, true, false, "a"},
-        Case{"UnknownBeforeKnown", {"x", "--version"}, false, true, "x"}),
+        Case{"UnknownBeforeKnown", {"x", "--version"}, false, true, "x"},
+        Case{"FullResolutionStartsTheGame", {"--full-resolution"}, false, false, nullptr, true},
+        Case{"FullResolutionTakesNoValue", {"--full-resolution=1"}, false, false, "--full-resolution=1"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTextTest, VersionIsTheNameAndTheProjectVersion)
@@ -64,7 +68,7 @@ TEST(CommandLineTextTest, UsageNamesEveryOptionKeyAndFile)
 {
     std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: dazo", 0), 0u);
-    for (const char* needle : {"--help", "--version", "F12", "Esc", "WASD", "settings.cfg",
+    for (const char* needle : {"--help", "--version", "--full-resolution", "F12", "Esc", "WASD", "settings.cfg",
                                "campaign_save.cfg", "screenshot000.png",
                                "${XDG_DATA_HOME:-$HOME/.local/share}/dazo"}) {
         EXPECT_NE(usage.find(needle), std::string::npos) << needle;

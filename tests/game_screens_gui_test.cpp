@@ -27,6 +27,29 @@ struct GameProbe {
         game.ResetGame();
         game.sectors = sectors;
     }
+    // Draws the next frames' scene at a scale step as slow frames would make the game
+    // choose it; it holds for the next 14 frames, until the scaler judges its next window.
+    void ScaleTo(int step)
+    {
+        game.fullResolution = false;
+        game.scalerWidth = GetScreenWidth();
+        game.scalerHeight = GetScreenHeight();
+        game.scaler.Reset();
+        float slow = ResolutionScaler::frameBudget * 10.0f;
+        for (int i = 0; i < 10 * ResolutionScaler::windowFrames && game.scaler.Step() < step; i++) {
+            game.scaler.AddFrame(slow);
+        }
+    }
+    void FullResolution() { game.fullResolution = true; }
+    int SceneWidth() const { return game.ActiveTargets().width; }
+    int SceneHeight() const { return game.ActiveTargets().height; }
+    void Overlay(GameState shown)
+    {
+        float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
+        if (shown == GameState::PLAYING) game.DrawHUD(scale, GetScreenWidth(), GetScreenHeight());
+        if (shown == GameState::GAME_OVER) game.DrawGameOver(scale, GetScreenWidth(), GetScreenHeight());
+    }
+    void DrawOnly() { game.Draw(); }
     // The window as the frame's composition leaves it, from the scene target as it
     // stands, with the one-pass composite or the two passes it stands for.
     Image Compose(bool fused)
@@ -289,3 +312,75 @@ TEST_F(GameScreens, OnePassCompositeMatchesTheCopyAndAdditiveBloomWithinOneStep)
     }
     probe->State() = GameState::MENU;
 }
+
+// Dynamic resolution shrinks only the 3D scene: the HUD and the detection screen's
+// texts are drawn on the window afterwards, so wherever they are opaque the window
+// holds exactly the same pixels as in a frame drawn at full size.
+TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
+{
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    probe->StartRun(7);
+    for (int i = 0; i < 60; i++) {
+        probe->Frame();
+        probe->State() = GameState::PLAYING;
+    }
+    RenderTexture2D overlay = LoadRenderTexture(w, h);
+    for (GameState shown : {GameState::PLAYING, GameState::GAME_OVER}) {
+        SCOPED_TRACE(shown == GameState::PLAYING ? "HUD" : "detection screen");
+        probe->State() = shown;
+        probe->FullResolution();
+        probe->DrawOnly();
+        ASSERT_EQ(probe->SceneWidth(), w);
+        Image full = LoadImageFromScreen();
+        probe->ScaleTo(4);  // half size
+        probe->DrawOnly();
+        EXPECT_EQ(probe->SceneWidth(), ScaledSize(w, 0.5f));
+        EXPECT_EQ(probe->SceneHeight(), ScaledSize(h, 0.5f));
+        Image scaled = LoadImageFromScreen();
+        ExportImage(scaled, (std::string(DAZO_BINARY_DIR) + "/scaled_scene_" +
+                             (shown == GameState::PLAYING ? "hud" : "detected") + ".png")
+                                .c_str());
+
+        // Where the overlay alone, drawn on a clear target, is opaque.
+        BeginTextureMode(overlay);
+        ClearBackground(BLANK);
+        probe->Overlay(shown);
+        EndTextureMode();
+        Image texts = SceneImage(overlay);
+        int opaque = 0;
+        int mismatched = 0;
+        int sceneDiffers = 0;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                Color a = PixelAt(full, x, y);
+                Color b = PixelAt(scaled, x, y);
+                Color t = PixelAt(texts, x, y);
+                bool same = a.r == b.r && a.g == b.g && a.b == b.b;
+                if (t.a == 255) {
+                    opaque++;
+                    bool isText = a.r == t.r && a.g == t.g && a.b == t.b;
+                    if (!same || !isText) mismatched++;
+                } else if (t.a == 0 && !same) {
+                    sceneDiffers++;
+                }
+            }
+        }
+        EXPECT_GT(opaque, 400) << "no opaque text found";
+        EXPECT_EQ(mismatched, 0) << "of " << opaque << " opaque overlay pixels";
+        EXPECT_GT(sceneDiffers, w * h / 10) << "the scene did not change with the scale";
+        UnloadImage(full);
+        UnloadImage(scaled);
+        UnloadImage(texts);
+    }
+    UnloadRenderTexture(overlay);
+
+    // The boot menu is drawn into the window-sized scene target whatever the scale.
+    probe->State() = GameState::MENU;
+    probe->ScaleTo(4);
+    probe->DrawOnly();
+    EXPECT_EQ(probe->SceneWidth(), w);
+    EXPECT_EQ(probe->SceneHeight(), h);
+    probe->FullResolution();
+}
+

@@ -164,6 +164,11 @@ protected:
     template <typename DrawFn>
     static Frame Render(Camera3D camera, DrawFn draw)
     {
+        return RenderInto(target, camera, draw);
+    }
+    template <typename DrawFn>
+    static Frame RenderInto(RenderTexture2D target, Camera3D camera, DrawFn draw)
+    {
         BeginTextureMode(target);
         ClearBackground(clearColour);
         BeginMode3D(camera);
@@ -625,6 +630,60 @@ TEST_F(TunnelGui, GameShaderMatchesTheReferenceWithinOneStep)
             Save(b, "compare_reference.png");
         }
     }
+}
+
+// The far rings go to their own shader past the fog horizon: at a larger frame, where
+// they cover more pixels, they still join the near rings without a crack and match
+// the straightforward walls, also from off the axis where the tube bends across the view.
+TEST_F(TunnelGui, TunnelDrawMatchesTheReferenceAt1280x720)
+{
+    ASSERT_FALSE(referenceSource.empty()) << "tests/reference/tunnel.fs not found";
+    TubeRig reference(referenceSource.c_str(), tunnel->GetAtlasTexture());
+    ASSERT_TRUE(reference.Built());
+    RenderTexture2D large = LoadRenderTexture(1280, 720);
+    struct View {
+        float z;
+        Vector2 offset;  // the ship's place in the cross-section
+        float time;
+        float aheadGate;  // relative to the camera
+    };
+    const View views[] = {
+        {-35.0f, {0.0f, 0.0f}, 1.7f, -25.0f},
+        {-420.0f, {3.5f, -2.0f}, 17.0f, -60.0f},
+        {-1333.0f, {-4.0f, 1.5f}, 250.0f, -140.0f},
+        {-5200.0f, {1.0f, 4.2f}, 900.0f, -8.0f},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE("camera z " + std::to_string(v.z));
+        Camera3D camera = {};
+        camera.position = Tunnel::PlaceInCrossSection(v.offset.x, v.offset.y, v.z);
+        camera.target = Tunnel::PlaceInCrossSection(v.offset.x, v.offset.y, v.z - 10.0f);
+        float r = Tunnel::GetRoll(v.z);
+        camera.up = Vector3{-sinf(r), cosf(r), 0.0f};
+        camera.fovy = 45.0f;
+        camera.projection = CAMERA_PERSPECTIVE;
+        TubeUniforms u = UniformsFor(camera, v.time);
+        u.behindHue = 40.0f;
+        u.aheadHue = 250.0f;
+        u.aheadGateZ = v.z + v.aheadGate;
+        Frame a = RenderInto(large, camera, [&]() {
+            tunnel->DrawAt(camera, u.behindHue, u.aheadHue, u.behindGateZ, u.aheadGateZ, u.time);
+        });
+        Frame b = RenderInto(large, camera, [&]() { reference.Draw(u); });
+        ASSERT_EQ(a.width, 1280);
+        int worst = 0;
+        EXPECT_EQ(CountDiffering(a, b, 1, &worst), 0) << "largest difference " << worst;
+        // The magenta clear shows nowhere but through the tube's far end.
+        int clear = 0;
+        for (int y = 0; y < a.height; y++) {
+            for (int x = 0; x < a.width; x++) {
+                Pixel p = a.At(x, y);
+                if (p.r == 255 && p.g == 0 && p.b == 255) clear++;
+            }
+        }
+        EXPECT_LT(clear, 2000);
+    }
+    UnloadRenderTexture(large);
 }
 
 }  // namespace
