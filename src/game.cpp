@@ -58,6 +58,7 @@ constexpr Color footerText = {80, 120, 140, 180};
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
 constexpr Color offValue = {120, 120, 140, 200};
+constexpr Color pauseShade = {0, 0, 0, 150};
 
 // The footer's credit, in the voice of a firmware vendor.
 constexpr const char* creditLine = "FIRMWARE (C) DAZO SYSTEMS  \xC2\xB7  ALL SECTORS RESERVED";
@@ -89,6 +90,16 @@ void DrawTextWithDash(const char* text, int x, int y, int size, Color color)
     int dashY = y + size / 2;
     DrawLine(dashX, dashY, dashX + dashWidth, dashY, color);
     DrawTextWithDash(dash + 3, dashX + dashWidth, y, size, color);
+}
+PadScreen PadScreenOf(GameState state)
+{
+    switch (state) {
+    case GameState::MENU: return PadScreen::MENU;
+    case GameState::SETTINGS: return PadScreen::SETUP;
+    case GameState::PLAYING: return PadScreen::RUN;
+    case GameState::GAME_OVER: break;
+    }
+    return PadScreen::DETECTION;
 }
 }  // namespace
 
@@ -199,7 +210,15 @@ void Game::Update()
         float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
         SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
     }
-    UpdateState(ReadShellInput(), w, h);
+    ShellInput input = ReadShellInput();
+    PadState pad = ReadPad();
+    AddPadPresses(input, padPresses.Step(pad, FrameTime()), PadScreenOf(state));
+    padSteering = PadSteering(pad);
+    // Losing the window or unplugging the pad pauses a run.
+    bool windowLost = focusWatch.Step(IsWindowFocused(), IsWindowMinimized());
+    input.interrupted = windowLost || (padWasConnected && !pad.connected);
+    padWasConnected = pad.connected;
+    UpdateState(input, w, h);
 }
 
 void Game::RecreateRenderTextures(int width, int height)
@@ -252,7 +271,29 @@ ShellInput Game::ReadShellInput()
     input.retry = IsKeyPressed(KEY_R);
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
+    input.pause = IsKeyPressed(KEY_P);
     return input;
+}
+
+// The first available pad drives the game.
+PadState Game::ReadPad()
+{
+    PadState pad;
+    for (int i = 0; i < padCount; i++) {
+        if (!IsGamepadAvailable(i)) continue;
+        pad.connected = true;
+        pad.stick = Vector2{GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_X),
+                            GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_Y)};
+        pad.dpadUp = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_UP);
+        pad.dpadDown = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_DOWN);
+        pad.dpadLeft = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_LEFT);
+        pad.dpadRight = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_RIGHT);
+        pad.south = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+        pad.east = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_RIGHT);
+        pad.start = IsGamepadButtonDown(i, GAMEPAD_BUTTON_MIDDLE_RIGHT);
+        break;
+    }
+    return pad;
 }
 
 void Game::UpdateState(const ShellInput& input, int w, int h)
@@ -322,6 +363,7 @@ void Game::ApplyFullscreen()
 
 void Game::ResetGame()
 {
+    EndPause();
     camera.position = Vector3{0.0f, 0.0f, 10.0f};
     camera.target = Vector3{0.0f, 0.0f, 0.0f};
     camera.up = Vector3{0.0f, 1.0f, 0.0f};
@@ -338,10 +380,24 @@ void Game::UpdatePlaying(const ShellInput& input)
 {
     if (input.back) {
         // The gates and the score stay as they are until the next run starts.
+        EndPause();
         state = GameState::MENU;
         audio.PlayMenuMusic();
         EnableCursor();
         return;
+    }
+
+    switch (StepPause(paused, input)) {
+    case PauseAction::PAUSE:
+        PauseRun();
+        return;
+    case PauseAction::RESUME:
+        // The resumed frame flies on at once, with its own frame time.
+        ResumeRun();
+        break;
+    case PauseAction::NONE:
+        if (paused) return;
+        break;
     }
 
     speed = RunSpeed(sectors);
@@ -368,9 +424,41 @@ void Game::UpdatePlaying(const ShellInput& input)
     }
 }
 
+void Game::PauseRun()
+{
+    paused = true;
+    runClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
+    sceneClock.Pause(GetTime());
+    audio.PauseGameMusic();
+    EnableCursor();
+}
+
+void Game::ResumeRun()
+{
+    EndPause();
+    audio.ResumeGameMusic();
+    DisableCursor();
+    mouseDeltasToDiscard = 1;
+}
+
+// Closes the pause's account of time, whichever way the run goes on.
+void Game::EndPause()
+{
+    paused = false;
+    runClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
+    sceneClock.Resume(GetTime());
+}
+
 void Game::UpdateGameplay(float advance)
 {
-    player.Update(settings.invertMouseY, settings.mouseSensitivity, FrameTime());
+    FlightKeys keys = ReadFlightKeys();
+    keys.pad = padSteering;
+    Vector2 mouseDelta = GetMouseDelta();
+    if (mouseDeltasToDiscard > 0) {
+        mouseDelta = Vector2{0.0f, 0.0f};
+        mouseDeltasToDiscard--;
+    }
+    player.Fly(FrameTime(), keys, mouseDelta, settings.invertMouseY, settings.mouseSensitivity);
     camera = PlaceRunCamera(camera, camera.position.z - advance, player.position);
 }
 
@@ -382,7 +470,14 @@ float Game::FrameTime() const
 // Read afresh by each use, like the program clock it stands for.
 float Game::ClockTime() const
 {
-    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
+    double source = fixedFrameTime > 0.0f ? fixedClock : GetTime();
+    return static_cast<float>(runClock.Read(source));
+}
+
+// The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
+float Game::SceneTime() const
+{
+    return static_cast<float>(sceneClock.Read(GetTime()));
 }
 
 void Game::UpdateGameOver(const ShellInput& input)
@@ -439,7 +534,8 @@ void Game::Draw()
     ComposeFrame(w, h);
 
     // Drawn after the composite so the score and the verdict stay crisp.
-    if (state == GameState::PLAYING) DrawHUD(scale, w, h);
+    if (state == GameState::PLAYING && paused) DrawPause(scale, w, h);
+    if (state == GameState::PLAYING && !paused) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
     EndDrawing();
 }
@@ -503,11 +599,13 @@ void Game::Draw3DScene()
     float behindZ = 0.0f;
     float aheadZ = 0.0f;
     gateManager.GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+    float sceneTime = SceneTime();
     BeginMode3D(camera);
-    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
-    tunnel.DrawDust(camera);
+    tunnel.DrawAt(camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
+    tunnel.DrawDustAt(camera, sceneTime);
     gateManager.DrawAt(camera, ClockTime());
-    player.Draw(camera);
+    // A paused ship emits no exhaust: nothing would age it.
+    player.DrawAt(camera, sceneTime, !paused);
     EndMode3D();
 }
 
@@ -726,4 +824,15 @@ void Game::DrawGameOver(float scale, int w, int h)
     }
     DrawTextCentred("PRESS R TO RETRY", cx, g.retryY, g.retrySize, cyan);
     DrawTextCentred("ESC FOR MENU", cx, g.menuY, g.menuSize, Color{80, 80, 100, 180});
+}
+
+// The frozen run, darkened, with its HUD and the way on.
+void Game::DrawPause(float scale, int w, int h)
+{
+    DrawRectangle(0, 0, w, h, pauseShade);
+    DrawHUD(scale, w, h);
+    PauseLayout p = ComputePauseLayout(scale, h);
+    DrawTextCentred("PAUSED", w / 2, p.titleY, p.titleSize, cyan);
+    DrawTextCentred("P / START TO RESUME \xC2\xB7 ESC FOR MENU", w / 2, p.hintY, p.hintSize,
+                    Color{180, 180, 200, 220});
 }

@@ -75,12 +75,17 @@ private:
     void ActivateMenuEntry(int entry);
     void UpdateSettings(const ShellInput& input, int w, int h);
     void ApplyFullscreen();
+    static PadState ReadPad();
     void UpdatePlaying(const ShellInput& input);
+    void PauseRun();
+    void ResumeRun();
+    void EndPause();
     void UpdateGameOver(const ShellInput& input);
     void ResetGame();
     void UpdateGameplay(float speed);
     float FrameTime() const;
     float ClockTime() const;
+    float SceneTime() const;
 
     void Draw3DScene();
     void ComposeFrame(int w, int h);
@@ -90,6 +95,7 @@ private:
     void DrawSettings(float scale, int w, int h);
     void DrawHUD(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
+    void DrawPause(float scale, int w, int h);
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
@@ -123,4 +129,16 @@ private:
     // that long and fixedClock advances by it, so the same input plays out the same.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
+
+    // The gamepad: presses for the screens, steering for the flight step.
+    PadPressReader padPresses;
+    Vector2 padSteering = {0.0f, 0.0f};
+    bool padWasConnected = false;
+    // The pause of a run. Its clocks stop the gates' clock and the scene's shimmer
+    // while paused, so both carry on where they stood.
+    FocusWatch focusWatch;
+    bool paused = false;
+    PausableClock runClock;    // over ClockTime's source
+    PausableClock sceneClock;  // over the program clock
+    int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
 };

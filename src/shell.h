@@ -123,6 +123,8 @@ struct ShellInput {
     bool retry = false;     // R
     bool click = false;     // left mouse button
     Vector2 mouse = {-1.0f, -1.0f};
+    bool pause = false;        // P, in a run: pauses or resumes
+    bool interrupted = false;  // the window lost the player, or the pad was unplugged
 };
 
 // What a frame of the boot menu asks for.
@@ -144,3 +146,118 @@ struct SetupStep {
 };
 SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input, float scale,
                     int w, int h, TextWidthFn measure);
+
+// ---------------------------------------------------------------------------
+// Gamepad. The first available pad (0 to 3) is read once per frame into a PadState;
+// everything after that is pure.
+
+constexpr int padCount = 4;
+constexpr float stickDeadZone = 0.25f;  // radial, as a fraction of full deflection
+
+// One frame of the pad as raylib reports it: its axes keep raylib's orientation
+// (x to the right, y downward), buttons are held states.
+struct PadState {
+    bool connected = false;
+    Vector2 stick = {0.0f, 0.0f};  // left stick
+    bool dpadUp = false;
+    bool dpadDown = false;
+    bool dpadLeft = false;
+    bool dpadRight = false;
+    bool south = false;  // A
+    bool east = false;   // B
+    bool start = false;
+};
+
+// The stick after the radial dead zone: 0 at the zone's edge, 1 at full deflection
+// (and beyond, for pads whose square gates reach past the unit circle), the
+// direction kept. Same orientation as the raw stick.
+Vector2 ApplyStickDeadZone(Vector2 raw);
+
+// What the pad adds to the flight input, x to the right and y upward like the
+// keys: the stick after its dead zone plus the d-pad. Not limited here: the flight
+// step limits the sum of pad and keys to length 1.
+Vector2 PadSteering(const PadState& pad);
+
+// A frame's presses of the pad, for the screens: each direction is edge-triggered
+// and repeats while held, from the d-pad or from the stick pushed past halfway.
+struct PadPresses {
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool south = false;
+    bool east = false;
+    bool start = false;
+};
+
+constexpr float padRepeatDelay = 0.4f;     // seconds a direction is held before it repeats
+constexpr float padRepeatInterval = 0.12f;  // seconds between repeats after that
+constexpr float stickPressThreshold = 0.5f;  // of the dead-zoned stick, to count as a press
+
+// Turns held pad states into presses, frame by frame. Pure: it is given the frame time.
+class PadPressReader {
+public:
+    PadPresses Step(const PadState& pad, float frameTime);
+
+private:
+    enum Direction { UP, DOWN, LEFT, RIGHT, DIRECTION_COUNT };
+    bool held[DIRECTION_COUNT] = {};
+    float heldFor[DIRECTION_COUNT] = {};   // seconds since the first press
+    float nextRepeat[DIRECTION_COUNT] = {};  // heldFor at which the next repeat fires
+    bool south = false;
+    bool east = false;
+    bool start = false;
+};
+
+// The screen a pad press lands on; each gives the buttons their own meaning.
+enum class PadScreen { MENU, SETUP, RUN, DETECTION };
+
+// Adds the pad's presses to the keyboard's, as the key each one stands for there:
+// on the menu, A and Start choose; on the setup screen, A toggles or chooses and B
+// or Start save and go back; in a run, B leaves for the menu and Start pauses; on
+// the detection screen, A and Start retry and B goes to the menu.
+void AddPadPresses(ShellInput& input, const PadPresses& pad, PadScreen screen);
+
+// ---------------------------------------------------------------------------
+// Pause of a run.
+
+// Notices the window losing the player: a focus-out after it had the focus, or a
+// minimise. A window that never had the focus has not lost it.
+class FocusWatch {
+public:
+    // True in the frame in which the loss is first seen.
+    bool Step(bool focused, bool minimised);
+
+private:
+    bool wasFocused = false;
+    bool wasMinimised = false;
+};
+
+enum class PauseAction { NONE, PAUSE, RESUME };
+// What a frame's input does to a run that is or is not paused. Escape is handled
+// before this, paused or not.
+PauseAction StepPause(bool paused, const ShellInput& input);
+
+// A clock that stands still while paused: it reads the source clock minus the time
+// spent paused, so whatever it drives carries on where it stopped.
+class PausableClock {
+public:
+    void Pause(double now);
+    void Resume(double now);
+    double Read(double now) const;
+    bool IsPaused() const { return paused; }
+
+private:
+    bool paused = false;
+    double pausedAt = 0.0;
+    double pausedTotal = 0.0;
+};
+
+// The pause overlay, centred, scaling with the window height like the other screens.
+struct PauseLayout {
+    int titleY = 0;
+    int titleSize = 0;
+    int hintY = 0;
+    int hintSize = 0;
+};
+PauseLayout ComputePauseLayout(float scale, int h);
