@@ -58,7 +58,7 @@ constexpr Color footerText = {80, 120, 140, 180};
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
 constexpr Color offValue = {120, 120, 140, 200};
-constexpr Color pauseShade = {0, 0, 0, 150};
+constexpr Color pauseShade = {0, 0, 0, 170};
 
 // The footer's credit, in the voice of a firmware vendor.
 constexpr const char* creditLine = "FIRMWARE (C) DAZO SYSTEMS  \xC2\xB7  ALL SECTORS RESERVED";
