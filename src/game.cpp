@@ -438,7 +438,9 @@ void Game::ResumeRun()
     EndPause();
     audio.ResumeGameMusic();
     DisableCursor();
-    mouseDeltasToDiscard = 1;
+    // The capture centres the pointer at once, and the next poll may report it
+    // somewhere else: neither is the player's motion.
+    mouseDeltasToDiscard = 2;
 }
 
 // Closes the pause's account of time, whichever way the run goes on.

@@ -565,11 +565,11 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     for (int i = 0; i < 3; i++) Frame(false);
 
     // P resumes, and the resumed frame flies on from where the run stood, with
-    // one frame's time and no mouse jump from the capture, which puts the pointer
-    // back in the middle.
+    // one frame's time. The capture puts the pointer back in the middle; the next
+    // poll then reports it where it was, the jump raylib shows after a capture,
+    // which must not steer.
     Key(KEY_P, "p", true);
     Frame(true);
-    pointerMoved = false;
     Key(KEY_P, "p", false);
     ASSERT_FALSE(probe.Paused());
     EXPECT_TRUE(IsCursorHidden());
@@ -582,7 +582,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_NEAR(ship.position.y, position.y + expectedVelocity.y * frameTime, 1e-4f);
     Vector2 resumed = ship.position;
     Vector2 resumedVelocity = ship.velocity;
-    Frame(true);
+    Frame(true);  // the pointer is reported back at (100, 100)
     EXPECT_NEAR(ship.position.x, resumed.x + resumedVelocity.x * (1.0f - k) * frameTime, 1e-4f)
         << "the mouse jumped after the capture";
     EXPECT_NEAR(ship.position.y, resumed.y + resumedVelocity.y * (1.0f - k) * frameTime, 1e-4f);
