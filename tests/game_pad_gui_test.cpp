@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,6 +201,15 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         ASSERT_EQ(chdir(dir.c_str()), 0);  // settings.cfg and campaign_save.cfg stay the test's own
+        // A sound device that plays into nothing, through a HOME of the test's own,
+        // so that the music really streams and its place can be read.
+        std::string home = dir + "/home";
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        FILE* conf = std::fopen((home + "/.asoundrc").c_str(), "w");
+        ASSERT_NE(conf, nullptr);
+        std::fprintf(conf, "pcm.!default { type plug; slave.pcm \"null\" }\n");
+        std::fclose(conf);
+        setenv("HOME", home.c_str(), 1);
         SetTraceLogLevel(LOG_WARNING);
     }
     static void TearDownTestSuite()
@@ -512,7 +522,6 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     Vector2 velocity = ship.velocity;
     size_t exhaust = ship.exhaust.size();
     int sectors = probe.Sectors();
-    float music = probe.Audio().GameMusicPosition();
 
     // P pauses: that frame already moves nothing.
     Key(KEY_P, "p", true);
@@ -524,6 +533,9 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_FALSE(IsCursorHidden()) << "the cursor stays captured while paused";
     EXPECT_TRUE(probe.Audio().IsGameMusicPaused());
     float clock = probe.RunClock();
+    ASSERT_TRUE(IsAudioDeviceReady());
+    Frame(false);
+    float held = probe.Audio().GameMusicPosition();
 
     for (int i = 0; i < 40; i++) Frame(i % 8 == 0);
     EXPECT_TRUE(probe.Paused());
@@ -535,9 +547,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_EQ(ship.exhaust.size(), exhaust) << "exhaust emitted or aged while paused";
     EXPECT_EQ(probe.Sectors(), sectors);
     EXPECT_EQ(probe.RunClock(), clock) << "the gates' clock ran on while paused";
-    if (IsAudioDeviceReady()) {
-        EXPECT_NEAR(probe.Audio().GameMusicPosition(), music, 0.1f);
-    }
+    EXPECT_NEAR(probe.Audio().GameMusicPosition(), held, 1e-3f) << "the music went on while paused";
 
     // The paused picture holds still, darkened, with the title in the HUD's cyan.
     Frame(true);
@@ -587,6 +597,14 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
         << "the mouse jumped after the capture";
     EXPECT_NEAR(ship.position.y, resumed.y + resumedVelocity.y * (1.0f - k) * frameTime, 1e-4f);
     EXPECT_GT(ship.exhaust.size(), 0u);
+    // The same track goes on. (The device here plays into nothing, at no sound
+    // card's pace, so how far it gets is not told.)
+    EXPECT_TRUE(probe.Audio().IsGameMusicPlaying());
+    for (int i = 0; i < 500 && fabsf(probe.Audio().GameMusicPosition() - held) < 1e-3f; i++) {
+        WaitTime(0.01);
+        Frame(false);
+    }
+    EXPECT_GT(fabsf(probe.Audio().GameMusicPosition() - held), 1e-3f) << "the music did not go on";
 
     // Start pauses and resumes too.
     PadTap(GAMEPAD_BUTTON_MIDDLE_RIGHT);
