@@ -91,6 +91,7 @@ void DrawTextWithDash(const char* text, int x, int y, int size, Color color)
     DrawLine(dashX, dashY, dashX + dashWidth, dashY, color);
     DrawTextWithDash(dash + 3, dashX + dashWidth, y, size, color);
 }
+
 PadScreen PadScreenOf(GameState state)
 {
     switch (state) {
