@@ -443,6 +443,10 @@ void AudioManager::Update()
 
 void AudioManager::RunMusicCalls(const MusicCalls& calls)
 {
+    // A stopped track is rewound, so no hold outlives it.
+    for (int c = 0; c < calls.count; c++) {
+        if (calls.calls[c] == MusicCall::STOP_GAME) gameMusicPaused = false;
+    }
     if (!IsAudioDeviceReady()) return;
     for (int c = 0; c < calls.count; c++) {
         switch (calls.calls[c]) {
@@ -467,6 +471,25 @@ void AudioManager::PlayGameMusic()
 void AudioManager::StopAllMusic()
 {
     RunMusicCalls(RequestStopAllMusic(menuMusicPlaying, gameMusicPlaying));
+}
+
+void AudioManager::PauseGameMusic()
+{
+    if (!gameMusicPlaying || gameMusicPaused) return;
+    gameMusicPaused = true;
+    if (IsAudioDeviceReady()) PauseMusicStream(gameMusic);
+}
+
+void AudioManager::ResumeGameMusic()
+{
+    if (!gameMusicPaused) return;
+    gameMusicPaused = false;
+    if (IsAudioDeviceReady()) ResumeMusicStream(gameMusic);
+}
+
+float AudioManager::GameMusicPosition() const
+{
+    return IsAudioDeviceReady() ? GetMusicTimePlayed(gameMusic) : 0.0f;
 }
 
 void AudioManager::PlayCrashSound()

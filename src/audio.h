@@ -93,12 +93,19 @@ public:
     // The same for the game track.
     void PlayGameMusic();
     void StopAllMusic();
+    // Holds the game track where it is, and lets it go on from there; a stop or a
+    // switch of tracks ends the hold.
+    void PauseGameMusic();
+    void ResumeGameMusic();
     void PlayCrashSound();
     void PlayMenuSelectSound();
     void PlayMenuConfirmSound();
 
     bool IsMenuMusicPlaying() const { return menuMusicPlaying; }
     bool IsGameMusicPlaying() const { return gameMusicPlaying; }
+    bool IsGameMusicPaused() const { return gameMusicPaused; }
+    // Seconds into the game track, 0 without a device.
+    float GameMusicPosition() const;
 
 private:
     void RunMusicCalls(const MusicCalls& calls);
@@ -112,4 +119,5 @@ private:
     unsigned char* gameMusicData = nullptr;  // the WAV file gameMusic streams from; owned
     bool menuMusicPlaying = false;
     bool gameMusicPlaying = false;
+    bool gameMusicPaused = false;  // started, and held by PauseGameMusic
 };

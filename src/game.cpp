@@ -27,10 +27,6 @@ constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 constexpr float layoutHeight = 450.0f;  // the window height at which scale is 1
 
-constexpr float sensitivityStep = 0.25f;
-constexpr float sensitivityMin = 0.25f;
-constexpr float sensitivityMax = 2.5f;
-
 constexpr float runStartSpeed = 0.2f;        // world units per frame
 constexpr float speedPerSector = 0.0025f;
 constexpr float speedBonusCap = 0.35f;
@@ -51,6 +47,7 @@ constexpr Color footerText = {80, 120, 140, 180};
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
 constexpr Color offValue = {120, 120, 140, 200};
+constexpr Color pauseShade = {0, 0, 0, 170};
 
 // The footer's credit, in the voice of a firmware vendor.
 constexpr const char* creditLine = "FIRMWARE (C) DAZO SYSTEMS  \xC2\xB7  ALL SECTORS RESERVED";
@@ -84,269 +81,17 @@ void DrawTextWithDash(const char* text, int x, int y, int size, Color color)
     DrawTextWithDash(dash + 3, dashX + dashWidth, y, size, color);
 }
 
-int BlinkAlpha(float t, float rate, float swing, float base)
+PadScreen PadScreenOf(GameState state)
 {
-    return static_cast<int>((sinf(rate * t) + 1.0f) * 0.5f * swing + base);
+    switch (state) {
+    case GameState::MENU: return PadScreen::MENU;
+    case GameState::SETTINGS: return PadScreen::SETUP;
+    case GameState::PLAYING: return PadScreen::RUN;
+    case GameState::GAME_OVER: break;
+    }
+    return PadScreen::DETECTION;
 }
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Layout
-
-int ScaledPixels(float k, float scale)
-{
-    return static_cast<int>(k * scale);
-}
-
-bool BoxHolds(PixelBox box, Vector2 point)
-{
-    return point.x >= static_cast<float>(box.x) && point.x < static_cast<float>(box.x + box.width) &&
-           point.y >= static_cast<float>(box.y) && point.y < static_cast<float>(box.y + box.height);
-}
-
-MenuLayout ComputeMenuLayout(float scale, int w, int h)
-{
-    auto px = [scale](float k) { return ScaledPixels(k, scale); };
-    MenuLayout m;
-    m.barHeight = px(22);
-    m.diskRadius = fminf(0.11f * static_cast<float>(h), 0.07f * static_cast<float>(w));
-    m.margin = px(48);
-    m.diskX = static_cast<float>(w) - m.diskRadius - static_cast<float>(m.margin);
-    m.diskY = 0.3f * static_cast<float>(h);
-    m.mapTop = static_cast<int>(m.diskY - m.diskRadius - 8.0f * scale);
-    m.mapWidth = px(240);
-    m.mapHeight = px(6) + 3 * px(10) + px(14) + px(18);
-    m.titleSize = px(70);
-    m.titleY = h / 4;
-    m.bootY = h / 2 + px(5);
-    m.entrySize = px(20);
-    for (int i = 0; i < menuEntryCount; i++) {
-        m.entryTop[i] = h / 2 + px(10) + px(22) + i * px(36);
-    }
-    m.cornerTop = px(8) + px(22);
-    m.cornerArm = px(30);
-    m.footerY = h - px(20);
-    return m;
-}
-
-const char* MenuEntryLabel(int entry)
-{
-    static constexpr const char* labels[menuEntryCount] = {"[ ENCRYPT ]", "[ SETTINGS ]", "[ EXIT ]"};
-    if (entry < 0 || entry >= menuEntryCount) return "";
-    return labels[entry];
-}
-
-PixelBox MenuEntryBox(float scale, int w, int h, int entry, int labelWidth)
-{
-    MenuLayout m = ComputeMenuLayout(scale, w, h);
-    PixelBox box;
-    box.x = w / 2 - labelWidth / 2 - m.entrySize;
-    box.y = m.entryTop[entry];
-    box.width = labelWidth + ScaledPixels(40, scale);
-    box.height = m.entrySize + ScaledPixels(10, scale);
-    return box;
-}
-
-SetupLayout ComputeSetupLayout(float scale, int w, int h)
-{
-    auto px = [scale](float k) { return ScaledPixels(k, scale); };
-    SetupLayout s;
-    s.titleY = static_cast<int>(static_cast<float>(h) / 7.0f);
-    s.titleSize = px(28);
-    s.ruleY = s.titleY + px(28) + px(8);
-    s.panelWidth = static_cast<int>(static_cast<float>(w) * 0.55f);
-    s.panelX = w / 2 - s.panelWidth / 2;
-    s.panelY = s.ruleY + px(30);
-    s.panelHeight = px(20) + 4 * px(16) + 5 * px(14);
-    s.headerY = s.panelY + px(8);
-    s.rowPitch = px(16) + px(14);
-    s.rowSize = px(16);
-    int firstRow = s.headerY + px(10) + px(14);
-    for (int i = 0; i < setupRowCount; i++) {
-        s.rowY[i] = firstRow + i * s.rowPitch;
-        s.rowBox[i].x = s.panelX + px(6);
-        s.rowBox[i].y = s.rowY[i] - px(4);
-        s.rowBox[i].width = s.panelWidth - px(12);
-        s.rowBox[i].height = s.rowPitch - px(2);
-    }
-    s.footerY = h - px(20);
-    return s;
-}
-
-SensitivityArrows ComputeSensitivityArrows(const SetupLayout& layout, float scale, int valueWidth,
-                                           int arrowWidth)
-{
-    SensitivityArrows a;
-    a.valueX = layout.panelX + layout.panelWidth - valueWidth - ScaledPixels(40, scale);
-    a.lowerX = a.valueX - ScaledPixels(20, scale);
-    a.raiseX = a.valueX + valueWidth + ScaledPixels(8, scale);
-    a.spanWidth = arrowWidth + ScaledPixels(8, scale);
-    return a;
-}
-
-HudLayout ComputeHudLayout(float scale, int h)
-{
-    HudLayout hud;
-    hud.scoreY = 10;
-    hud.scoreSize = ScaledPixels(20, scale);
-    hud.bestY = 10 + ScaledPixels(20, scale) + ScaledPixels(4, scale);
-    hud.bestSize = ScaledPixels(12, scale);
-    hud.hintY = h - ScaledPixels(20, scale);
-    hud.hintSize = ScaledPixels(10, scale);
-    return hud;
-}
-
-GameOverLayout ComputeGameOverLayout(float scale, int h)
-{
-    int cy = h / 2;
-    GameOverLayout g;
-    g.titleY = cy - ScaledPixels(60, scale);
-    g.titleSize = ScaledPixels(40, scale);
-    g.resultY = g.titleY + g.titleSize + ScaledPixels(20, scale);
-    g.bestY = g.titleY + 2 * g.titleSize;
-    g.resultSize = ScaledPixels(14, scale);
-    g.retryY = cy + ScaledPixels(60, scale);
-    g.retrySize = ScaledPixels(20, scale);
-    g.menuY = cy + ScaledPixels(95, scale);
-    g.menuSize = ScaledPixels(10, scale);
-    return g;
-}
-
-void FormatStatusText(char* buffer, int size, float seconds)
-{
-    int n = static_cast<int>(seconds);
-    snprintf(buffer, static_cast<size_t>(size), "MEM OK   |   CTRL /dev/host0   |   UPTIME %02d:%02d:%02d",
-             (n / 3600) % 100, (n / 60) % 60, n % 60);
-}
-
-int ReadyAlpha(float t)
-{
-    return BlinkAlpha(t, 3.0f, 135.0f, 120.0f);
-}
-
-int EntryMarkerAlpha(float t)
-{
-    return BlinkAlpha(t, 5.0f, 115.0f, 140.0f);
-}
-
-int ArrowAlpha(float t)
-{
-    return BlinkAlpha(t, 4.0f, 115.0f, 140.0f);
-}
-
-// ---------------------------------------------------------------------------
-// Screen input
-
-MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, int h,
-                  TextWidthFn measure)
-{
-    MenuStep step;
-    if (input.up) {
-        menuIndex = (menuIndex + menuEntryCount - 1) % menuEntryCount;
-        step.selectSounds++;
-    }
-    if (input.down) {
-        menuIndex = (menuIndex + 1) % menuEntryCount;
-        step.selectSounds++;
-    }
-
-    // The pointer resting on an entry holds the highlight there, even against the keys.
-    int before = menuIndex;
-    int entrySize = ScaledPixels(20, scale);
-    for (int i = 0; i < menuEntryCount; i++) {
-        PixelBox box = MenuEntryBox(scale, w, h, i, measure(MenuEntryLabel(i), entrySize));
-        if (!BoxHolds(box, input.mouse)) continue;
-        menuIndex = i;
-        if (input.click) {
-            step.confirmSounds++;
-            step.activated = i;
-        }
-        break;
-    }
-    if (menuIndex != before) step.selectSounds++;
-
-    if (input.activate) {
-        step.confirmSounds++;
-        step.activated = menuIndex;
-    }
-    return step;
-}
-
-SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input, float scale,
-                    int w, int h, TextWidthFn measure)
-{
-    SetupStep step;
-    auto lower = [&settings, &step]() {
-        settings.mouseSensitivity = fmaxf(settings.mouseSensitivity - sensitivityStep, sensitivityMin);
-        step.selectSounds++;
-    };
-    auto raise = [&settings, &step]() {
-        settings.mouseSensitivity = fminf(settings.mouseSensitivity + sensitivityStep, sensitivityMax);
-        step.selectSounds++;
-    };
-    auto toggleFullscreen = [&settings, &step]() {
-        settings.fullscreen = !settings.fullscreen;
-        step.fullscreenChanged = !step.fullscreenChanged;
-    };
-
-    if (input.up) {
-        setupIndex = (setupIndex + setupRowCount - 1) % setupRowCount;
-        step.selectSounds++;
-    }
-    if (input.down) {
-        setupIndex = (setupIndex + 1) % setupRowCount;
-        step.selectSounds++;
-    }
-
-    if (setupIndex == 2) {
-        if (input.left) {
-            lower();
-        } else if (input.right) {
-            raise();
-        }
-    } else if (input.activate || input.left || input.right) {
-        step.confirmSounds++;
-        if (setupIndex == 0) toggleFullscreen();
-        if (setupIndex == 1) settings.invertMouseY = !settings.invertMouseY;
-        if (setupIndex == 3) step.leave = true;
-    }
-
-    SetupLayout layout = ComputeSetupLayout(scale, w, h);
-    for (int i = 0; i < setupRowCount; i++) {
-        if (!BoxHolds(layout.rowBox[i], input.mouse)) continue;
-        int before = setupIndex;
-        setupIndex = i;
-        if (input.click) {
-            if (i == 0) {
-                step.confirmSounds++;
-                toggleFullscreen();
-            } else if (i == 1) {
-                step.confirmSounds++;
-                settings.invertMouseY = !settings.invertMouseY;
-            } else if (i == 2) {
-                char value[32];
-                snprintf(value, sizeof value, "%.2fx", settings.mouseSensitivity);
-                SensitivityArrows arrows = ComputeSensitivityArrows(
-                    layout, scale, measure(value, layout.rowSize), measure(">", layout.rowSize));
-                float x = input.mouse.x;
-                if (x >= arrows.lowerX && x < arrows.lowerX + arrows.spanWidth) {
-                    lower();
-                } else if (x >= arrows.raiseX && x < arrows.raiseX + arrows.spanWidth) {
-                    raise();
-                }
-            } else {
-                step.confirmSounds++;
-                step.leave = true;
-            }
-        }
-        if (setupIndex != before) step.selectSounds++;
-        break;
-    }
-
-    // Escape keeps what is shown, exactly like "[ SAVE & EXIT ]".
-    if (input.back) step.leave = true;
-    return step;
-}
 
 // ---------------------------------------------------------------------------
 // Run rules
@@ -513,7 +258,15 @@ void Game::Update()
         float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
         SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
     }
-    UpdateState(ReadShellInput(), w, h);
+    ShellInput input = ReadShellInput();
+    PadState pad = ReadPad();
+    AddPadPresses(input, padPresses.Step(pad, FrameTime()), PadScreenOf(state));
+    padSteering = PadSteering(pad);
+    // Losing the window or unplugging the pad pauses a run.
+    bool windowLost = focusWatch.Step(IsWindowFocused(), IsWindowMinimized());
+    input.interrupted = windowLost || (padWasConnected && !pad.connected);
+    padWasConnected = pad.connected;
+    UpdateState(input, w, h);
 }
 
 void Game::RecreateRenderTextures(int width, int height)
@@ -570,7 +323,29 @@ ShellInput Game::ReadShellInput()
     input.retry = IsKeyPressed(KEY_R);
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
+    input.pause = IsKeyPressed(KEY_P);
     return input;
+}
+
+// The first available pad drives the game.
+PadState Game::ReadPad()
+{
+    PadState pad;
+    for (int i = 0; i < padCount; i++) {
+        if (!IsGamepadAvailable(i)) continue;
+        pad.connected = true;
+        pad.stick = Vector2{GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_X),
+                            GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_Y)};
+        pad.dpadUp = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_UP);
+        pad.dpadDown = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_DOWN);
+        pad.dpadLeft = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_LEFT);
+        pad.dpadRight = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_RIGHT);
+        pad.south = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+        pad.east = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_RIGHT);
+        pad.start = IsGamepadButtonDown(i, GAMEPAD_BUTTON_MIDDLE_RIGHT);
+        break;
+    }
+    return pad;
 }
 
 void Game::UpdateState(const ShellInput& input, int w, int h)
@@ -640,6 +415,7 @@ void Game::ApplyFullscreen()
 
 void Game::ResetGame()
 {
+    EndPause();
     camera.position = Vector3{0.0f, 0.0f, 10.0f};
     camera.target = Vector3{0.0f, 0.0f, 0.0f};
     camera.up = Vector3{0.0f, 1.0f, 0.0f};
@@ -656,10 +432,24 @@ void Game::UpdatePlaying(const ShellInput& input)
 {
     if (input.back) {
         // The gates and the score stay as they are until the next run starts.
+        EndPause();
         state = GameState::MENU;
         audio.PlayMenuMusic();
         EnableCursor();
         return;
+    }
+
+    switch (StepPause(paused, input)) {
+    case PauseAction::PAUSE:
+        PauseRun();
+        return;
+    case PauseAction::RESUME:
+        // The resumed frame flies on at once, with its own frame time.
+        ResumeRun();
+        break;
+    case PauseAction::NONE:
+        if (paused) return;
+        break;
     }
 
     speed = RunSpeed(sectors);
@@ -686,9 +476,43 @@ void Game::UpdatePlaying(const ShellInput& input)
     }
 }
 
+void Game::PauseRun()
+{
+    paused = true;
+    runClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
+    sceneClock.Pause(GetTime());
+    audio.PauseGameMusic();
+    EnableCursor();
+}
+
+void Game::ResumeRun()
+{
+    EndPause();
+    audio.ResumeGameMusic();
+    DisableCursor();
+    // The capture centres the pointer at once, and the next poll may report it
+    // somewhere else: neither is the player's motion.
+    mouseDeltasToDiscard = 2;
+}
+
+// Closes the pause's account of time, whichever way the run goes on.
+void Game::EndPause()
+{
+    paused = false;
+    runClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
+    sceneClock.Resume(GetTime());
+}
+
 void Game::UpdateGameplay(float advance)
 {
-    player.Update(settings.invertMouseY, settings.mouseSensitivity, FrameTime());
+    FlightKeys keys = ReadFlightKeys();
+    keys.pad = padSteering;
+    Vector2 mouseDelta = GetMouseDelta();
+    if (mouseDeltasToDiscard > 0) {
+        mouseDelta = Vector2{0.0f, 0.0f};
+        mouseDeltasToDiscard--;
+    }
+    player.Fly(FrameTime(), keys, mouseDelta, settings.invertMouseY, settings.mouseSensitivity);
     camera = PlaceRunCamera(camera, camera.position.z - advance, player.position);
 }
 
@@ -700,7 +524,14 @@ float Game::FrameTime() const
 // Read afresh by each use, like the program clock it stands for.
 float Game::ClockTime() const
 {
-    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
+    double source = fixedFrameTime > 0.0f ? fixedClock : GetTime();
+    return static_cast<float>(runClock.Read(source));
+}
+
+// The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
+float Game::SceneTime() const
+{
+    return static_cast<float>(sceneClock.Read(GetTime()));
 }
 
 void Game::UpdateGameOver(const ShellInput& input)
@@ -763,7 +594,8 @@ void Game::Draw()
 
     // Drawn after the composite so the score and the verdict stay crisp, and at the
     // window's own resolution whatever the scene's.
-    if (state == GameState::PLAYING) DrawHUD(scale, w, h);
+    if (state == GameState::PLAYING && paused) DrawPause(scale, w, h);
+    if (state == GameState::PLAYING && !paused) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
     MeasureFrame(w, h);
     EndDrawing();
@@ -888,11 +720,13 @@ void Game::Draw3DScene()
     float behindZ = 0.0f;
     float aheadZ = 0.0f;
     gateManager.GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+    float sceneTime = SceneTime();
     BeginMode3D(camera);
-    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
-    tunnel.DrawDust(camera);
+    tunnel.DrawAt(camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
+    tunnel.DrawDustAt(camera, sceneTime);
     gateManager.DrawAt(camera, ClockTime());
-    player.Draw(camera);
+    // A paused ship emits no exhaust: nothing would age it.
+    player.DrawAt(camera, sceneTime, !paused);
     EndMode3D();
 }
 
@@ -1111,4 +945,15 @@ void Game::DrawGameOver(float scale, int w, int h)
     }
     DrawTextCentred("PRESS R TO RETRY", cx, g.retryY, g.retrySize, cyan);
     DrawTextCentred("ESC FOR MENU", cx, g.menuY, g.menuSize, Color{80, 80, 100, 180});
+}
+
+// The frozen run, darkened, with its HUD and the way on.
+void Game::DrawPause(float scale, int w, int h)
+{
+    DrawRectangle(0, 0, w, h, pauseShade);
+    DrawHUD(scale, w, h);
+    PauseLayout p = ComputePauseLayout(scale, h);
+    DrawTextCentred("PAUSED", w / 2, p.titleY, p.titleSize, cyan);
+    DrawTextCentred("P / START TO RESUME \xC2\xB7 ESC FOR MENU", w / 2, p.hintY, p.hintSize,
+                    Color{180, 180, 200, 220});
 }

@@ -22,144 +22,7 @@ enum class GameState : int32_t {
 #include "settings.h"
 #include "tunnel.h"
 
-// ---------------------------------------------------------------------------
-// Screen layout. Everything scales with the window height (scale = h / 450) and a
-// pixel size k is drawn as int(k * scale). Text widths come from raylib's default
-// font, which needs a window, so the layout takes them as values or as a measurer.
-
-// Width in pixels of a text at a font size; MeasureText in the game.
-using TextWidthFn = int (*)(const char* text, int fontSize);
-
-// int(k * scale), truncated toward zero.
-int ScaledPixels(float k, float scale);
-
-// A box in window pixels. It holds its left and top edges, not its right and bottom.
-struct PixelBox {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-bool BoxHolds(PixelBox box, Vector2 point);
-
-constexpr int menuEntryCount = 3;
-constexpr int setupRowCount = 4;
-
-struct MenuLayout {
-    int barHeight = 0;      // status bar
-    float diskRadius = 0.0f;
-    float diskX = 0.0f;     // disk centre, unrounded
-    float diskY = 0.0f;
-    int margin = 0;         // side margin of the disk and the input-map box
-    int mapTop = 0;         // input-map box
-    int mapWidth = 0;
-    int mapHeight = 0;
-    int titleSize = 0;
-    int titleY = 0;
-    int bootY = 0;          // "> BOOT TARGET" heading
-    int entrySize = 0;      // font size of the boot targets
-    int entryTop[menuEntryCount] = {};  // top of each entry's row
-    int cornerTop = 0;      // y of the upper corner brackets
-    int cornerArm = 0;
-    int footerY = 0;
-};
-MenuLayout ComputeMenuLayout(float scale, int w, int h);
-// The boot target's label as shown, "[ ENCRYPT ]" and so on.
-const char* MenuEntryLabel(int entry);
-// Entry i's highlight, which is also its mouse hit box, for a label labelWidth wide.
-PixelBox MenuEntryBox(float scale, int w, int h, int entry, int labelWidth);
-
-struct SetupLayout {
-    int titleY = 0;
-    int titleSize = 0;
-    int ruleY = 0;
-    int panelX = 0;
-    int panelY = 0;
-    int panelWidth = 0;
-    int panelHeight = 0;
-    int headerY = 0;
-    int rowY[setupRowCount] = {};
-    int rowPitch = 0;
-    int rowSize = 0;  // font size of the rows
-    PixelBox rowBox[setupRowCount];  // highlight and mouse hit box of each row
-    int footerY = 0;
-};
-SetupLayout ComputeSetupLayout(float scale, int w, int h);
-
-// The sensitivity value and the click spans of its arrows, along the row.
-struct SensitivityArrows {
-    int valueX = 0;
-    int lowerX = 0;   // "<" is drawn here, and its click span starts here
-    int raiseX = 0;   // ">"
-    int spanWidth = 0;
-};
-SensitivityArrows ComputeSensitivityArrows(const SetupLayout& layout, float scale,
-                                           int valueWidth, int arrowWidth);
-
-struct HudLayout {
-    int scoreY = 0;
-    int scoreSize = 0;
-    int bestY = 0;
-    int bestSize = 0;
-    int hintY = 0;
-    int hintSize = 0;
-};
-HudLayout ComputeHudLayout(float scale, int h);
-
-struct GameOverLayout {
-    int titleY = 0;
-    int titleSize = 0;
-    int resultY = 0;   // first result line
-    int bestY = 0;     // second result line, when there is one
-    int resultSize = 0;
-    int retryY = 0;
-    int retrySize = 0;
-    int menuY = 0;
-    int menuSize = 0;
-};
-GameOverLayout ComputeGameOverLayout(float scale, int h);
-
-// "MEM OK | CTRL /dev/host0 | UPTIME hh:mm:ss" for seconds since start; hours wrap at 100.
-void FormatStatusText(char* buffer, int size, float seconds);
-// Blink alphas of "[READY]", the ">>" marker and the sensitivity arrows.
-int ReadyAlpha(float t);
-int EntryMarkerAlpha(float t);
-int ArrowAlpha(float t);
-
-// ---------------------------------------------------------------------------
-// Input of the screens, read once per frame; every key is edge-triggered.
-
-struct ShellInput {
-    bool up = false;        // Up or W
-    bool down = false;      // Down or S
-    bool left = false;      // Left or A
-    bool right = false;     // Right or D
-    bool activate = false;  // Enter or Space
-    bool back = false;      // Escape
-    bool retry = false;     // R
-    bool click = false;     // left mouse button
-    Vector2 mouse = {-1.0f, -1.0f};
-};
-
-// What a frame of the boot menu asks for.
-struct MenuStep {
-    int selectSounds = 0;
-    int confirmSounds = 0;
-    int activated = -1;  // entry to activate, -1 for none
-};
-MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, int h,
-                  TextWidthFn measure);
-
-// What a frame of the setup screen asks for. Settings are changed in place;
-// the window follows the fullscreen flag when fullscreenChanged.
-struct SetupStep {
-    int selectSounds = 0;
-    int confirmSounds = 0;
-    bool fullscreenChanged = false;
-    bool leave = false;  // save settings.cfg and go back to the menu
-};
-SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input, float scale,
-                    int w, int h, TextWidthFn measure);
+#include "shell.h"
 
 // ---------------------------------------------------------------------------
 // Rules of a run.
@@ -230,12 +93,17 @@ private:
     void ActivateMenuEntry(int entry);
     void UpdateSettings(const ShellInput& input, int w, int h);
     void ApplyFullscreen();
+    static PadState ReadPad();
     void UpdatePlaying(const ShellInput& input);
+    void PauseRun();
+    void ResumeRun();
+    void EndPause();
     void UpdateGameOver(const ShellInput& input);
     void ResetGame();
     void UpdateGameplay(float speed);
     float FrameTime() const;
     float ClockTime() const;
+    float SceneTime() const;
 
     // The scene and bloom targets a frame draws into: the window-sized pair, or during a
     // run that the frame times have scaled, the smaller pair.
@@ -258,6 +126,7 @@ private:
     void DrawSettings(float scale, int w, int h);
     void DrawHUD(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
+    void DrawPause(float scale, int w, int h);
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
@@ -304,4 +173,16 @@ private:
     // that long and fixedClock advances by it, so the same input plays out the same.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
+
+    // The gamepad: presses for the screens, steering for the flight step.
+    PadPressReader padPresses;
+    Vector2 padSteering = {0.0f, 0.0f};
+    bool padWasConnected = false;
+    // The pause of a run. Its clocks stop the gates' clock and the scene's shimmer
+    // while paused, so both carry on where they stood.
+    FocusWatch focusWatch;
+    bool paused = false;
+    PausableClock runClock;    // over ClockTime's source
+    PausableClock sceneClock;  // over the program clock
+    int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
 };

@@ -183,7 +183,7 @@ void Player::Update(bool invertY, float sensitivity) {
     Update(invertY, sensitivity, GetFrameTime());
 }
 
-void Player::Update(bool invertY, float sensitivity, float frameTime) {
+FlightKeys ReadFlightKeys() {
     FlightKeys keys;
     keys.left = IsKeyDown(KEY_LEFT);
     keys.right = IsKeyDown(KEY_RIGHT);
@@ -193,7 +193,11 @@ void Player::Update(bool invertY, float sensitivity, float frameTime) {
     keys.d = IsKeyDown(KEY_D);
     keys.w = IsKeyDown(KEY_W);
     keys.s = IsKeyDown(KEY_S);
-    Fly(frameTime, keys, GetMouseDelta(), invertY, sensitivity);
+    return keys;
+}
+
+void Player::Update(bool invertY, float sensitivity, float frameTime) {
+    Fly(frameTime, ReadFlightKeys(), GetMouseDelta(), invertY, sensitivity);
 }
 
 void Player::Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool invertY,
@@ -211,6 +215,8 @@ void Player::Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool inve
     if (keys.w) iy += 1.0f;
     if (keys.down) iy -= 1.0f;
     if (keys.s) iy -= 1.0f;
+    ix += keys.pad.x;
+    iy += keys.pad.y;
     float inputLength = sqrtf(ix * ix + iy * iy);
     if (inputLength > 1.0f) {
         ix /= inputLength;
@@ -309,16 +315,19 @@ void Player::SpawnExhaustParticles(Vector3 origin, Vector3 direction) {
 }
 
 void Player::Draw(Camera3D camera) {
+    DrawAt(camera, static_cast<float>(GetTime()), true);
+}
+
+void Player::DrawAt(Camera3D camera, float time, bool emitExhaust) {
     Vector3 forward = Vector3Normalize(Vector3Subtract(camera.target, camera.position));
     Vector3 ship = ShipWorldPosition(camera);
 
-    SpawnExhaustParticles(ship, forward);
+    if (emitExhaust) SpawnExhaustParticles(ship, forward);
     for (const ExhaustParticle& p : exhaust) {
         ExhaustLook look = ExhaustParticleLook(p);
         DrawCube(p.position, look.edge, look.edge, look.edge, look.color);
     }
 
-    float time = static_cast<float>(GetTime());
     Vector3 viewDir = Vector3Negate(forward);
     float hue = shipHue;
     SetShaderValue(shipShader, timeLoc, &time, SHADER_UNIFORM_FLOAT);

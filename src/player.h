@@ -25,7 +25,13 @@ struct FlightKeys {
     bool d = false;
     bool w = false;
     bool s = false;
+    // A gamepad's steering, x to the right and y upward, added to the keys before
+    // the sum is limited to length 1.
+    Vector2 pad = {0.0f, 0.0f};
 };
+
+// The steering keys as raylib holds them this frame.
+FlightKeys ReadFlightKeys();
 
 // How one exhaust cube looks at its age.
 struct ExhaustLook {
@@ -80,6 +86,8 @@ public:
     void TriggerBarrelRoll();
     void UpdateParticles(float dt);
     void Draw(Camera3D camera);
+    // Draws as at `time`; a frozen run leaves out the exhaust it would emit.
+    void DrawAt(Camera3D camera, float time, bool emitExhaust);
     void SpawnExhaustParticles(Vector3 origin, Vector3 direction);
 
     Vector2 position = {0.0f, 0.0f};  // offset in the rolled cross-section; collision centre is 0.5 below

@@ -363,7 +363,11 @@ Color Tunnel::DustDrawColor(const DustMote& mote, float fade)
 
 void Tunnel::DrawDust(Camera3D camera)
 {
-    float t = static_cast<float>(GetTime());
+    DrawDustAt(camera, static_cast<float>(GetTime()));
+}
+
+void Tunnel::DrawDustAt(Camera3D camera, float t)
+{
     float c = camera.position.z;
     // Recycling every mote before drawing any draws the same random numbers in the
     // same order as recycling each one just before it is drawn.

@@ -45,6 +45,8 @@ public:
                 float time);
     // Recycles and draws the dust; call inside the 3D pass, right after Draw.
     void DrawDust(Camera3D camera);
+    // The same, with the motes' shimmer as at `time`.
+    void DrawDustAt(Camera3D camera, float time);
 
     // The glyph atlas texture. The tunnel keeps ownership: holders of the copy
     // only sample it.

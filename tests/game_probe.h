@@ -23,4 +23,11 @@ struct GameProbe {
     const Camera3D& Camera() const { return game.camera; }
     const Player& Ship() const { return game.player; }
     const GateManager& Gates() const { return game.gateManager; }
+    int MenuIndex() const { return game.menuIndex; }
+    int SetupIndex() const { return game.setupIndex; }
+    const Settings& GameSettings() const { return game.settings; }
+    const AudioManager& Audio() const { return game.audio; }
+    bool Paused() const { return game.paused; }
+    // The clock the gates spin and are judged by.
+    float RunClock() const { return game.ClockTime(); }
 };

@@ -132,6 +132,36 @@ TEST(PlayerFlight, KeysAddUpAndAreKeptWithinUnitLength) {
     }
 }
 
+TEST(PlayerFlight, PadSteeringAddsToTheKeysBeforeTheLimit) {
+    struct Case {
+        const char* held;
+        Vector2 pad;
+        float targetX;
+        float targetY;
+    };
+    const float s2 = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"", {0.5f, 0.0f}, 4.0f, 0.0f},             // a short pad vector is not stretched
+        {"", {0.3f, -0.4f}, 2.4f, -3.2f},
+        {"", {1.5f, 0.0f}, 8.0f, 0.0f},             // stick and d-pad together
+        {"R", {-1.0f, 0.0f}, 0.0f, 0.0f},           // a key against the pad cancels
+        {"U", {1.0f, 0.0f}, 8.0f / s2, 8.0f / s2},
+        {"Uw", {0.0f, 1.0f}, 0.0f, 8.0f},
+        {"d", {0.0f, -0.5f}, 8.0f * 2.0f / std::sqrt(5.0f), -8.0f / std::sqrt(5.0f)},
+    };
+    const float dt = 0.01f;
+    const float k = 1.0f - std::exp(-22.0f * dt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        FlightKeys keys = Keys(c.held);
+        keys.pad = c.pad;
+        Player p;
+        p.Fly(dt, keys, {0.0f, 0.0f}, false, 1.0f);
+        EXPECT_NEAR(p.velocity.x / k, c.targetX, 1e-4f);
+        EXPECT_NEAR(p.velocity.y / k, c.targetY, 1e-4f);
+    }
+}
+
 TEST(PlayerFlight, HeldKeyApproachesFullSpeed) {
     Player p;
     const float dt = 1.0f / 60.0f;

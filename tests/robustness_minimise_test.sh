@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game's window minimised in the middle of a run and restored: the
-# game must live through it, draw the run again with its render targets and
-# bloom intact, keep flying, answer the keys and end with status 0.
+# game must live through it, come back to the run paused, and after P draw the
+# run again with its render targets and bloom intact, keep flying, answer the
+# keys and end with status 0.
 # The test display has no window manager to honour `xdotool windowminimize`,
 # so a small helper of the test's own then does what a window manager does on
 # that request (the window unmapped, WM_STATE iconic) and on restoring it
@@ -80,6 +81,19 @@ for round in 1 2; do
   xdotool windowfocus "$gameWindow" 2>/dev/null || true
   [ "$(map_state)" = IsViewable ] || fail "round $round: the window is $(map_state) after restoring"
   sleep 0.5
+  # The run waits, paused and still, unless a gate had ended it before.
+  shot "$dir/back1.png"
+  if ! detected_shown "$dir/back1.png"; then
+    wait_paused "$dir/back1.png" "round $round: minimising"
+    sleep 0.5
+    shot "$dir/back2.png"
+    still=$(differing_pixels "$dir/back1.png" "$dir/back2.png")
+    [ "$still" -eq 0 ] || fail "round $round: the paused run moved ($still pixels changed)"
+    paused_shown "$dir/back2.png" || fail "round $round: the pause went away by itself"
+    echo "round $round: back to a paused run"
+    tap p
+    sleep 0.3
+  fi
   shot "$dir/after1.png"
   sleep 0.5
   shot "$dir/after2.png"

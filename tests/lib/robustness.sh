@@ -201,3 +201,24 @@ play_session() {
   done
   echo "session: $cycle cycles in $1 s"
 }
+
+# Thousandths of a region in the HUD's own cyan (0, 220, 255), which nothing in
+# the (darkened) scene of a paused run matches.
+hud_cyan_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage \
+    -fx '(r<0.05 && g>0.82 && g<0.9 && b>0.96) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
+}
+
+# Whether the pause overlay's "PAUSED" title is on screen.
+paused_shown() { [ "$(hud_cyan_level "$1" 330 190 140 30)" -gt 50 ]; }
+
+# wait_paused SCRATCH.png WHAT: waits up to 10 s for the pause overlay.
+wait_paused() {
+  local i
+  for i in $(seq 1 40); do
+    shot "$1"
+    paused_shown "$1" && return 0
+    sleep 0.25
+  done
+  fail "$2: the run did not pause"
+}
