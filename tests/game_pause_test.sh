@@ -41,20 +41,41 @@ expect_flying() { # WHAT
   echo "$1: flying, $moved pixels changed in half a second"
 }
 
+# Each stage plays a fresh run and keeps its flying short, so that no gate comes
+# before it is done.
+start_run() { # WHAT
+  tap Return
+  sleep 0.3
+  shot "$dir/r.png"
+  hud_shown "$dir/r.png" || fail "$1: no run started"
+}
+
 launch_game "$log" sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
 xdotool mousemove --window "$gameWindow" 5 5
 sleep 0.5
-tap Return
-sleep 1
-expect_flying "the run"
 
+# P pauses; Escape from the pause goes to the boot menu.
+start_run "first run"
+expect_flying "the run"
 tap p
 expect_paused "P"
 cp "$dir/b.png" "$DAZO_BINARY_DIR/pause_real_800x450.png" 2>/dev/null || true
+tap Escape
+sleep 0.3
+expect_menu 0 "$dir/m.png" "Escape from the pause"
+
+# P pauses and P resumes.
+start_run "second run"
+tap p
+expect_paused "P at the start of a run"
 tap p
 expect_flying "P again"
+tap Escape
+sleep 0.3
+expect_menu 0 "$dir/m.png" "Escape from the second run"
 
-# Another window takes the focus.
+# Another window takes the focus; when it comes back, the run waits for P.
+start_run "third run"
 [ "$(xdotool getwindowfocus)" = "$gameWindow" ] || fail "the game did not have the focus to begin with"
 "$X11_FOCUS" >"$dir/focus.out" &
 focusPid=$!
@@ -65,8 +86,6 @@ done
 [ -s "$dir/focus.out" ] || fail "the second window never got the focus"
 [ "$(xdotool getwindowfocus)" != "$gameWindow" ] || fail "the game kept the focus"
 expect_paused "focus taken by another window"
-
-# The focus comes back: the run waits for P.
 kill "$focusPid"
 wait "$focusPid" 2>/dev/null || true
 focusPid=""
@@ -76,13 +95,9 @@ sleep 0.5
 expect_paused "focus given back"
 tap p
 expect_flying "P after the focus came back"
-
-# Escape from the pause: the boot menu.
-tap p
-expect_paused "P before Escape"
 tap Escape
 sleep 0.3
-expect_menu 0 "$dir/m.png" "Escape from the pause"
+expect_menu 0 "$dir/m.png" "Escape from the third run"
 choose_exit
 errors=$(game_log "$log" | grep -E 'WARNING|ERROR|runtime error|Sanitizer' | grep -v 'Failed to initialize playback device' || true)
 [ -z "$errors" ] || fail "warnings in the game's log: $errors"
