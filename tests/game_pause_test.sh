@@ -41,7 +41,7 @@ expect_flying() { # WHAT
   echo "$1: flying, $moved pixels changed in half a second"
 }
 
-# Each part plays a fresh run and keeps its flying short, so that no gate comes
+# Each stage plays a fresh run and keeps its flying short, so that no gate comes
 # before it is done.
 start_run() { # WHAT
   tap Return
