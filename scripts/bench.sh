@@ -11,6 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DAZO_BENCH_BUILD:-$(bash "$root/scripts/build.sh" 2>/dev/null)}
+xvfbScreen=1920x1080x24  # room for the 1920 x 1080 paced run
 source "$root/scripts/lib/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then
   DAZO_BENCH_BUILD=$build exec xvfb-run -a -s "$xvfbServerArgs" bash "$0" "$@"

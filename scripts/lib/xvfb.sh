@@ -3,4 +3,5 @@
 # disconnects and refuses connections while it does. Between two tests, or after
 # a short-lived xdotool call, there often is no client, so a game starting at
 # that moment failed to open the display at random.
-xvfbServerArgs="-screen 0 1280x720x24 +extension GLX -noreset"
+# xvfbScreen, when set before sourcing, sizes the screen (the benchmarks want 1920 x 1080).
+xvfbServerArgs="-screen 0 ${xvfbScreen:-1280x720x24} +extension GLX -noreset"
