@@ -311,29 +311,8 @@ bool IsTitleRed(Color c)
     return c.r > 240 && c.g < 70 && c.b > 80 && c.b < 120;
 }
 
-bool IsScoreCyan(Color c)
-{
-    return c.r < 10 && c.g > 210 && c.g < 230 && c.b > 245;
-}
 
-int CountPixels(const Image& image, int x0, int y0, int w, int h, bool (*match)(Color))
-{
-    int count = 0;
-    for (int y = y0; y < y0 + h; y++) {
-        for (int x = x0; x < x0 + w; x++) {
-            if (match(GetImageColor(image, x, y))) count++;
-        }
-    }
-    return count;
-}
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What one run showed.
 struct RunLog {
@@ -500,7 +479,7 @@ RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
         log.frames++;
         if (shoot) {
             Image image = Screenshot(shotName);
-            EXPECT_GT(CountPixels(image, 10, 10, 260, 20, IsScoreCyan), 200) << "no score on the HUD";
+            EXPECT_GT(CountPixels(image, 10, 10, 260, 20, IsHudCyan), 200) << "no score on the HUD";
             UnloadImage(image);
             shotTaken = true;
         }

@@ -136,13 +136,6 @@ bool ChooseAim(const Gate& gate, float t, Vector2 from, bool crash, Vector2& aim
     return nearest < 1e9f;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string ScreenshotPath(const std::string& name)
 {
@@ -152,21 +145,7 @@ std::string ScreenshotPath(const std::string& name)
     return dir + "/" + name;
 }
 
-bool IsHudCyan(Color c)
-{
-    return c.r < 10 && c.g > 210 && c.g < 230 && c.b > 245;
-}
 
-int CountPixels(const Image& image, int x0, int y0, int w, int h, bool (*match)(Color))
-{
-    int count = 0;
-    for (int y = y0; y < y0 + h; y++) {
-        for (int x = x0; x < x0 + w; x++) {
-            if (match(GetImageColor(image, x, y))) count++;
-        }
-    }
-    return count;
-}
 
 double MeanBrightness(const Image& image, int x0, int y0, int w, int h)
 {

@@ -4,6 +4,10 @@
 
 #include "game.h"
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 struct GameProbe {
     Game& game;
     void Init() { game.Init(); }
@@ -31,3 +35,29 @@ struct GameProbe {
     // The clock the gates spin and are judged by.
     float RunClock() const { return game.ClockTime(); }
 };
+
+// The HUD's cyan, as the score and the pause overlay draw it.
+inline bool IsHudCyan(Color c)
+{
+    return c.r < 10 && c.g > 210 && c.g < 230 && c.b > 245;
+}
+
+// How many pixels of a region match.
+inline int CountPixels(const Image& image, int x0, int y0, int w, int h, bool (*match)(Color))
+{
+    int count = 0;
+    for (int y = y0; y < y0 + h; y++) {
+        for (int x = x0; x < x0 + w; x++) {
+            if (match(GetImageColor(image, x, y))) count++;
+        }
+    }
+    return count;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
