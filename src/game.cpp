@@ -755,20 +755,19 @@ void Game::DrawMenu(float scale, int w, int h)
     Vector2 centre = {m.diskX, m.diskY};
     int cx = static_cast<int>(m.diskX);
     int cy = static_cast<int>(m.diskY);
-    DrawCircle(cx, cy, r + 2.0f, Color{0, 30, 40, 120});
-    DrawCircle(cx, cy, r, Color{8, 12, 18, 255});
-    DrawCircleLines(cx, cy, r, WithAlpha(cyan, 180));
+    DrawCircle(cx, cy, r + 2.0f, emblem::halo);
+    DrawCircle(cx, cy, r, emblem::disk);
+    DrawCircleLines(cx, cy, r, emblem::rim);
     for (int i = 0; i < 8; i++) {
-        float theta = (static_cast<float>(i) * 45.0f + 60.0f * t) * 0.017453292f;
+        float theta = (static_cast<float>(i) * 45.0f + emblem::spokeDegreesPerSecond * t) * 0.017453292f;
         Vector2 dir = {cosf(theta), sinf(theta)};
         DrawLineV(Vector2{centre.x + 0.25f * r * dir.x, centre.y + 0.25f * r * dir.y},
-                  Vector2{centre.x + 0.95f * r * dir.x, centre.y + 0.95f * r * dir.y},
-                  WithAlpha(cyan, 70));
+                  Vector2{centre.x + 0.95f * r * dir.x, centre.y + 0.95f * r * dir.y}, emblem::spoke);
     }
-    float sweepStart = fmodf(120.0f * t, 360.0f);
-    DrawRing(centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + 18.0f, 10, WithAlpha(cyan, 160));
-    DrawCircle(cx, cy, 0.2f * r, Color{120, 120, 150, 220});
-    DrawCircle(cx, cy, 0.08f * r, Color{20, 20, 30, 255});
+    float sweepStart = fmodf(emblem::sweepDegreesPerSecond * t, 360.0f);
+    DrawRing(centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + emblem::sweepDegrees, 10, emblem::sweep);
+    DrawCircle(cx, cy, 0.2f * r, emblem::hub);
+    DrawCircle(cx, cy, 0.08f * r, emblem::spindle);
     DrawTextCentred(TextFormat("BEST : %04d SECTORS", bestSectors), cx,
                     static_cast<int>(r + m.diskY + 14.0f * scale), small, bestText);
 

@@ -20,19 +20,7 @@ constexpr float spokeMinPixels = 1.0f;
 
 // The moment the emblem stops: the sweep stands at the upper right between two spokes.
 constexpr float frozenSeconds = 2.5f;
-constexpr float spokeDegreesPerSecond = 60.0f;
-constexpr float sweepDegreesPerSecond = 120.0f;
-constexpr float sweepDegrees = 18.0f;
 constexpr float degrees = 0.017453292f;  // radians per degree
-
-// The menu's colours.
-constexpr Color haloColor = {0, 30, 40, 120};
-constexpr Color diskColor = {8, 12, 18, 255};
-constexpr Color rimColor = {0, 220, 255, 180};
-constexpr Color spokeColor = {0, 220, 255, 70};
-constexpr Color sweepColor = {0, 220, 255, 160};
-constexpr Color hubColor = {120, 120, 150, 220};
-constexpr Color spindleColor = {20, 20, 30, 255};
 
 Vector2 Polar(Vector2 centre, float radius, float angleDegrees)
 {
@@ -137,20 +125,20 @@ Image RenderDiskEmblem(int size)
     float pixel = static_cast<float>(supersample);
 
     Image canvas = GenImageColor(side, side, BLANK);
-    FillDisk(&canvas, centre, r * (1.0f + haloGrowth), haloColor);
-    FillDisk(&canvas, centre, r, diskColor);
+    FillDisk(&canvas, centre, r * (1.0f + haloGrowth), emblem::halo);
+    FillDisk(&canvas, centre, r, emblem::disk);
     float rim = fmaxf(rimWidth * r, rimMinPixels * pixel);
-    FillBand(&canvas, centre, r - rim, r, 0.0f, 360.0f, rimColor);
-    float spin = spokeDegreesPerSecond * frozenSeconds;
+    FillBand(&canvas, centre, r - rim, r, 0.0f, 360.0f, emblem::rim);
+    float spin = emblem::spokeDegreesPerSecond * frozenSeconds;
     for (int i = 0; i < 8; i++) {
         float angle = static_cast<float>(i) * 45.0f + spin;
         FillThickLine(&canvas, Polar(centre, 0.25f * r, angle), Polar(centre, 0.95f * r, angle),
-                      fmaxf(spokeWidth * r, spokeMinPixels * pixel), spokeColor);
+                      fmaxf(spokeWidth * r, spokeMinPixels * pixel), emblem::spoke);
     }
-    float sweepStart = fmodf(sweepDegreesPerSecond * frozenSeconds, 360.0f);
-    FillBand(&canvas, centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + sweepDegrees, sweepColor);
-    FillDisk(&canvas, centre, 0.2f * r, hubColor);
-    FillDisk(&canvas, centre, 0.08f * r, spindleColor);
+    float sweepStart = fmodf(emblem::sweepDegreesPerSecond * frozenSeconds, 360.0f);
+    FillBand(&canvas, centre, 0.25f * r, 0.95f * r, sweepStart, sweepStart + emblem::sweepDegrees, emblem::sweep);
+    FillDisk(&canvas, centre, 0.2f * r, emblem::hub);
+    FillDisk(&canvas, centre, 0.08f * r, emblem::spindle);
 
     ImageResize(&canvas, size, size);
     return canvas;
