@@ -683,9 +683,12 @@ void Game::RunBrightPass(const SceneTargets& targets)
 {
     int sw = targets.width;
     int sh = targets.height;
-    // Update sets the window-sized targets' value; a scaled scene needs its own.
-    float resolution[2] = {static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
-    SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
+    // Update has set the window-sized targets' value; a scaled scene needs its own
+    // (and the next Update puts the window's back).
+    if (sw != targetWidth || sh != targetHeight) {
+        float resolution[2] = {static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
+        SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
+    }
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
     Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
     BeginTextureMode(targets.bloom);
