@@ -184,6 +184,7 @@ struct GameProbe {
             steps.emplace_back(name, MsSince(t));
             t = Clock::now();
         };
+        KeepFreedMemory();
         InitWindow(800, 450, "Dazo - Riruvu Derude");
         SetExitKey(KEY_NULL);
         rlSetClipPlanes(0.01, 1000.0);

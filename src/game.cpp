@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 extern "C" void glFinish(void);
 
@@ -189,8 +190,21 @@ Game::~Game()
     Shutdown();
 }
 
+bool KeepFreedMemory()
+{
+    // Blocks below the largest mmap threshold the C library allows come from the heap,
+    // and the heap's free top is kept up to this size instead of being trimmed.
+    constexpr int largestHeapBlock = 32 * 1024 * 1024;
+    constexpr int keptFreeTop = 512 * 1024 * 1024;
+    bool blocks = mallopt(M_MMAP_THRESHOLD, largestHeapBlock) == 1;
+    bool top = mallopt(M_TRIM_THRESHOLD, keptFreeTop) == 1;
+    return blocks && top;
+}
+
 bool Game::Init()
 {
+    // Before the renderer starts its threads and takes its first memory.
+    KeepFreedMemory();
     InitWindow(windowWidth, windowHeight, windowTitle);
     // Without a window and an OpenGL 3.3 context nothing below can work: say why
     // in one line and stop before any file is touched.

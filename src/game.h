@@ -53,6 +53,13 @@ struct DisplayProbe {
 // DISPLAY variable, null when unset.
 std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
 
+// Keeps memory that the process frees for its own reuse instead of handing it back
+// to the kernel. A software renderer allocates and frees megabytes of vertex and
+// binning memory every frame; given back, each page costs a fault when it is
+// touched again, and on a virtual machine those faults took as long as the drawing.
+// Returns false if the C library refused a setting.
+bool KeepFreedMemory();
+
 // Closes the window when destroyed. The Game declares it first so that it goes
 // last: every subsystem releases its GPU and audio resources while the OpenGL
 // context still exists (GLFW unloads the GL library when the window closes).

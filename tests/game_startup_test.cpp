@@ -1,8 +1,15 @@
-// The line a player reads when the game cannot open its window.
+// The line a player reads when the game cannot open its window, and the memory
+// setting the game makes before it opens one.
 
 #include "game.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,5 +45,37 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoContextAtAll", ":0", {true, "", ""},
                     "dazo: needs OpenGL 3.3, this display offers no OpenGL at all"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+long MinorFaults()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A frame's worth of renderer memory, freed and taken again, must come back without
+// a page fault for each page: the C library's defaults give such a block back to
+// the kernel on the first round or the second.
+TEST(KeepFreedMemory, AFreedBlockIsTakenAgainWithoutPageFaults)
+{
+    ASSERT_TRUE(KeepFreedMemory());
+    constexpr size_t size = 8u << 20;
+    constexpr long pages = static_cast<long>(size / 4096);
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        char* block = static_cast<char*>(std::malloc(size));
+        ASSERT_NE(block, nullptr);
+        long before = MinorFaults();
+        std::memset(block, round + 1, size);
+        long faults = MinorFaults() - before;
+        // Keeps the compiler from dropping the block and its writes.
+        asm volatile("" : : "r"(block) : "memory");
+        EXPECT_EQ(block[size - 1], round + 1);
+        std::free(block);
+        if (round > 0) {
+            EXPECT_LT(faults, pages / 32);
+        }
+    }
+}
 
 }  // namespace
