@@ -9,6 +9,7 @@
 // figure, and on two free cores the wall time is about half of it.
 // Usage: gate_bench [frames per case, default 300] [run|tunnel|plates|fill]
 
+#include "game.h"
 #include "gate.h"
 #include "tunnel.h"
 
@@ -243,6 +244,7 @@ int main(int argc, char** argv)
     const char* only = argc > 2 ? argv[2] : "";
     auto wanted = [only](const char* name) { return only[0] == '\0' || std::strcmp(only, name) == 0; };
     SetTraceLogLevel(LOG_WARNING);
+    KeepFreedMemory();  // as Game::Init does
     InitWindow(screenWidth, screenHeight, "Dazo gate benchmark");
     rlSetClipPlanes(0.01, 1000.0);
     RenderTexture2D target = LoadRenderTexture(screenWidth, screenHeight);

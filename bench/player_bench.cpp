@@ -2,6 +2,7 @@
 // ageing, and the drawing of the hull, trails and exhaust cubes.
 // The drawing part needs a display (run under xvfb-run without one).
 
+#include "game.h"
 #include "player.h"
 
 #include "rlgl.h"
@@ -62,6 +63,7 @@ Camera3D ViewDownTheTunnel() {
 // Whole frames with and without the ship; the difference is the ship's share.
 void BenchDraw() {
     SetTraceLogLevel(LOG_WARNING);
+    KeepFreedMemory();  // as Game::Init does
     InitWindow(800, 450, "Dazo ship bench");
     rlSetClipPlanes(0.01, 1000.0);
     {

@@ -4,6 +4,7 @@
 // comparison and a do-nothing fragment stage as the floor. Run under a display
 // (xvfb-run for the software renderer).
 
+#include "game.h"
 #include "raylib.h"
 #include "rlgl.h"
 #include "shader_loader.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv)
         else variantPath = argv[i];
     }
     SetTraceLogLevel(LOG_WARNING);
+    KeepFreedMemory();  // as Game::Init does
     InitWindow(800, 450, "tunnel bench");
     rlSetClipPlanes(0.01, 1000.0);
     RunBenchmarks(variantPath, smallOnly);
