@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" void glFinish(void);
@@ -45,6 +46,15 @@ double ProcessCpuMs()
     timespec ts = {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return 1000.0 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
+}
+
+// Page faults the process has taken so far without reading a disk: memory handed
+// back to the kernel and touched again is what they count, every one a trip into it.
+long MinorFaults()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double MsSince(Clock::time_point start)
@@ -357,11 +367,12 @@ int BenchFrames(int width, int height)
     // Each game frame is followed by a reference frame from the same camera, so both
     // see the same load; the ratio is taken frame by frame.
     constexpr int frames = 240;
-    std::vector<double> whole, update, draw, cpu, referenceMs, ratio;
+    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio;
     int mostGates = 0;
     for (int i = 0; i < frames; i++) {
         Clock::time_point start = Clock::now();
         double cpuStart = ProcessCpuMs();
+        long faultsStart = MinorFaults();
         probe.Update();
         update.push_back(MsSince(start));
         probe.KeepFlying();
@@ -371,6 +382,7 @@ int BenchFrames(int width, int height)
         draw.push_back(MsSince(drawStart));
         whole.push_back(MsSince(start));
         cpu.push_back(ProcessCpuMs() - cpuStart);
+        faults.push_back(static_cast<double>(MinorFaults() - faultsStart));
         mostGates = std::max(mostGates, probe.GateCount());
 
         float hues[4];
@@ -399,6 +411,8 @@ int BenchFrames(int width, int height)
     Figures r = Summarise(ratio);
     std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
     PrintFigures("CPU time, all threads", cpu);
+    Figures f = Summarise(faults);
+    std::printf("  %-28s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
     std::printf(" split, each step finished on the GPU before the next:\n");
