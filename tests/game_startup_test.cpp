@@ -58,6 +58,9 @@ long MinorFaults()
 // the kernel on the first round or the second.
 TEST(KeepFreedMemory, AFreedBlockIsTakenAgainWithoutPageFaults)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator takes the place of the C library's";
+#endif
     ASSERT_TRUE(KeepFreedMemory());
     constexpr size_t size = 8u << 20;
     constexpr long pages = static_cast<long>(size / 4096);
