@@ -12,6 +12,22 @@ int BlinkAlpha(float t, float rate, float swing, float base)
 {
     return static_cast<int>((sinf(rate * t) + 1.0f) * 0.5f * swing + base);
 }
+
+// Up and down move the highlight through count entries, wrapping at both ends; each
+// move is one select sound, which is returned.
+int StepHighlight(int& index, int count, const ShellInput& input)
+{
+    int sounds = 0;
+    if (input.up) {
+        index = (index + count - 1) % count;
+        sounds++;
+    }
+    if (input.down) {
+        index = (index + 1) % count;
+        sounds++;
+    }
+    return sounds;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,14 +181,7 @@ MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, i
                   TextWidthFn measure)
 {
     MenuStep step;
-    if (input.up) {
-        menuIndex = (menuIndex + menuEntryCount - 1) % menuEntryCount;
-        step.selectSounds++;
-    }
-    if (input.down) {
-        menuIndex = (menuIndex + 1) % menuEntryCount;
-        step.selectSounds++;
-    }
+    step.selectSounds += StepHighlight(menuIndex, menuEntryCount, input);
 
     // The pointer resting on an entry holds the highlight there, even against the keys.
     int before = menuIndex;
@@ -213,14 +222,7 @@ SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input
         step.fullscreenChanged = !step.fullscreenChanged;
     };
 
-    if (input.up) {
-        setupIndex = (setupIndex + setupRowCount - 1) % setupRowCount;
-        step.selectSounds++;
-    }
-    if (input.down) {
-        setupIndex = (setupIndex + 1) % setupRowCount;
-        step.selectSounds++;
-    }
+    step.selectSounds += StepHighlight(setupIndex, setupRowCount, input);
 
     if (setupIndex == 2) {
         if (input.left) {
