@@ -3,6 +3,7 @@
 // boxes measured with the real font.
 
 #include "game.h"
+#include "read_back.h"
 
 #include "rlgl.h"
 #include "shader_loader.h"
@@ -129,14 +130,6 @@ int CountTitleRed(const Image& image, int x0, int y0, int w, int h)
     return count;
 }
 
-// The scene target as it shows on screen: stored bottom-up, so flipped.
-Image SceneImage(RenderTexture2D target)
-{
-    Image image = LoadImageFromTexture(target.texture);
-    ImageFlipVertical(&image);
-    return image;
-}
-
 }  // namespace
 
 // One Game for every test: InitWindow may run once per process.
@@ -209,7 +202,7 @@ TEST_F(GameScreens, MenuGlowsAndItsHighlightIsTheHitBox)
     probe->MenuIndex() = 1;
     probe->Frame();
     Image screen = LoadImageFromScreen();
-    Image scene = SceneImage(probe->Scene());
+    Image scene = ReadUpright(probe->Scene().texture);
     ASSERT_EQ(screen.width, 800);
     ASSERT_EQ(scene.width, 800);
 
@@ -245,7 +238,7 @@ TEST_F(GameScreens, DetectionTitleAndHudSitOnTopUnbloomed)
     probe->Sectors() = 3;
     probe->Frame();
     Image screen = LoadImageFromScreen();
-    Image scene = SceneImage(probe->Scene());
+    Image scene = ReadUpright(probe->Scene().texture);
     GameOverLayout g = ComputeGameOverLayout(1.0f, 450);
     int width = MeasureText("DETECTED", g.titleSize);
     int onScreen = CountTitleRed(screen, 400 - width / 2, g.titleY, width, g.titleSize);
@@ -347,7 +340,7 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
         ClearBackground(BLANK);
         probe->Overlay(shown);
         EndTextureMode();
-        Image texts = SceneImage(overlay);
+        Image texts = ReadUpright(overlay.texture);
         int opaque = 0;
         int mismatched = 0;
         int sceneDiffers = 0;

@@ -3,6 +3,7 @@
 // ready to draw, and the gate field drawn into an off-screen target and read back.
 
 #include "gate.h"
+#include "read_back.h"
 #include "tunnel.h"
 
 #include "raylib.h"
@@ -52,10 +53,7 @@ public:
         EndMode3D();
         EndTextureMode();
         EndDrawing();
-        Image image = LoadImageFromTexture(target.texture);
-        ImageFlipVertical(&image);
-        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        return image;
+        return ReadUpright(target.texture);
     }
 
     RenderTexture2D target = {};

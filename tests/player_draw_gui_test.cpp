@@ -4,6 +4,7 @@
 
 #include "player.h"
 
+#include "read_back.h"
 #include "tunnel.h"
 
 #include "raymath.h"
@@ -108,10 +109,7 @@ protected:
             EndTextureMode();
             EndDrawing();
         }
-        Image image = LoadImageFromTexture(target.texture);
-        ImageFlipVertical(&image);
-        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        return image;
+        return ReadUpright(target.texture);
     }
 
     static void Save(const Image& image, const char* name) {

@@ -3,6 +3,7 @@
 // against the same formulas on the CPU, and the game's tunnel shader checked against
 // the straightforward reference under tests/reference. Needs a display.
 
+#include "read_back.h"
 #include "tube_rig.h"
 #include "tunnel.h"
 
@@ -108,11 +109,9 @@ struct Frame {
     }
 };
 
-Frame ReadBack(Texture2D texture, bool flip)
+Frame ReadBack(Texture2D texture)
 {
-    Image image = LoadImageFromTexture(texture);
-    ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-    if (flip) ImageFlipVertical(&image);
+    Image image = ReadUpright(texture);
     Frame frame;
     frame.width = image.width;
     frame.height = image.height;
@@ -175,7 +174,7 @@ protected:
         draw();
         EndMode3D();
         EndTextureMode();
-        return ReadBack(target.texture, true);
+        return ReadBack(target.texture);
     }
 
     static Tunnel* tunnel;
@@ -216,7 +215,7 @@ TEST_F(TunnelGui, AtlasIsOpaqueWhiteWhereDrawnAndClearElsewhere)
     ASSERT_NE(texture.id, 0u);
     EXPECT_EQ(texture.width, 256);
     EXPECT_EQ(texture.height, 256);
-    Frame atlas = ReadBack(texture, true);  // stored bottom-up, compared as drawn
+    Frame atlas = ReadBack(texture);
     Save(atlas, "atlas.png");
 
     int covered = 0;
@@ -234,7 +233,7 @@ TEST_F(TunnelGui, AtlasIsOpaqueWhiteWhereDrawnAndClearElsewhere)
 
 TEST_F(TunnelGui, AtlasCharactersSitCentredInTheirCells)
 {
-    Frame atlas = ReadBack(tunnel->GetAtlasTexture(), true);
+    Frame atlas = ReadBack(tunnel->GetAtlasTexture());
     bool sawRoundedOffset = false;
     for (int i = 0; i < Tunnel::atlasGlyphCount; i++) {
         char text[2] = {Tunnel::atlasGlyphs[i], '\0'};
@@ -257,7 +256,7 @@ TEST_F(TunnelGui, AtlasCharactersSitCentredInTheirCells)
 
 TEST_F(TunnelGui, AtlasSymbolsFillTheirShapes)
 {
-    Frame atlas = ReadBack(tunnel->GetAtlasTexture(), true);
+    Frame atlas = ReadBack(tunnel->GetAtlasTexture());
 
     // Cell 58: exactly the 24 x 24 square from (4, 4) to (27, 27).
     for (int y = 0; y < 32; y++) {
