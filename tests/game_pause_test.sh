@@ -99,6 +99,5 @@ tap Escape
 sleep 0.3
 expect_menu 0 "$dir/m.png" "Escape from the third run"
 choose_exit
-errors=$(game_log "$log" | grep -E 'WARNING|ERROR|runtime error|Sanitizer' | grep -v 'Failed to initialize playback device' || true)
-[ -z "$errors" ] || fail "warnings in the game's log: $errors"
+expect_clean_log "$log" "warnings in the game's log"
 echo "paused and resumed by P, by a focus change, and left by Escape"

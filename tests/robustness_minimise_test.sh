@@ -126,6 +126,5 @@ tap Escape  # from the run, or from "DETECTED" if a gate came while it was hidde
 sleep 0.3
 expect_menu 0 "$f" "Escape after restoring"
 choose_exit
-errors=$(game_log "$log" | grep -E 'WARNING|ERROR|runtime error|Sanitizer' | grep -v 'Failed to initialize playback device' || true)
-[ -z "$errors" ] || fail "warnings in the game's log: $errors"
+expect_clean_log "$log" "warnings in the game's log"
 echo "minimised and restored mid-run twice: the run went on, drawn in full"

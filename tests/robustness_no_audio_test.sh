@@ -67,6 +67,5 @@ expect_menu 0 "$f" "Escape from the run returns to the menu"
 choose_exit
 
 # Only the missing device may be reported, and nothing may have crashed.
-warnings=$(game_log "$log" | grep -E 'WARNING|ERROR|runtime error' | grep -v 'Failed to initialize playback device' || true)
-[ -z "$warnings" ] || fail "unexpected warnings without a sound device: $warnings"
+expect_clean_log "$log" "unexpected warnings without a sound device"
 echo "no audio device: menu, setup, run, detection, retry and exit all work, silently"

@@ -108,6 +108,14 @@ fly_into_a_gate() {
 # The game's log without ALSA's complaints about the missing sound card.
 game_log() { grep -v '^ALSA lib' "$1" || true; }
 
+# expect_clean_log LOG WHAT: fails unless the game's log holds no warning, error or
+# sanitizer report other than a missing sound device.
+expect_clean_log() {
+  local found
+  found=$(game_log "$1" | grep -E 'WARNING|ERROR|runtime error|Sanitizer' | grep -v 'Failed to initialize playback device' || true)
+  [ -z "$found" ] || fail "$2: $found"
+}
+
 # Which boot-menu entry is highlighted: the row whose middle is the most cyan.
 menu_highlight() { # SCRATCH.png
   local f=$1 best=-1 bestLevel=-100000 level i
