@@ -432,6 +432,28 @@ void AudioManager::Init()
     menuConfirmSound = SoundFromWave(confirm);
     menuMusic = LoadSynthesizedTrack(menuTrackParams, menuMusicNoiseSeed, menuMusicData);
     gameMusic = LoadSynthesizedTrack(gameTrackParams, gameMusicNoiseSeed, gameMusicData);
+    SetVolumes(musicPercent, effectsPercent);
+}
+
+float VolumeFactor(int percent)
+{
+    if (percent <= 0) return 0.0f;
+    if (percent >= 100) return 1.0f;
+    return static_cast<float>(percent) / 100.0f;
+}
+
+void AudioManager::SetVolumes(int music, int effects)
+{
+    musicPercent = music;
+    effectsPercent = effects;
+    if (!IsAudioDeviceReady()) return;
+    float musicVolume = VolumeFactor(music);
+    float effectsVolume = VolumeFactor(effects);
+    SetMusicVolume(menuMusic, musicVolume);
+    SetMusicVolume(gameMusic, musicVolume);
+    SetSoundVolume(crashSound, effectsVolume);
+    SetSoundVolume(menuSelectSound, effectsVolume);
+    SetSoundVolume(menuConfirmSound, effectsVolume);
 }
 
 void AudioManager::Update()

@@ -97,6 +97,9 @@ public:
     // switch of tracks ends the hold.
     void PauseGameMusic();
     void ResumeGameMusic();
+    // Music and effects levels in percent (0 silent, 100 as synthesised), heard at
+    // once: the playing track carries on at its new level.
+    void SetVolumes(int music, int effects);
     void PlayCrashSound();
     void PlayMenuSelectSound();
     void PlayMenuConfirmSound();
@@ -120,4 +123,9 @@ private:
     bool menuMusicPlaying = false;
     bool gameMusicPlaying = false;
     bool gameMusicPaused = false;  // started, and held by PauseGameMusic
+    int musicPercent = 100;        // kept for the handles that Init creates
+    int effectsPercent = 100;
 };
+
+// A percentage as raylib's volume factor, which scales the samples: 50 % is 6 dB down.
+float VolumeFactor(int percent);

@@ -232,6 +232,7 @@ bool Game::Init()
     camera.fovy = 45.0f;
     camera.projection = CAMERA_PERSPECTIVE;
 
+    audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
     audio.Init();
     tunnel.Init();
     gateManager.Init();
@@ -395,6 +396,7 @@ void Game::ActivateMenuEntry(int entry)
         ResetGame();
     } else if (entry == 1) {
         state = GameState::SETTINGS;
+        setupPage = 0;
         setupIndex = 0;
     } else {
         quitRequested = true;
@@ -404,7 +406,8 @@ void Game::ActivateMenuEntry(int entry)
 void Game::UpdateSettings(const ShellInput& input, int w, int h)
 {
     float scale = static_cast<float>(h) / layoutHeight;
-    SetupStep step = StepSetup(setupIndex, settings, input, scale, w, h, MeasureText);
+    SetupStep step = StepSetup(setupPage, setupIndex, settings, input, scale, w, h, MeasureText);
+    if (step.volumeChanged) audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
@@ -615,9 +618,15 @@ void Game::Draw()
     EndDrawing();
 }
 
+// The command line's --full-resolution holds for its session whatever the setting.
+bool Game::KeepsFullResolution() const
+{
+    return fullResolution || settings.renderScale == RenderScale::FULL;
+}
+
 bool Game::DrawsScaledScene() const
 {
-    if (fullResolution) return false;
+    if (KeepsFullResolution()) return false;
     if (state != GameState::PLAYING && state != GameState::GAME_OVER) return false;
     return scaler.Scale() < 1.0f;
 }
@@ -649,7 +658,7 @@ void Game::RecreateScaledTargets(int width, int height)
 // where EndDrawing would present it and wait for the next 60 Hz slot.
 void Game::MeasureFrame(int w, int h)
 {
-    if (fullResolution) return;
+    if (KeepsFullResolution()) return;
     if (state != GameState::PLAYING && state != GameState::GAME_OVER) return;
     if (w != scalerWidth || h != scalerHeight) {
         // A new window size: judge it afresh from full size.
@@ -866,7 +875,7 @@ void Game::DrawSettings(float scale, int w, int h)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
     float t = static_cast<float>(GetTime());
-    SetupLayout s = ComputeSetupLayout(scale, w, h);
+    SetupLayout s = ComputeSetupLayout(scale, w, h, setupPage);
     int small = px(10);
 
     // Status bar and title
@@ -887,12 +896,17 @@ void Game::DrawSettings(float scale, int w, int h)
     DrawRectangleLines(s.panelX, s.panelY, s.panelWidth, s.panelHeight, WithAlpha(cyan, 80));
     DrawText("OPTION", s.panelX + px(20), s.headerY, small, bestText);
     DrawText("VALUE", right - px(110), s.headerY, small, bestText);
+    // Which page this is, under the panel's right edge.
+    const char* page = setupPage == 0 ? "PAGE 1/2" : "PAGE 2/2";
+    DrawText(page, right - MeasureText(page, small), s.panelY + s.panelHeight + px(6), small,
+             Color{0, 140, 170, 150});
     DrawLine(s.panelX + px(10), s.headerY + small + 2, right - px(10), s.headerY + small + 2,
              Color{0, 180, 200, 120});
 
     // Rows
     int size = s.rowSize;
-    for (int i = 0; i < setupRowCount; i++) {
+    for (int i = 0; i < s.rowCount; i++) {
+        SetupRow row = SetupRowAt(setupPage, i);
         int y = s.rowY[i];
         bool highlighted = (i == setupIndex);
         Color labelColor = highlighted ? cyan : Color{150, 180, 200, 220};
@@ -902,26 +916,25 @@ void Game::DrawSettings(float scale, int w, int h)
             DrawRectangleLines(box.x, box.y, box.width, box.height, highlightLine);
             DrawText(">", s.panelX + px(10), y, size, cyan);
         }
-        if (i == 0 || i == 1) {
-            bool on = (i == 0) ? settings.fullscreen : settings.invertMouseY;
-            const char* value = on ? "[ ON  ]" : "[ OFF ]";
-            DrawText(i == 0 ? "FULLSCREEN" : "INVERT MOUSE Y-AXIS", s.panelX + px(30), y, size,
-                     labelColor);
-            DrawText(value, right - MeasureText(value, size) - px(20), y, size,
-                     on ? onValue : offValue);
-        } else if (i == 2) {
-            DrawText("MOUSE SENSITIVITY", s.panelX + px(30), y, size, labelColor);
-            const char* value = TextFormat("%.2fx", settings.mouseSensitivity);
-            int vw = MeasureText(value, size);
-            SensitivityArrows arrows = ComputeSensitivityArrows(s, scale, vw, MeasureText(">", size));
-            DrawText(value, arrows.valueX, y, size, onValue);
-            if (highlighted) {
-                Color arrow = WithAlpha(cyan, ArrowAlpha(t));
-                DrawText("<", arrows.lowerX, y, size, arrow);
-                DrawText(">", arrows.raiseX, y, size, arrow);
-            }
-        } else {
-            DrawTextCentred("[ SAVE & EXIT ]", w / 2, y, size, highlighted ? cyan : offValue);
+        if (row == SetupRow::SAVE_AND_EXIT) {
+            DrawTextCentred(SetupRowLabel(row), w / 2, y, size, highlighted ? cyan : offValue);
+            continue;
+        }
+        DrawText(SetupRowLabel(row), s.panelX + px(30), y, size, labelColor);
+        char value[32];
+        SetupValueText(row, settings, value, sizeof value);
+        Color valueColor = SetupValueIsOn(row, settings) ? onValue : offValue;
+        if (!SetupRowHasArrows(row)) {
+            DrawText(value, right - MeasureText(value, size) - px(20), y, size, valueColor);
+            continue;
+        }
+        int vw = MeasureText(value, size);
+        SensitivityArrows arrows = ComputeSensitivityArrows(s, scale, vw, MeasureText(">", size));
+        DrawText(value, arrows.valueX, y, size, valueColor);
+        if (highlighted) {
+            Color arrow = WithAlpha(cyan, ArrowAlpha(t));
+            DrawText("<", arrows.lowerX, y, size, arrow);
+            DrawText(">", arrows.raiseX, y, size, arrow);
         }
     }
 

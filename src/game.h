@@ -120,6 +120,7 @@ private:
         int width;
         int height;
     };
+    bool KeepsFullResolution() const;
     bool DrawsScaledScene() const;
     SceneTargets ActiveTargets() const;
     void RecreateScaledTargets(int width, int height);
@@ -146,6 +147,7 @@ private:
     int sectors = 0;
     int bestSectors = 0;
     int menuIndex = 0;
+    int setupPage = 0;   // 0 the main page, 1 the extended one
     int setupIndex = 0;
     float speed = 0.2f;  // world units per frame
     RenderTexture2D sceneTarget = {};

@@ -77,6 +77,11 @@ bool ParseFloat(const char* text, float* out)
 
 }  // namespace
 
+int ClampVolume(int percent)
+{
+    return percent < 0 ? 0 : (percent > maxVolume ? maxVolume : percent);
+}
+
 void Settings::Load(const char* path)
 {
     FILE* file = std::fopen(path, "r");
@@ -90,6 +95,13 @@ void Settings::Load(const char* path)
         if ((text = ValueAfterKey(line, "fullscreen")) && ParseInt(text, &number)) fullscreen = number != 0;
         if ((text = ValueAfterKey(line, "invertMouseY")) && ParseInt(text, &number)) invertMouseY = number != 0;
         if ((text = ValueAfterKey(line, "mouseSensitivity")) && ParseFloat(text, &value)) mouseSensitivity = value;
+        if ((text = ValueAfterKey(line, "musicVolume")) && ParseInt(text, &number)) musicVolume = number;
+        if ((text = ValueAfterKey(line, "effectsVolume")) && ParseInt(text, &number)) effectsVolume = number;
+        if ((text = ValueAfterKey(line, "reducedFlashing")) && ParseInt(text, &number)) reducedFlashing = number != 0;
+        if ((text = ValueAfterKey(line, "renderScale")) && ParseInt(text, &number)) {
+            renderScale = number >= static_cast<int>(RenderScale::FULL) ? RenderScale::FULL : RenderScale::AUTO;
+        }
+        if ((text = ValueAfterKey(line, "ghost")) && ParseInt(text, &number)) ghost = number != 0;
     }
     std::fclose(file);
 
@@ -97,13 +109,20 @@ void Settings::Load(const char* path)
     if (std::isnan(mouseSensitivity)) mouseSensitivity = defaultSensitivity;
     if (mouseSensitivity < minSensitivity) mouseSensitivity = minSensitivity;
     if (mouseSensitivity > maxSensitivity) mouseSensitivity = maxSensitivity;
+    musicVolume = ClampVolume(musicVolume);
+    effectsVolume = ClampVolume(effectsVolume);
 }
 
 void Settings::Save(const char* path) const
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "fullscreen=%d\ninvertMouseY=%d\nmouseSensitivity=%.2f\n",
-                  fullscreen ? 1 : 0, invertMouseY ? 1 : 0, static_cast<double>(mouseSensitivity));
+    // The first three lines are the ones every version wrote; older builds skip the rest.
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "fullscreen=%d\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
+                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\n",
+                  fullscreen ? 1 : 0, invertMouseY ? 1 : 0, static_cast<double>(mouseSensitivity),
+                  ClampVolume(musicVolume), ClampVolume(effectsVolume), reducedFlashing ? 1 : 0,
+                  static_cast<int>(renderScale), ghost ? 1 : 0);
     ReportSave(path, WriteFileAtomically(path, text));
 }
 

@@ -87,7 +87,84 @@ PixelBox MenuEntryBox(float scale, int w, int h, int entry, int labelWidth)
     return box;
 }
 
-SetupLayout ComputeSetupLayout(float scale, int w, int h)
+namespace {
+constexpr SetupRow mainPageRows[] = {SetupRow::FULLSCREEN, SetupRow::INVERT_MOUSE_Y, SetupRow::MOUSE_SENSITIVITY,
+                                     SetupRow::EXTENDED_SETUP, SetupRow::SAVE_AND_EXIT};
+constexpr SetupRow extendedPageRows[] = {SetupRow::MUSIC_VOLUME,     SetupRow::EFFECTS_VOLUME,
+                                         SetupRow::REDUCED_FLASHING, SetupRow::RENDER_SCALE,
+                                         SetupRow::GHOST_SHIP,       SetupRow::MAIN_SETUP,
+                                         SetupRow::SAVE_AND_EXIT};
+static_assert(sizeof extendedPageRows / sizeof extendedPageRows[0] <= maxSetupRows, "rows fit the layout");
+}  // namespace
+
+int SetupRowCount(int page)
+{
+    if (page == 1) return static_cast<int>(sizeof extendedPageRows / sizeof extendedPageRows[0]);
+    return static_cast<int>(sizeof mainPageRows / sizeof mainPageRows[0]);
+}
+
+SetupRow SetupRowAt(int page, int index)
+{
+    if (index < 0 || index >= SetupRowCount(page)) return SetupRow::SAVE_AND_EXIT;
+    return page == 1 ? extendedPageRows[index] : mainPageRows[index];
+}
+
+const char* SetupRowLabel(SetupRow row)
+{
+    switch (row) {
+    case SetupRow::FULLSCREEN: return "FULLSCREEN";
+    case SetupRow::INVERT_MOUSE_Y: return "INVERT MOUSE Y-AXIS";
+    case SetupRow::MOUSE_SENSITIVITY: return "MOUSE SENSITIVITY";
+    case SetupRow::EXTENDED_SETUP: return "EXTENDED SETUP";
+    case SetupRow::SAVE_AND_EXIT: return "[ SAVE & EXIT ]";
+    case SetupRow::MUSIC_VOLUME: return "MUSIC VOLUME";
+    case SetupRow::EFFECTS_VOLUME: return "EFFECTS VOLUME";
+    case SetupRow::REDUCED_FLASHING: return "REDUCED FLASHING";
+    case SetupRow::RENDER_SCALE: return "RENDER SCALE";
+    case SetupRow::GHOST_SHIP: return "GHOST SHIP";
+    case SetupRow::MAIN_SETUP: return "MAIN SETUP";
+    }
+    return "";
+}
+
+bool SetupRowHasArrows(SetupRow row)
+{
+    return row == SetupRow::MOUSE_SENSITIVITY || row == SetupRow::MUSIC_VOLUME || row == SetupRow::EFFECTS_VOLUME;
+}
+
+bool SetupValueIsOn(SetupRow row, const Settings& settings)
+{
+    switch (row) {
+    case SetupRow::FULLSCREEN: return settings.fullscreen;
+    case SetupRow::INVERT_MOUSE_Y: return settings.invertMouseY;
+    case SetupRow::REDUCED_FLASHING: return settings.reducedFlashing;
+    case SetupRow::GHOST_SHIP: return settings.ghost;
+    case SetupRow::SAVE_AND_EXIT: return false;
+    default: return true;  // values and choices are always shown bright
+    }
+}
+
+const char* SetupValueText(SetupRow row, const Settings& settings, char* buffer, int size)
+{
+    size_t n = static_cast<size_t>(size);
+    switch (row) {
+    case SetupRow::MOUSE_SENSITIVITY:
+        snprintf(buffer, n, "%.2fx", static_cast<double>(settings.mouseSensitivity));
+        break;
+    case SetupRow::MUSIC_VOLUME: snprintf(buffer, n, "%d%%", settings.musicVolume); break;
+    case SetupRow::EFFECTS_VOLUME: snprintf(buffer, n, "%d%%", settings.effectsVolume); break;
+    case SetupRow::RENDER_SCALE:
+        snprintf(buffer, n, "%s", settings.renderScale == RenderScale::FULL ? "[ FULL ]" : "[ AUTO ]");
+        break;
+    case SetupRow::EXTENDED_SETUP: snprintf(buffer, n, ">>"); break;
+    case SetupRow::MAIN_SETUP: snprintf(buffer, n, "<<"); break;
+    case SetupRow::SAVE_AND_EXIT: snprintf(buffer, n, "%s", ""); break;
+    default: snprintf(buffer, n, "%s", SetupValueIsOn(row, settings) ? "[ ON  ]" : "[ OFF ]"); break;
+    }
+    return buffer;
+}
+
+SetupLayout ComputeSetupLayout(float scale, int w, int h, int page)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
     SetupLayout s;
@@ -97,12 +174,13 @@ SetupLayout ComputeSetupLayout(float scale, int w, int h)
     s.panelWidth = static_cast<int>(static_cast<float>(w) * 0.55f);
     s.panelX = w / 2 - s.panelWidth / 2;
     s.panelY = s.ruleY + px(30);
-    s.panelHeight = px(20) + 4 * px(16) + 5 * px(14);
+    s.rowCount = SetupRowCount(page);
+    s.panelHeight = px(20) + s.rowCount * px(16) + (s.rowCount + 1) * px(14);
     s.headerY = s.panelY + px(8);
     s.rowPitch = px(16) + px(14);
     s.rowSize = px(16);
     int firstRow = s.headerY + px(10) + px(14);
-    for (int i = 0; i < setupRowCount; i++) {
+    for (int i = 0; i < s.rowCount; i++) {
         s.rowY[i] = firstRow + i * s.rowPitch;
         s.rowBox[i].x = s.panelX + px(6);
         s.rowBox[i].y = s.rowY[i] - px(4);
@@ -205,71 +283,98 @@ MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, i
     return step;
 }
 
-SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input, float scale,
-                    int w, int h, TextWidthFn measure)
+SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const ShellInput& input,
+                    float scale, int w, int h, TextWidthFn measure)
 {
     SetupStep step;
-    auto lower = [&settings, &step]() {
-        settings.mouseSensitivity = fmaxf(settings.mouseSensitivity - sensitivityStep, sensitivityMin);
+    // A step of a row with arrows, down (-1) or up (+1); each is one select sound, also
+    // at the limits.
+    auto stepValue = [&settings, &step](SetupRow row, int direction) {
+        if (row == SetupRow::MOUSE_SENSITIVITY) {
+            float next = settings.mouseSensitivity + static_cast<float>(direction) * sensitivityStep;
+            settings.mouseSensitivity = fminf(fmaxf(next, sensitivityMin), sensitivityMax);
+        } else {
+            int& volume = row == SetupRow::MUSIC_VOLUME ? settings.musicVolume : settings.effectsVolume;
+            volume = ClampVolume(volume + direction * volumeStep);
+            step.volumeChanged = true;
+        }
         step.selectSounds++;
     };
-    auto raise = [&settings, &step]() {
-        settings.mouseSensitivity = fminf(settings.mouseSensitivity + sensitivityStep, sensitivityMax);
-        step.selectSounds++;
-    };
-    auto toggleFullscreen = [&settings, &step]() {
-        settings.fullscreen = !settings.fullscreen;
-        step.fullscreenChanged = !step.fullscreenChanged;
+    // Every other row does its one thing, with the confirm sound.
+    auto activate = [&](SetupRow row) {
+        step.confirmSounds++;
+        switch (row) {
+        case SetupRow::FULLSCREEN:
+            settings.fullscreen = !settings.fullscreen;
+            step.fullscreenChanged = !step.fullscreenChanged;
+            break;
+        case SetupRow::INVERT_MOUSE_Y: settings.invertMouseY = !settings.invertMouseY; break;
+        case SetupRow::REDUCED_FLASHING: settings.reducedFlashing = !settings.reducedFlashing; break;
+        case SetupRow::RENDER_SCALE:
+            settings.renderScale =
+                settings.renderScale == RenderScale::FULL ? RenderScale::AUTO : RenderScale::FULL;
+            break;
+        case SetupRow::GHOST_SHIP: settings.ghost = !settings.ghost; break;
+        case SetupRow::EXTENDED_SETUP:
+            setupPage = 1;
+            setupIndex = 0;
+            break;
+        case SetupRow::MAIN_SETUP:
+            // Back onto the row that led here.
+            setupPage = 0;
+            setupIndex = 3;
+            break;
+        case SetupRow::SAVE_AND_EXIT: step.leave = true; break;
+        default: break;
+        }
     };
 
-    step.selectSounds += StepHighlight(setupIndex, setupRowCount, input);
+    if (setupPage < 0 || setupPage >= setupPageCount) setupPage = 0;
+    step.selectSounds += StepHighlight(setupIndex, SetupRowCount(setupPage), input);
 
-    if (setupIndex == 2) {
+    SetupRow row = SetupRowAt(setupPage, setupIndex);
+    int pageBefore = setupPage;
+    if (SetupRowHasArrows(row)) {
+        // Enter and Space do nothing on these rows.
         if (input.left) {
-            lower();
+            stepValue(row, -1);
         } else if (input.right) {
-            raise();
+            stepValue(row, +1);
         }
     } else if (input.activate || input.left || input.right) {
-        step.confirmSounds++;
-        if (setupIndex == 0) toggleFullscreen();
-        if (setupIndex == 1) settings.invertMouseY = !settings.invertMouseY;
-        if (setupIndex == 3) step.leave = true;
+        activate(row);
     }
 
-    SetupLayout layout = ComputeSetupLayout(scale, w, h);
-    for (int i = 0; i < setupRowCount; i++) {
+    // The pointer is read on the page the frame ends on; a key that just turned the
+    // page leaves the pointer for the next frame.
+    SetupLayout layout = ComputeSetupLayout(scale, w, h, setupPage);
+    for (int i = 0; i < layout.rowCount && setupPage == pageBefore; i++) {
         if (!BoxHolds(layout.rowBox[i], input.mouse)) continue;
         int before = setupIndex;
         setupIndex = i;
+        SetupRow hovered = SetupRowAt(setupPage, i);
         if (input.click) {
-            if (i == 0) {
-                step.confirmSounds++;
-                toggleFullscreen();
-            } else if (i == 1) {
-                step.confirmSounds++;
-                settings.invertMouseY = !settings.invertMouseY;
-            } else if (i == 2) {
+            if (SetupRowHasArrows(hovered)) {
                 char value[32];
-                snprintf(value, sizeof value, "%.2fx", settings.mouseSensitivity);
+                SetupValueText(hovered, settings, value, sizeof value);
                 SensitivityArrows arrows = ComputeSensitivityArrows(
                     layout, scale, measure(value, layout.rowSize), measure(">", layout.rowSize));
                 float x = input.mouse.x;
                 if (x >= arrows.lowerX && x < arrows.lowerX + arrows.spanWidth) {
-                    lower();
+                    stepValue(hovered, -1);
                 } else if (x >= arrows.raiseX && x < arrows.raiseX + arrows.spanWidth) {
-                    raise();
+                    stepValue(hovered, +1);
                 }
             } else {
-                step.confirmSounds++;
-                step.leave = true;
+                activate(hovered);
             }
         }
-        if (setupIndex != before) step.selectSounds++;
+        // A click that turned the page has put the highlight on the new page's row.
+        if (setupPage == pageBefore && setupIndex != before) step.selectSounds++;
         break;
     }
 
-    // Escape keeps what is shown, exactly like "[ SAVE & EXIT ]".
+    // Escape keeps what is shown, exactly like "[ SAVE & EXIT ]", on either page.
     if (input.back) step.leave = true;
     return step;
 }

@@ -27,7 +27,36 @@ struct PixelBox {
 bool BoxHolds(PixelBox box, Vector2 point);
 
 constexpr int menuEntryCount = 3;
-constexpr int setupRowCount = 4;
+
+// The setup screen's rows, on two pages. The main page keeps the first three rows
+// where they always were and ends with "[ SAVE & EXIT ]"; the extended page holds
+// the rest and ends with it too.
+enum class SetupRow {
+    FULLSCREEN,
+    INVERT_MOUSE_Y,
+    MOUSE_SENSITIVITY,
+    EXTENDED_SETUP,  // opens the extended page
+    SAVE_AND_EXIT,
+    MUSIC_VOLUME,
+    EFFECTS_VOLUME,
+    REDUCED_FLASHING,
+    RENDER_SCALE,
+    GHOST_SHIP,
+    MAIN_SETUP,      // back to the main page
+};
+constexpr int setupPageCount = 2;
+constexpr int maxSetupRows = 7;
+int SetupRowCount(int page);
+SetupRow SetupRowAt(int page, int index);
+// The row's label as drawn; "[ SAVE & EXIT ]" is drawn centred, the others left.
+const char* SetupRowLabel(SetupRow row);
+// Rows whose value steps with Left/Right and the "<" and ">" arrows.
+bool SetupRowHasArrows(SetupRow row);
+// The value column's text of a row, written into buffer ("[ ON  ]", "1.00x", "50%").
+// Empty for "[ SAVE & EXIT ]".
+const char* SetupValueText(SetupRow row, const Settings& settings, char* buffer, int size);
+// Whether the value is drawn in the colour of a setting that is on.
+bool SetupValueIsOn(SetupRow row, const Settings& settings);
 
 struct MenuLayout {
     int barHeight = 0;      // status bar
@@ -62,15 +91,18 @@ struct SetupLayout {
     int panelWidth = 0;
     int panelHeight = 0;
     int headerY = 0;
-    int rowY[setupRowCount] = {};
+    int rowCount = 0;
+    int rowY[maxSetupRows] = {};
     int rowPitch = 0;
     int rowSize = 0;  // font size of the rows
-    PixelBox rowBox[setupRowCount];  // highlight and mouse hit box of each row
+    PixelBox rowBox[maxSetupRows];  // highlight and mouse hit box of each row
     int footerY = 0;
 };
-SetupLayout ComputeSetupLayout(float scale, int w, int h);
+// The layout of a page; the panel grows with its rows, which keep one pitch.
+SetupLayout ComputeSetupLayout(float scale, int w, int h, int page = 0);
 
-// The sensitivity value and the click spans of its arrows, along the row.
+// The value of a stepped row (the sensitivity, a volume) and the click spans of its
+// arrows, along the row.
 struct SensitivityArrows {
     int valueX = 0;
     int lowerX = 0;   // "<" is drawn here, and its click span starts here
@@ -137,15 +169,18 @@ MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, i
                   TextWidthFn measure);
 
 // What a frame of the setup screen asks for. Settings are changed in place;
-// the window follows the fullscreen flag when fullscreenChanged.
+// the window follows the fullscreen flag when fullscreenChanged, the sound its
+// volumes when volumeChanged (before the frame's sounds play, so that a step is
+// heard at its new level).
 struct SetupStep {
     int selectSounds = 0;
     int confirmSounds = 0;
     bool fullscreenChanged = false;
+    bool volumeChanged = false;
     bool leave = false;  // save settings.cfg and go back to the menu
 };
-SetupStep StepSetup(int& setupIndex, Settings& settings, const ShellInput& input, float scale,
-                    int w, int h, TextWidthFn measure);
+SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const ShellInput& input,
+                    float scale, int w, int h, TextWidthFn measure);
 
 // ---------------------------------------------------------------------------
 // Gamepad. The first available pad (0 to 3) is read once per frame into a PadState;

@@ -41,7 +41,7 @@ menu_highlight() {
 setup_highlight() {
   local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
   shot "$f"
-  for i in 0 1 2 3; do
+  for i in 0 1 2 3 4; do
     level=$(cyan_level "$f" 200 $((158 + 30 * i)) 200 28)
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
   done
@@ -131,7 +131,7 @@ wait_for_size 800x450
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 0.3
 tap Up
-expect_setup 3 "Up wraps to SAVE & EXIT"
+expect_setup 4 "Up wraps to SAVE & EXIT"
 tap Down
 tap Down
 expect_setup 1 "Down wraps to the first row"
@@ -148,7 +148,7 @@ shot "$shots/setup_screen.png"
 [ ! -e "$dir/settings.cfg" ] || fail "settings.cfg written before leaving the setup screen"
 tap Escape
 sleep 0.3
-expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50'
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] \
   || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
 expect_menu 1 "back on the menu, the highlight stays on SETTINGS"

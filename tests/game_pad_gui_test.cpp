@@ -392,8 +392,9 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     // B saves and goes back, as Escape does.
     PadTap(GAMEPAD_BUTTON_RIGHT_FACE_RIGHT);
     ASSERT_EQ(probe.State(), GameState::MENU);
-    char expected[96];
-    snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n", invert ? 0 : 1,
+    char expected[192];
+    snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
+             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n", invert ? 0 : 1,
              start - 0.25f);
     EXPECT_EQ(ReadFile("settings.cfg"), expected);
     EXPECT_EQ(probe.MenuIndex(), 1);
@@ -406,7 +407,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_RIGHT);
     PadTap(GAMEPAD_BUTTON_MIDDLE_RIGHT);
     ASSERT_EQ(probe.State(), GameState::MENU);
-    snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n", invert ? 0 : 1,
+    snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
+             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n", invert ? 0 : 1,
              start);
     EXPECT_EQ(ReadFile("settings.cfg"), expected);
 

@@ -135,10 +135,10 @@ TEST(SetupLayout, StartWindowPositions)
     EXPECT_EQ(s.panelX, 180);
     EXPECT_EQ(s.panelY, 130);
     EXPECT_EQ(s.panelWidth, 440);
-    EXPECT_EQ(s.panelHeight, 154);
+    EXPECT_EQ(s.panelHeight, 184);  // five rows
     EXPECT_EQ(s.headerY, 138);
-    const int rows[4] = {162, 192, 222, 252};
-    for (int i = 0; i < 4; i++) {
+    const int rows[5] = {162, 192, 222, 252, 282};
+    for (int i = 0; i < 5; i++) {
         EXPECT_EQ(s.rowY[i], rows[i]) << "row " << i;
         EXPECT_EQ(s.rowBox[i].x, 186);
         EXPECT_EQ(s.rowBox[i].y, rows[i] - 4);
@@ -155,16 +155,81 @@ TEST(SetupLayout, ScalesWithHeightAtHd)
     EXPECT_EQ(s.panelX, 288);
     EXPECT_EQ(s.panelY, 206);
     EXPECT_EQ(s.panelWidth, 704);
-    EXPECT_EQ(s.panelHeight, 242);
+    EXPECT_EQ(s.panelHeight, 289);
     EXPECT_EQ(s.headerY, 218);
-    const int rows[4] = {256, 303, 350, 397};
-    for (int i = 0; i < 4; i++) {
+    const int rows[5] = {256, 303, 350, 397, 444};
+    for (int i = 0; i < 5; i++) {
         EXPECT_EQ(s.rowY[i], rows[i]) << "row " << i;
         EXPECT_EQ(s.rowBox[i].x, 297);
         EXPECT_EQ(s.rowBox[i].y, rows[i] - 6);
         EXPECT_EQ(s.rowBox[i].width, 685);
         EXPECT_EQ(s.rowBox[i].height, 44);
     }
+}
+
+TEST(SetupLayout, TheExtendedPageKeepsThePitchAndEndsAboveTheFooter)
+{
+    struct Case {
+        float scale;
+        int w;
+        int h;
+    } cases[] = {{1.0f, 800, 450}, {720.0f / 450.0f, 1280, 720}, {1080.0f / 450.0f, 1920, 1080}, {2.4f, 1920, 1200}};
+    for (const Case& c : cases) {
+        SetupLayout main = ComputeSetupLayout(c.scale, c.w, c.h, 0);
+        SetupLayout extended = ComputeSetupLayout(c.scale, c.w, c.h, 1);
+        ASSERT_EQ(extended.rowCount, 7);
+        for (int i = 0; i < main.rowCount; i++) EXPECT_EQ(extended.rowY[i], main.rowY[i]) << c.h << " row " << i;
+        EXPECT_EQ(extended.rowY[6] - extended.rowY[5], main.rowPitch);
+        int panelBottom = extended.panelY + extended.panelHeight;
+        EXPECT_GT(extended.rowBox[6].y + extended.rowBox[6].height, extended.rowY[6] + extended.rowSize);
+        EXPECT_LE(extended.rowBox[6].y + extended.rowBox[6].height, panelBottom);
+        // The page tag goes under the panel, a line above the footer's rule.
+        EXPECT_LT(panelBottom + ScaledPixels(6, c.scale) + ScaledPixels(10, c.scale), extended.footerY) << c.h;
+    }
+}
+
+TEST(SetupRows, PagesEndWithSaveAndExitAndKeepTheOldRows)
+{
+    EXPECT_EQ(SetupRowCount(0), 5);
+    EXPECT_EQ(SetupRowAt(0, 0), SetupRow::FULLSCREEN);
+    EXPECT_EQ(SetupRowAt(0, 1), SetupRow::INVERT_MOUSE_Y);
+    EXPECT_EQ(SetupRowAt(0, 2), SetupRow::MOUSE_SENSITIVITY);
+    EXPECT_EQ(SetupRowAt(0, 3), SetupRow::EXTENDED_SETUP);
+    EXPECT_EQ(SetupRowAt(0, 4), SetupRow::SAVE_AND_EXIT);
+    const SetupRow extended[] = {SetupRow::MUSIC_VOLUME,     SetupRow::EFFECTS_VOLUME, SetupRow::REDUCED_FLASHING,
+                                 SetupRow::RENDER_SCALE,     SetupRow::GHOST_SHIP,     SetupRow::MAIN_SETUP,
+                                 SetupRow::SAVE_AND_EXIT};
+    ASSERT_EQ(SetupRowCount(1), 7);
+    for (int i = 0; i < 7; i++) EXPECT_EQ(SetupRowAt(1, i), extended[i]) << i;
+    EXPECT_STREQ(SetupRowLabel(SetupRow::FULLSCREEN), "FULLSCREEN");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::INVERT_MOUSE_Y), "INVERT MOUSE Y-AXIS");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::MOUSE_SENSITIVITY), "MOUSE SENSITIVITY");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::SAVE_AND_EXIT), "[ SAVE & EXIT ]");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::GHOST_SHIP), "GHOST SHIP");
+}
+
+TEST(SetupRows, ValuesAsShown)
+{
+    Settings settings;
+    char text[32];
+    struct Case {
+        SetupRow row;
+        const char* text;
+    } defaults[] = {
+        {SetupRow::FULLSCREEN, "[ OFF ]"},     {SetupRow::INVERT_MOUSE_Y, "[ OFF ]"},
+        {SetupRow::MOUSE_SENSITIVITY, "1.00x"}, {SetupRow::MUSIC_VOLUME, "100%"},
+        {SetupRow::EFFECTS_VOLUME, "100%"},    {SetupRow::REDUCED_FLASHING, "[ OFF ]"},
+        {SetupRow::RENDER_SCALE, "[ AUTO ]"},  {SetupRow::GHOST_SHIP, "[ ON  ]"},
+    };
+    for (const Case& c : defaults) EXPECT_STREQ(SetupValueText(c.row, settings, text, sizeof text), c.text);
+    settings.musicVolume = 0;
+    settings.effectsVolume = 50;
+    settings.renderScale = RenderScale::FULL;
+    settings.reducedFlashing = true;
+    EXPECT_STREQ(SetupValueText(SetupRow::MUSIC_VOLUME, settings, text, sizeof text), "0%");
+    EXPECT_STREQ(SetupValueText(SetupRow::EFFECTS_VOLUME, settings, text, sizeof text), "50%");
+    EXPECT_STREQ(SetupValueText(SetupRow::RENDER_SCALE, settings, text, sizeof text), "[ FULL ]");
+    EXPECT_STREQ(SetupValueText(SetupRow::REDUCED_FLASHING, settings, text, sizeof text), "[ ON  ]");
 }
 
 TEST(SetupLayout, SensitivityArrowsFrameTheValue)
@@ -389,10 +454,12 @@ template <size_t N>
 void CheckSetupCases(const SetupCase (&cases)[N])
 {
     for (const SetupCase& c : cases) {
+        int page = 0;
         int row = c.startRow;
         Settings settings;
         settings.mouseSensitivity = c.startSensitivity;
-        SetupStep step = StepSetup(row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        SetupStep step = StepSetup(page, row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(page, 0) << c.what;
         EXPECT_EQ(row, c.endRow) << c.what;
         EXPECT_FLOAT_EQ(settings.mouseSensitivity, c.endSensitivity) << c.what;
         EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.what;
@@ -427,8 +494,8 @@ TEST(SetupNavigation, KeysByRow)
     const ShellInput enter = Keys(false, false, false, false, true, false);
     const ShellInput esc = Keys(false, false, false, false, false, true);
     const SetupCase cases[] = {
-        {"up from the top wraps", 0, 1.0f, up, 3, 1.0f, false, false, false, 1, 0},
-        {"down from the bottom wraps", 3, 1.0f, down, 0, 1.0f, false, false, false, 1, 0},
+        {"up from the top wraps", 0, 1.0f, up, 4, 1.0f, false, false, false, 1, 0},
+        {"down from the bottom wraps", 4, 1.0f, down, 0, 1.0f, false, false, false, 1, 0},
         {"right raises", 2, 1.0f, right, 2, 1.25f, false, false, false, 1, 0},
         {"left lowers", 2, 1.0f, left, 2, 0.75f, false, false, false, 1, 0},
         {"right at the ceiling", 2, 2.5f, right, 2, 2.5f, false, false, false, 1, 0},
@@ -437,8 +504,8 @@ TEST(SetupNavigation, KeysByRow)
         {"enter toggles fullscreen", 0, 1.0f, enter, 0, 1.0f, true, false, false, 0, 1},
         {"left toggles fullscreen too", 0, 1.0f, left, 0, 1.0f, true, false, false, 0, 1},
         {"right flips the mouse axis", 1, 1.0f, right, 1, 1.0f, false, true, false, 0, 1},
-        {"enter on save and exit", 3, 1.0f, enter, 3, 1.0f, false, false, true, 0, 1},
-        {"right on save and exit", 3, 1.0f, right, 3, 1.0f, false, false, true, 0, 1},
+        {"enter on save and exit", 4, 1.0f, enter, 4, 1.0f, false, false, true, 0, 1},
+        {"right on save and exit", 4, 1.0f, right, 4, 1.0f, false, false, true, 0, 1},
         {"escape leaves from any row", 1, 1.0f, esc, 1, 1.0f, false, false, true, 0, 0},
         {"down then right on the new row", 1, 1.0f, Keys(false, true, false, true, false, false), 2,
          1.25f, false, false, false, 2, 0},
@@ -479,16 +546,117 @@ TEST(SetupNavigation, MouseOnRowsAndArrows)
          click(static_cast<float>(a.raiseX + 2), rowY), 2, 2.5f, false, false, false, 1, 0},
         {"click on the sensitivity label", 2, 1.0f, click(300.0f, rowY), 2, 1.0f, false, false, false,
          0, 0},
-        {"click on save and exit", 0, 1.0f, click(300.0f, static_cast<float>(s.rowY[3])), 3, 1.0f,
+        {"click on save and exit", 0, 1.0f, click(300.0f, static_cast<float>(s.rowY[4])), 4, 1.0f,
          false, false, true, 1, 1},
         {"left of the rows", 0, 1.0f, click(185.0f, rowY), 0, 1.0f, false, false, false, 0, 0},
         {"right of the rows", 0, 1.0f, click(614.0f, rowY), 0, 1.0f, false, false, false, 0, 0},
-        {"below the rows", 0, 1.0f, hover(300.0f, 280.0f), 0, 1.0f, false, false, false, 0, 0},
+        {"below the rows", 0, 1.0f, hover(300.0f, 310.0f), 0, 1.0f, false, false, false, 0, 0},
         {"hover holds the highlight against the keys", 2, 1.0f,
          [&] { ShellInput in = hover(300.0f, rowY); in.down = true; return in; }(), 2, 1.0f, false,
          false, false, 2, 0},
     };
     CheckSetupCases(cases);
+}
+
+TEST(SetupNavigation, TheExtendedPage)
+{
+    SetupLayout main = ComputeSetupLayout(1.0f, 800, 450, 0);
+    SetupLayout extended = ComputeSetupLayout(1.0f, 800, 450, 1);
+    // With the fake font "50%" is 24 wide, so its arrows sit around 556.
+    SensitivityArrows fifty =
+        ComputeSensitivityArrows(extended, 1.0f, FakeMeasure("50%", 16), FakeMeasure(">", 16));
+    auto at = [](float x, int y, bool click) {
+        ShellInput in;
+        in.mouse = Vector2{x, static_cast<float>(y)};
+        in.click = click;
+        return in;
+    };
+    const ShellInput up = Keys(true, false, false, false, false, false);
+    const ShellInput left = Keys(false, false, true, false, false, false);
+    const ShellInput right = Keys(false, false, false, true, false, false);
+    const ShellInput enter = Keys(false, false, false, false, true, false);
+    struct Case {
+        const char* what;
+        int startPage;
+        int startRow;
+        ShellInput input;
+        int endPage;
+        int endRow;
+        int music;
+        int effects;
+        bool reduced;
+        RenderScale scale;
+        bool ghost;
+        bool volumeChanged;
+        bool leave;
+        int selectSounds;
+        int confirmSounds;
+    } cases[] = {
+        {"enter opens the extended page", 0, 3, enter, 1, 0, 50, 50, false, RenderScale::AUTO, true, false, false, 0, 1},
+        {"a click opens it too", 0, 0, at(300.0f, main.rowY[3], true), 1, 0, 50, 50, false, RenderScale::AUTO, true,
+         false, false, 0, 1},
+        {"main setup goes back onto its row", 1, 5, right, 0, 3, 50, 50, false, RenderScale::AUTO, true, false,
+         false, 0, 1},
+        {"up from the top wraps to save and exit", 1, 0, up, 1, 6, 50, 50, false, RenderScale::AUTO, true, false,
+         false, 1, 0},
+        {"save and exit on this page", 1, 6, enter, 1, 6, 50, 50, false, RenderScale::AUTO, true, false, true, 0, 1},
+        {"right raises the music", 1, 0, right, 1, 0, 60, 50, false, RenderScale::AUTO, true, true, false, 1, 0},
+        {"left lowers the effects", 1, 1, left, 1, 1, 50, 40, false, RenderScale::AUTO, true, true, false, 1, 0},
+        {"enter on a volume does nothing", 1, 1, enter, 1, 1, 50, 50, false, RenderScale::AUTO, true, false, false,
+         0, 0},
+        {"click on < of the music", 1, 0, at(static_cast<float>(fifty.lowerX), extended.rowY[0], true), 1, 0, 40, 50,
+         false, RenderScale::AUTO, true, true, false, 1, 0},
+        {"click on > of the effects, from another row", 1, 0,
+         at(static_cast<float>(fifty.raiseX), extended.rowY[1], true), 1, 1, 50, 60, false, RenderScale::AUTO, true,
+         true, false, 2, 0},
+        {"enter turns reduced flashing on", 1, 2, enter, 1, 2, 50, 50, true, RenderScale::AUTO, true, false, false,
+         0, 1},
+        {"left switches the render scale", 1, 3, left, 1, 3, 50, 50, false, RenderScale::FULL, true, false, false,
+         0, 1},
+        {"a click turns the ghost off", 1, 4, at(300.0f, extended.rowY[4], true), 1, 4, 50, 50, false,
+         RenderScale::AUTO, false, false, false, 0, 1},
+        {"escape saves from this page too", 1, 2, Keys(false, false, false, false, false, true), 1, 2, 50, 50, false,
+         RenderScale::AUTO, true, false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int page = c.startPage;
+        int row = c.startRow;
+        Settings settings;
+        settings.musicVolume = 50;
+        settings.effectsVolume = 50;
+        SetupStep step = StepSetup(page, row, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_EQ(page, c.endPage) << c.what;
+        EXPECT_EQ(row, c.endRow) << c.what;
+        EXPECT_EQ(settings.musicVolume, c.music) << c.what;
+        EXPECT_EQ(settings.effectsVolume, c.effects) << c.what;
+        EXPECT_EQ(settings.reducedFlashing, c.reduced) << c.what;
+        EXPECT_EQ(settings.renderScale, c.scale) << c.what;
+        EXPECT_EQ(settings.ghost, c.ghost) << c.what;
+        EXPECT_EQ(step.volumeChanged, c.volumeChanged) << c.what;
+        EXPECT_EQ(step.leave, c.leave) << c.what;
+        EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
+        EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
+        EXPECT_FALSE(settings.fullscreen) << c.what;
+    }
+}
+
+TEST(SetupNavigation, VolumesStopAtTheirLimits)
+{
+    struct Case {
+        int start;
+        bool raise;
+        int end;
+    } cases[] = {{100, true, 100}, {0, false, 0}, {90, true, 100}, {10, false, 0}, {55, true, 65}};
+    for (const Case& c : cases) {
+        int page = 1;
+        int row = 0;
+        Settings settings;
+        settings.musicVolume = c.start;
+        SetupStep step = StepSetup(page, row, settings, Keys(false, false, !c.raise, c.raise, false, false), 1.0f,
+                                   800, 450, FakeMeasure);
+        EXPECT_EQ(settings.musicVolume, c.end) << c.start;
+        EXPECT_EQ(step.selectSounds, 1) << "the limit still answers with the sound";
+    }
 }
 
 TEST(SetupNavigation, ArrowSpansFollowTheValueJustChangedByTheKeys)
@@ -498,12 +666,13 @@ TEST(SetupNavigation, ArrowSpansFollowTheValueJustChangedByTheKeys)
     Settings settings;
     settings.mouseSensitivity = 2.25f;
     SensitivityArrows a = ComputeSensitivityArrows(s, 1.0f, FakeMeasure("2.50x", 16), FakeMeasure(">", 16));
+    int page = 0;
     int row = 2;
     ShellInput in;
     in.right = true;
     in.click = true;
     in.mouse = Vector2{static_cast<float>(a.lowerX), static_cast<float>(s.rowY[2])};
-    SetupStep step = StepSetup(row, settings, in, 1.0f, 800, 450, FakeMeasure);
+    SetupStep step = StepSetup(page, row, settings, in, 1.0f, 800, 450, FakeMeasure);
     EXPECT_FLOAT_EQ(settings.mouseSensitivity, 2.25f);
     EXPECT_EQ(step.selectSounds, 2);
 }
@@ -511,13 +680,14 @@ TEST(SetupNavigation, ArrowSpansFollowTheValueJustChangedByTheKeys)
 TEST(SetupNavigation, TwoFullscreenTogglesInOneFrameCancel)
 {
     SetupLayout s = ComputeSetupLayout(1.0f, 800, 450);
+    int page = 0;
     int row = 0;
     Settings settings;
     ShellInput in;
     in.activate = true;
     in.click = true;
     in.mouse = Vector2{300.0f, static_cast<float>(s.rowY[0])};
-    SetupStep step = StepSetup(row, settings, in, 1.0f, 800, 450, FakeMeasure);
+    SetupStep step = StepSetup(page, row, settings, in, 1.0f, 800, 450, FakeMeasure);
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_FALSE(step.fullscreenChanged);
     EXPECT_EQ(step.confirmSounds, 2);
@@ -636,7 +806,7 @@ TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
         int row;
     } cases[] = {
         {"escape", Keys(false, false, false, false, false, true), 2},
-        {"save and exit", Keys(false, false, false, false, true, false), 3},
+        {"save and exit", Keys(false, false, false, false, true, false), 4},
     };
     for (const Case& c : cases) {
         unlink("settings.cfg");
@@ -651,7 +821,9 @@ TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
         probe.SetupIndex() = c.row;
         probe.Frame(c.leave);
         EXPECT_EQ(probe.State(), GameState::MENU) << c.what;
-        EXPECT_EQ(ReadFile("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n")
+        EXPECT_EQ(ReadFile("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n"
+                                            "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\n"
+                                            "ghost=1\n")
             << c.what;
     }
 }

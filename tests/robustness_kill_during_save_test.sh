@@ -60,7 +60,7 @@ EOF
 cc -shared -fPIC -O2 -o "$dir/killer.so" "$dir/killer.c" -ldl || fail "could not build the kill library"
 
 oldContent=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25'
-newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25'
+newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1'
 # The sanitizer runtime wants to come first among the libraries; the preloads
 # go before it on purpose.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"

@@ -146,6 +146,53 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false, 2.0f}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
+// The lines after the first three: volumes, flashing, render scale and the ghost.
+struct ComfortCase {
+    const char* name;
+    std::string file;
+    int musicVolume;
+    int effectsVolume;
+    bool reducedFlashing;
+    RenderScale renderScale;
+    bool ghost;
+};
+
+class ComfortLoad : public ::testing::TestWithParam<ComfortCase> {};
+
+TEST_P(ComfortLoad, ReadsValuesAndClampsThem)
+{
+    const ComfortCase& c = GetParam();
+    TempDir dir;
+    WriteText(dir.File("settings.cfg"), c.file);
+    Settings settings;
+    settings.Load(dir.File("settings.cfg").c_str());
+    EXPECT_EQ(settings.musicVolume, c.musicVolume);
+    EXPECT_EQ(settings.effectsVolume, c.effectsVolume);
+    EXPECT_EQ(settings.reducedFlashing, c.reducedFlashing);
+    EXPECT_EQ(settings.renderScale, c.renderScale);
+    EXPECT_EQ(settings.ghost, c.ghost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComfortLoad,
+    ::testing::Values(
+        // A file of the previous version plays as it did: full volume, flashing as
+        // designed, automatic scale, the ghost on.
+        ComfortCase{"PreviousVersion", "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\n", 100, 100, false,
+                    RenderScale::AUTO, true},
+        ComfortCase{"AsWritten",
+                    "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\nmusicVolume=50\neffectsVolume=0\n"
+                    "reducedFlashing=1\nrenderScale=1\nghost=0\n",
+                    50, 0, true, RenderScale::FULL, false},
+        ComfortCase{"VolumesClamped", "musicVolume=250\neffectsVolume=-40\n", 100, 0, false, RenderScale::AUTO, true},
+        ComfortCase{"ScaleClamped", "renderScale=7\n", 100, 100, false, RenderScale::FULL, true},
+        ComfortCase{"NegativeScaleIsAuto", "renderScale=-2\n", 100, 100, false, RenderScale::AUTO, true},
+        ComfortCase{"NonZeroIsTrue", "reducedFlashing=5\nghost=-1\n", 100, 100, true, RenderScale::AUTO, true},
+        ComfortCase{"NoNumber", "musicVolume=loud\nghost=off\n", 100, 100, false, RenderScale::AUTO, true},
+        ComfortCase{"IntOverflowIgnored", "musicVolume=99999999999999999999\neffectsVolume=30\n", 100, 30, false,
+                    RenderScale::AUTO, true}),
+    [](const ::testing::TestParamInfo<ComfortCase>& info) { return std::string(info.param.name); });
+
 TEST(SettingsLoadTest, MissingFileKeepsValuesWithoutClamping)
 {
     Settings settings;
@@ -156,15 +203,34 @@ TEST(SettingsLoadTest, MissingFileKeepsValuesWithoutClamping)
     EXPECT_FLOAT_EQ(settings.mouseSensitivity, 9.0f);
 }
 
-TEST(SettingsSaveTest, WritesExactlyThreeLines)
+TEST(SettingsSaveTest, WritesTheThreeOldLinesFirstThenTheNewOnes)
 {
     TempDir dir;
     Settings settings;
     settings.fullscreen = true;
     settings.mouseSensitivity = 0.75f;
     settings.Save(dir.File("settings.cfg").c_str());
-    EXPECT_EQ(ReadText(dir.File("settings.cfg")), "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n");
+    EXPECT_EQ(ReadText(dir.File("settings.cfg")),
+              "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n"
+              "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n");
     EXPECT_EQ(dir.EntryCount(), 1) << "no temporary file is left behind";
+
+    settings.musicVolume = 30;
+    settings.effectsVolume = 0;
+    settings.reducedFlashing = true;
+    settings.renderScale = RenderScale::FULL;
+    settings.ghost = false;
+    settings.Save(dir.File("settings.cfg").c_str());
+    EXPECT_EQ(ReadText(dir.File("settings.cfg")),
+              "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n"
+              "musicVolume=30\neffectsVolume=0\nreducedFlashing=1\nrenderScale=1\nghost=0\n");
+    Settings back;
+    back.Load(dir.File("settings.cfg").c_str());
+    EXPECT_EQ(back.musicVolume, 30);
+    EXPECT_EQ(back.effectsVolume, 0);
+    EXPECT_TRUE(back.reducedFlashing);
+    EXPECT_EQ(back.renderScale, RenderScale::FULL);
+    EXPECT_FALSE(back.ghost);
 }
 
 TEST(SettingsSaveTest, EverySensitivityStepSurvivesARoundTrip)
@@ -269,6 +335,11 @@ TEST(AtomicWriteTest, KilledWriterLeavesOldOrNewContent)
     }
 }
 
+// What a save of the default settings writes.
+const char* const defaultSettingsText =
+    "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n"
+    "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n";
+
 // The two files go through the same save; each case runs for both.
 struct SavedFile {
     const char* name;
@@ -277,7 +348,7 @@ struct SavedFile {
 };
 const SavedFile savedFiles[] = {
     {"settings.cfg", [](const char* path) { Settings().Save(path); },
-     "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n"},
+     defaultSettingsText},
     {"campaign_save.cfg", [](const char* path) { WriteBestScore(path, 17); }, "best_sectors=17\n"},
 };
 
@@ -362,7 +433,7 @@ TEST(SaveTargetTest, ChainsOfLinksEndAtTheRealFileAndLoopsGoNowhere)
     ASSERT_EQ(symlink(dir.File("b").c_str(), dir.File("settings.cfg").c_str()), 0);
     EXPECT_EQ(ResolveSaveTarget(dir.File("settings.cfg").c_str()), dir.File("real.cfg"));
     Settings().Save(dir.File("settings.cfg").c_str());
-    EXPECT_EQ(ReadText(dir.File("real.cfg")), "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n");
+    EXPECT_EQ(ReadText(dir.File("real.cfg")), defaultSettingsText);
     EXPECT_TRUE(IsLink(dir.File("b")) && IsLink(dir.File("settings.cfg")));
 
     ASSERT_EQ(symlink("loop2", dir.File("loop1").c_str()), 0);

@@ -282,11 +282,12 @@ TEST(PadMeanings, MenuSoundsAreTheKeys)
 
     // Right on the sensitivity row steps it with the select sound, as the key does.
     Settings settings;
+    int page = 0;
     int row = 2;
     ShellInput right;
     right.mouse = {5.0f, 5.0f};
     AddPadPresses(right, Pressing(&PadPresses::right), PadScreen::SETUP);
-    SetupStep step = StepSetup(row, settings, right, 1.0f, 800, 450, FakeMeasure);
+    SetupStep step = StepSetup(page, row, settings, right, 1.0f, 800, 450, FakeMeasure);
     EXPECT_EQ(step.selectSounds, 1);
     EXPECT_FLOAT_EQ(settings.mouseSensitivity, 1.25f);
 }
