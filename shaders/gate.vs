@@ -13,6 +13,10 @@ uniform vec3 cameraPos;
 uniform float fogEnabled;
 uniform float gateHue;
 uniform float passed;
+// 0 as designed; 1 for reduced flashing: a passed gate keeps its colour, and a plate
+// dims and thins as it comes close, so that neither its arrival nor its passing
+// changes the whole screen at once.
+uniform float softGlow;
 uniform int holeShape;   // 0 one rectangle, 1 one circle, 2 two rectangles
 uniform vec4 holeRect;
 uniform vec4 holeRect2;
@@ -59,15 +63,17 @@ void main()
 
     // A passed gate flashes towards white.
     vec3 neon = hsvToRgb(gateHue, 0.9, 1.0);
-    if (passed > 0.5) neon = neon + (vec3(1.0) - neon) * 0.35;
+    if (passed > 0.5) neon = neon + (vec3(1.0) - neon) * (0.35 * (1.0 - softGlow));
     float dz = abs(worldPos.z - cameraZ);
+    float near = smoothstep(1.0, 8.0, dz);
+    neon *= mix(1.0, 0.2 + 0.8 * near, softGlow);
     float fog = fogEnabled > 0.5 ? clamp(1.0 - exp(-0.0009 * dz * dz), 0.0, 1.0) : 0.0;
     vec3 fogColour = vec3(0.015, 0.01, 0.03) + hsvToRgb(gateHue, 0.55, 0.08);
     layerNeon = neon * (1.0 - fog);
     layerBase = hsvToRgb(gateHue, 0.6, 0.03) * (1.0 - fog);
     layerFogTint = fogColour * fog;
     layerGlowPulse = (0.6 + 0.4 * sin(time * 1.8)) * (0.9 + 0.1 * sin(time * 7.0 + worldPos.z * 0.3));
-    layerAlpha = 0.9 * (1.0 - 0.5 * fog);
+    layerAlpha = 0.9 * (1.0 - 0.5 * fog) * mix(1.0, 0.4 + 0.6 * near, softGlow);
 
     // The inverse of a turn and a move: undo the move, then turn back (transposed).
     vec3 eye = (cameraPos - matModel[3].xyz) * mat3(matModel);

@@ -16,6 +16,7 @@ uniform float cameraZ;
 uniform vec3 cameraPos;
 uniform vec3 cameraDir;
 uniform float fogEnabled;
+uniform float scanGain;  // 1 as designed, lower for reduced flashing
 uniform float behindHue;
 uniform float aheadHue;
 uniform float behindGateZ;
@@ -113,7 +114,7 @@ void main()
     float sweep2 = sweep * sweep;
     float sweep4 = sweep2 * sweep2;
     float sweep8 = sweep4 * sweep4;
-    float scan = sweep8 * sweep4 * sweep2 * 0.8;
+    float scan = sweep8 * sweep4 * sweep2 * (0.8 * scanGain);
     base += neon * scan * (0.7 + 0.6 * breath);
 
     // A spot light at the camera.

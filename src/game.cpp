@@ -245,6 +245,7 @@ bool Game::Init()
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
     compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
+    compositeBloomLimitLoc = GetShaderLocation(compositeShader, "bloomLimit");
     SetTargetFPS(60);
     return true;
 }
@@ -281,6 +282,7 @@ void Game::Update()
     bool windowLost = focusWatch.Step(IsWindowFocused(), IsWindowMinimized());
     input.interrupted = windowLost || (padWasConnected && !pad.connected);
     padWasConnected = pad.connected;
+    if (input.readout) showReadout = !showReadout;
     UpdateState(input, w, h);
 }
 
@@ -339,6 +341,7 @@ ShellInput Game::ReadShellInput()
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
     input.pause = IsKeyPressed(KEY_P);
+    input.readout = IsKeyPressed(KEY_F3);
     return input;
 }
 
@@ -443,6 +446,7 @@ void Game::ResetGame()
     state = GameState::PLAYING;
     audio.PlayGameMusic();
     DisableCursor();
+    firstRunHint.StartRun(bestSectors > 0);
 }
 
 void Game::UpdatePlaying(const ShellInput& input)
@@ -481,6 +485,7 @@ void Game::UpdatePlaying(const ShellInput& input)
     // However many gates a frame clears, the ship rolls once.
     if (sectors > before) player.TriggerBarrelRoll();
     gateManager.RemoveOldGates(camera.position.z);
+    firstRunHint.Step(FrameTime(), sectors > 0);
 
     if (state == GameState::GAME_OVER) {
         if (BeatsBestScore(sectors, bestSectors)) {
@@ -497,7 +502,7 @@ void Game::PauseRun()
 {
     paused = true;
     runClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
-    sceneClock.Pause(GetTime());
+    sceneClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
     audio.PauseGameMusic();
     EnableCursor();
 }
@@ -517,7 +522,7 @@ void Game::EndPause()
 {
     paused = false;
     runClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
-    sceneClock.Resume(GetTime());
+    sceneClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
 }
 
 void Game::UpdateGameplay(float advance)
@@ -548,7 +553,9 @@ float Game::ClockTime() const
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
 float Game::SceneTime() const
 {
-    return static_cast<float>(sceneClock.Read(GetTime()));
+    // Under a fixed frame time the shimmer keeps that pace too, so every frame looks
+    // as it would at 60 frames per second however long it took to draw.
+    return static_cast<float>(sceneClock.Read(fixedFrameTime > 0.0f ? fixedClock : GetTime()));
 }
 
 void Game::UpdateGameOver(const ShellInput& input)
@@ -569,10 +576,19 @@ void Game::UpdateGameOver(const ShellInput& input)
 
 void Game::Draw()
 {
+    DrawFrame();
+    EndDrawing();
+}
+
+// The whole frame on the window's back buffer, ready to be presented.
+void Game::DrawFrame()
+{
     int w = GetScreenWidth();
     int h = GetScreenHeight();
     float scale = static_cast<float>(h) / layoutHeight;
     drawStart = GetTime();
+    tunnel.SetSoftGlow(settings.reducedFlashing);
+    gateManager.SetSoftGlow(settings.reducedFlashing);
     if (DrawsScaledScene()) {
         RecreateScaledTargets(ScaledSize(w, scaler.Scale()), ScaledSize(h, scaler.Scale()));
     }
@@ -614,8 +630,9 @@ void Game::Draw()
     if (state == GameState::PLAYING && paused) DrawPause(scale, w, h);
     if (state == GameState::PLAYING && !paused) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
+    if (state == GameState::PLAYING) DrawFirstRunHint(scale, w, h);
+    if (showReadout) DrawReadout(scale, w, h);
     MeasureFrame(w, h);
-    EndDrawing();
 }
 
 // The command line's --full-resolution holds for its session whatever the setting.
@@ -697,7 +714,10 @@ void Game::ComposeFrame(int w, int h)
     RunBrightPass(targets);
     BeginBlendMode(BLEND_ADDITIVE);
     Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(sw / 4), -static_cast<float>(sh / 4)};
-    DrawTexturePro(targets.bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    // Without the one-pass shader the limit of reduced flashing is a dimmer bloom.
+    unsigned char bloomTint = static_cast<unsigned char>(255.0f * BloomLimit(settings.reducedFlashing));
+    DrawTexturePro(targets.bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f,
+                   Color{bloomTint, bloomTint, bloomTint, 255});
     EndBlendMode();
 }
 
@@ -731,6 +751,8 @@ void Game::DrawSceneWithBloom(const SceneTargets& targets, int w, int h)
     ClearBackground(BLACK);
     BeginShaderMode(compositeShader);
     SetShaderValueTexture(compositeShader, compositeBloomLoc, targets.bloom.texture);
+    float bloomLimit = BloomLimit(settings.reducedFlashing);
+    SetShaderValue(compositeShader, compositeBloomLimitLoc, &bloomLimit, SHADER_UNIFORM_FLOAT);
     // Every window pixel is written whole, so there is nothing to blend with.
     rlDisableColorBlend();
     DrawTexturePro(targets.scene.texture, sceneSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
@@ -985,4 +1007,47 @@ void Game::DrawPause(float scale, int w, int h)
     DrawTextCentred("PAUSED", w / 2, p.titleY, p.titleSize, cyan);
     DrawTextCentred("P / START TO RESUME \xC2\xB7 ESC FOR MENU", w / 2, p.hintY, p.hintSize,
                     Color{180, 180, 200, 220});
+}
+
+// How to steer, for a player who has not passed a gate yet: HUD text, unbloomed,
+// fading out after the first gate or a few seconds.
+void Game::DrawFirstRunHint(float scale, int w, int h)
+{
+    float alpha = firstRunHint.Alpha();
+    if (alpha <= 0.0f) return;
+    int steerSize = ScaledPixels(14, scale);
+    int goalSize = ScaledPixels(12, scale);
+    int goalY = h - ScaledPixels(48, scale);
+    int steerY = goalY - ScaledPixels(22, scale);
+    // A dark band under the text keeps it readable over the brightest tunnel.
+    int bandTop = steerY - ScaledPixels(8, scale);
+    DrawRectangle(0, bandTop, w, goalY + goalSize + ScaledPixels(8, scale) - bandTop,
+                  Color{0, 10, 16, static_cast<unsigned char>(170.0f * alpha)});
+    DrawTextCentred(hintSteerLine, w / 2, steerY, steerSize, WithAlpha(cyan, static_cast<int>(255.0f * alpha)));
+    DrawTextCentred(hintGoalLine, w / 2, goalY, goalSize, WithAlpha(bestText, static_cast<int>(200.0f * alpha)));
+}
+
+// F3: frames per second, frame time and the 3D scene's size, in the top right corner.
+void Game::DrawReadout(float scale, int w, int /*h*/)
+{
+    ReadoutValues values;
+    values.fps = GetFPS();
+    values.frameMilliseconds = GetFrameTime() * 1000.0f;
+    SceneTargets targets = ActiveTargets();
+    values.sceneWidth = targets.width;
+    values.sceneHeight = targets.height;
+    values.sceneScale = targetWidth > 0 ? static_cast<float>(targets.width) / static_cast<float>(targetWidth) : 1.0f;
+    ReadoutText text = FormatReadout(values);
+    int size = ScaledPixels(10, scale);
+    int pitch = size + ScaledPixels(4, scale);
+    int widest = 0;
+    for (int i = 0; i < text.lineCount; i++) widest = std::max(widest, MeasureText(text.lines[i], size));
+    int pad = ScaledPixels(6, scale);
+    int x = w - widest - ScaledPixels(16, scale);
+    int y = ScaledPixels(30, scale);
+    DrawRectangle(x - pad, y - pad, widest + 2 * pad, text.lineCount * pitch + 2 * pad - ScaledPixels(4, scale),
+                  Color{0, 20, 30, 200});
+    for (int i = 0; i < text.lineCount; i++) {
+        DrawText(text.lines[i], x, y + i * pitch, size, Color{120, 255, 180, 230});
+    }
 }

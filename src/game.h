@@ -16,6 +16,7 @@ enum class GameState : int32_t {
 };
 
 #include "audio.h"
+#include "comfort.h"
 #include "gate.h"
 #include "player.h"
 #include "resolution.h"
@@ -89,6 +90,7 @@ private:
     bool Init();
     void Update();
     void Draw();
+    void DrawFrame();
     void RecreateRenderTextures(int width, int height);
     void LoadBestScore();
     void SaveBestScore();
@@ -135,6 +137,8 @@ private:
     void DrawHUD(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
     void DrawPause(float scale, int w, int h);
+    void DrawFirstRunHint(float scale, int w, int h);
+    void DrawReadout(float scale, int w, int h);
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
@@ -162,6 +166,7 @@ private:
     // do to compare) the two passes run as they stand.
     Shader compositeShader = {};
     int compositeBloomLoc = -1;
+    int compositeBloomLimitLoc = -1;
     bool fuseComposite = true;
     // Dynamic resolution: the scene and its bloom during a run, drawn smaller when the
     // frames do not keep up with 60 per second at the window's size, and scaled up when
@@ -194,4 +199,8 @@ private:
     PausableClock runClock;    // over ClockTime's source
     PausableClock sceneClock;  // over the program clock
     int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
+
+    // Comfort: how to steer for a new player, and F3's frame-rate readout (not saved).
+    FirstRunHint firstRunHint;
+    bool showReadout = false;
 };

@@ -587,6 +587,7 @@ void GateManager::Init()
     cameraZLoc = GetShaderLocation(shader, "cameraZ");
     cameraPosLoc = GetShaderLocation(shader, "cameraPos");
     fogEnabledLoc = GetShaderLocation(shader, "fogEnabled");
+    softGlowLoc = GetShaderLocation(shader, "softGlow");
     matModelLoc = GetShaderLocation(shader, "matModel");
     asciiAtlasLoc = GetShaderLocation(shader, "asciiAtlas");
     // DrawMesh binds the material's diffuse map itself; pointing that map's sampler at
@@ -695,6 +696,7 @@ void GateManager::DrawAt(Camera3D camera, float t)
     SetShaderValue(shader, cameraZLoc, &camera.position.z, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, cameraPosLoc, &camera.position, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, fogEnabledLoc, &fogOn, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shader, softGlowLoc, &softGlow, SHADER_UNIFORM_FLOAT);
     // The glyph cells, with this frame's alert pulse.
     float cellTable[4 * glyphCellCount];
     FillGlyphCellTable(glyphCells, t, cellTable);

@@ -195,6 +195,8 @@ public:
                            GameState& state, int& sectors, float time);
     void GetBracketingHues(float cameraZ, float& behindHue, float& aheadHue,
                            float& behindZ, float& aheadZ) const;
+    // Reduced flashing: passed gates keep their colour and near plates dim.
+    void SetSoftGlow(bool on) { softGlow = on ? 1.0f : 0.0f; }
 
     std::vector<Gate*> gates;  // owned; nearest (largest z) first
     float nextSpawnZ = -35.0f;
@@ -212,6 +214,8 @@ public:
     int cameraZLoc = -1;
     int cameraPosLoc = -1;
     int fogEnabledLoc = -1;
+    int softGlowLoc = -1;
+    float softGlow = 0.0f;
     int matModelLoc = -1;
     int asciiAtlasLoc = -1;
     // The tunnel's glyph atlas, handed over by the game after Init. Not owned:

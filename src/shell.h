@@ -156,6 +156,7 @@ struct ShellInput {
     bool click = false;     // left mouse button
     Vector2 mouse = {-1.0f, -1.0f};
     bool pause = false;        // P, in a run: pauses or resumes
+    bool readout = false;      // F3, anywhere: the frame-rate readout on or off
     bool interrupted = false;  // the window lost the player, or the pad was unplugged
 };
 

@@ -242,6 +242,7 @@ void Tunnel::Init()
     cameraPosLoc = GetShaderLocation(shader, "cameraPos");
     cameraDirLoc = GetShaderLocation(shader, "cameraDir");
     fogEnabledLoc = GetShaderLocation(shader, "fogEnabled");
+    scanGainLoc = GetShaderLocation(shader, "scanGain");
     behindHueLoc = GetShaderLocation(shader, "behindHue");
     aheadHueLoc = GetShaderLocation(shader, "aheadHue");
     behindGateZLoc = GetShaderLocation(shader, "behindGateZ");
@@ -279,6 +280,7 @@ void Tunnel::DrawAt(Camera3D camera, float behindHue, float aheadHue, float behi
     SetShaderValue(shader, cameraPosLoc, &camera.position, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, cameraDirLoc, &dir, SHADER_UNIFORM_VEC3);
     SetShaderValue(shader, fogEnabledLoc, &fogEnabled, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shader, scanGainLoc, &scanGain, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, behindHueLoc, &behindHue, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, aheadHueLoc, &aheadHue, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, behindGateZLoc, &behindGateZ, SHADER_UNIFORM_FLOAT);

@@ -40,6 +40,10 @@ public:
     void Init();
     // Draws the tube for this frame; call inside BeginMode3D with the same camera.
     void Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ);
+    // Reduced flashing: the scan rings, which sweep wide bands of light past the
+    // camera, are drawn fainter.
+    void SetSoftGlow(bool on) { scanGain = on ? softScanGain : 1.0f; }
+    static constexpr float softScanGain = 0.3f;
     // Draw as at `time` seconds since start-up instead of the clock's reading.
     void DrawAt(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
                 float time);
@@ -101,6 +105,8 @@ private:
     int behindGateZLoc;
     int aheadGateZLoc;
     int asciiAtlasLoc;
+    int scanGainLoc = -1;
+    float scanGain = 1.0f;
     int farLocs[7];  // cameraZ, time, fogEnabled, behindHue, aheadHue, behindGateZ, aheadGateZ
     DustMote dust[dustCount];
     bool dustInitialized;

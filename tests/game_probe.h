@@ -13,6 +13,8 @@ struct GameProbe {
     void Init() { game.Init(); }
     void Update() { game.Update(); }
     void Draw() { game.Draw(); }
+    // The frame on the back buffer, not yet presented: read it, then EndDrawing.
+    void DrawFrame() { game.DrawFrame(); }
     // Every Update then lasts frameTime, and the gates' clock starts at 0.
     void FixClock(float frameTime)
     {

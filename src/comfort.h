@@ -1,0 +1,63 @@
+#pragma once
+// Player comfort: the first-run hint, the F3 readout and the limits of reduced
+// flashing, as pure logic the Game draws from.
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Reduced flashing
+
+// The most light the bloom may add to a colour channel (0 to 1). As designed the
+// bloom target cannot hold more than 1, so nothing is cut.
+float BloomLimit(bool reducedFlashing);
+
+// ---------------------------------------------------------------------------
+// First-run hint: how to steer, at the bottom of the first runs of a player who
+// has not yet passed a gate. It shows from the start of the run and fades out once
+// the first gate is passed or the run is hintSeconds old.
+
+class FirstRunHint {
+public:
+    static constexpr float hintSeconds = 8.0f;
+    static constexpr float fadeSeconds = 1.0f;
+
+    // A new run: shown while no run has passed a gate, that is without a best score
+    // and with no gate passed since the game started.
+    void StartRun(bool bestExists);
+    // One frame of the run: its length and whether a gate has been passed by now.
+    void Step(float frameTime, bool gatePassed);
+    // 0 hidden to 1 fully shown.
+    float Alpha() const;
+
+private:
+    bool shown = false;
+    bool gateEverPassed = false;
+    float runSeconds = 0.0f;
+    float endsAt = hintSeconds;  // when the fade starts
+};
+
+constexpr const char* hintSteerLine = "STEER : MOUSE  \xC2\xB7  WASD / ARROWS  \xC2\xB7  STICK";
+constexpr const char* hintGoalLine = "FLY THROUGH THE HOLES IN THE GATES";
+
+// ---------------------------------------------------------------------------
+// The F3 readout: frames per second, frame time, the 3D scene's scale and, on a
+// seeded run, the seed. Four lines at most.
+
+constexpr int readoutLineCount = 4;
+constexpr int readoutLineSize = 32;
+
+struct ReadoutValues {
+    int fps = 0;
+    float frameMilliseconds = 0.0f;
+    float sceneScale = 1.0f;  // of the window's size, each way
+    int sceneWidth = 0;
+    int sceneHeight = 0;
+    bool seeded = false;
+    uint64_t seed = 0;
+};
+
+struct ReadoutText {
+    int lineCount = 0;
+    char lines[readoutLineCount][readoutLineSize] = {};
+};
+ReadoutText FormatReadout(const ReadoutValues& values);
