@@ -1048,6 +1048,6 @@ void Game::DrawReadout(float scale, int w, int /*h*/)
     DrawRectangle(x - pad, y - pad, widest + 2 * pad, text.lineCount * pitch + 2 * pad - ScaledPixels(4, scale),
                   Color{0, 20, 30, 200});
     for (int i = 0; i < text.lineCount; i++) {
-        DrawText(text.lines[i], x, y + i * pitch, size, Color{120, 255, 180, 230});
+        DrawText(text.lines[i], x, y + i * pitch, size, Color{120, 255, 180, 255});
     }
 }
