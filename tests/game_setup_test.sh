@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The setup screen's extended page in the real game, by real keys and clicks:
+# opened from EXTENDED SETUP, every new row changed (the volumes by keys and by
+# their ">" arrow, the switches by Enter, Right and a click), MAIN SETUP back to
+# the first page, the same page in fullscreen, and settings.cfg as Escape writes
+# it. The game starts from a settings.cfg of the previous version (three lines),
+# whose values it keeps; a second start reads the new lines back. Screenshots of
+# both pages go to $DAZO_BINARY_DIR/screenshots for the README.
+set -euo pipefail
+source "$(dirname "$0")/lib/gui.sh"
+
+shots="$DAZO_BINARY_DIR/screenshots"
+mkdir -p "$shots"
+dir=$(mktemp -d)
+gamePid=""
+trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+
+shot() { import -window "$gameWindow" "$1"; }
+tap() { press "$1" 150; sleep 0.05; }
+click_at() { # X Y
+  xdotool mousemove --window "$gameWindow" "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.2
+}
+park_mouse() { xdotool mousemove --window "$gameWindow" 5 440; sleep 0.3; }
+window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
+wait_for_size() { # WxH
+  for _ in $(seq 1 50); do
+    [ "$(window_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window is $(window_size), expected $1"
+}
+cyan_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b-r' -format '%[fx:int(1000*mean)]' info:
+}
+# Which of ROWS setup rows is highlighted at 800 x 450: the most cyan row box.
+setup_highlight() { # ROWS
+  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
+  shot "$f"
+  for i in $(seq 0 $(($1 - 1))); do
+    level=$(cyan_level "$f" 200 $((158 + 30 * i)) 200 28)
+    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
+  done
+  echo "$best"
+}
+expect_setup() { # ROWS ROW WHAT
+  local got
+  got=$(setup_highlight "$1")
+  [ "$got" = "$2" ] || fail "$3: setup highlight on row $got of $1, expected $2"
+}
+
+# settings.cfg as the previous version wrote it.
+printf 'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\n' >"$dir/settings.cfg"
+start_game "$dir"
+park_mouse
+tap Down
+tap Return
+expect_setup 5 0 "the setup screen opens on its first row"
+shot "$shots/setup_screen.png"
+
+# EXTENDED SETUP (row 3, y 248 to 276) by a click; the pointer then rests on the
+# new page's row 3 until it is moved away.
+click_at 300 262
+park_mouse
+expect_setup 7 3 "the click opened the extended page under the pointer"
+tap Up
+tap Up
+tap Up
+expect_setup 7 0 "Up to MUSIC VOLUME"
+tap Left
+tap Left
+tap Left           # music 70 %
+tap Down
+for _ in 1 2 3 4 5; do tap Left; done   # effects 50 %
+click_at 592 200   # ">" sits 8 pixels right of the value, which ends at 580: 60 %
+park_mouse
+expect_setup 7 1 "the arrow's click left the highlight on EFFECTS VOLUME"
+tap Down
+tap Return         # REDUCED FLASHING on
+click_at 300 262   # RENDER SCALE: FULL
+park_mouse
+tap Down
+tap Right          # GHOST SHIP off
+expect_setup 7 4 "on GHOST SHIP"
+shot "$shots/setup_extended.png"
+if grep -q musicVolume "$dir/settings.cfg"; then fail "settings.cfg written before leaving the setup screen"; fi
+
+# MAIN SETUP goes back onto EXTENDED SETUP.
+tap Down
+tap Return
+expect_setup 5 3 "MAIN SETUP returned onto EXTENDED SETUP"
+
+# The extended page in fullscreen, then windowed again.
+tap Up
+tap Up
+tap Up
+tap Return
+wait_for_size 1280x720
+tap Down
+tap Down
+tap Down
+tap Return
+sleep 0.5
+shot "$shots/setup_extended_fullscreen.png"
+tap Up
+tap Up
+tap Return         # MAIN SETUP
+tap Up
+tap Up
+tap Up
+tap Return         # FULLSCREEN off
+wait_for_size 800x450
+tap Escape
+sleep 0.3
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=70\neffectsVolume=60\nreducedFlashing=1\nrenderScale=1\nghost=0'
+[ "$(cat "$dir/settings.cfg")" = "$expected" ] || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
+close_game
+
+# The new lines load: a setup screen left at once writes them back unchanged.
+start_game "$dir"
+park_mouse
+tap Down
+tap Return
+tap Escape
+sleep 0.3
+[ "$(cat "$dir/settings.cfg")" = "$expected" ] || fail "settings.cfg did not survive a restart: $(cat "$dir/settings.cfg")"
+close_game
+echo "setup: the extended page by keys and mouse, the file as written, the previous version's file kept"
