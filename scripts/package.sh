@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/dazo_<version>_<arch>.deb from the built
 # game: the binary in /usr/lib/games/dazo, the launcher as /usr/games/dazo, the
-# desktop entry, the icons rendered at build time, the manual page, copyright and
-# changelog. Depends is computed from the binary by dpkg-shlibdeps.
+# desktop entry, the AppStream metainfo, the icons rendered at build time, the manual
+# page, copyright and changelog. Depends is computed from the binary by dpkg-shlibdeps.
 # Usage: scripts/package.sh [BUILD_DIR [OUT_DIR]]; without BUILD_DIR it builds first.
 # Prints the package's path.
 set -euo pipefail
@@ -25,6 +25,9 @@ changelogVersion=$(sed -n '1s/^dazo (\([^)]*\)).*/\1/p' "$pkg/changelog")
 [ "$changelogVersion" = "$version" ] \
   || die "packaging/changelog starts at $changelogVersion but the game is $version: add an entry"
 maintainer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$pkg/changelog" | head -n 1)
+# The metainfo's release: the latest entry's version and the day of its sign-off.
+releaseDate=$(date -u -d "$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$pkg/changelog" | head -n 1)" +%Y-%m-%d) \
+  || die "cannot read the date of packaging/changelog's latest entry"
 arch=$(dpkg --print-architecture)
 
 work=$(mktemp -d "$out/work.XXXXXX")
@@ -33,12 +36,15 @@ stage=$work/root
 umask 022
 
 install -d "$stage/DEBIAN" "$stage/usr/games" "$stage/usr/lib/games/dazo" \
-  "$stage/usr/share/applications" "$stage/usr/share/man/man6" "$stage/usr/share/doc/dazo"
+  "$stage/usr/share/applications" "$stage/usr/share/metainfo" "$stage/usr/share/man/man6" \
+  "$stage/usr/share/doc/dazo"
 install -m 0755 "$build/dazo" "$stage/usr/lib/games/dazo/dazo"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note \
   "$stage/usr/lib/games/dazo/dazo"
 install -m 0755 "$pkg/dazo.sh" "$stage/usr/games/dazo"
 install -m 0644 "$pkg/dazo.desktop" "$stage/usr/share/applications/dazo.desktop"
+sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$releaseDate/" "$pkg/dazo.metainfo.xml" \
+  >"$stage/usr/share/metainfo/example.dazo.game.metainfo.xml"
 for icon in "$build"/icons/hicolor/*/apps/dazo.png; do
   size=$(basename "$(dirname "$(dirname "$icon")")")
   install -D -m 0644 "$icon" "$stage/usr/share/icons/hicolor/$size/apps/dazo.png"

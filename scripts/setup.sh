@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 mesa-utils
   alsa-utils sox imagemagick valgrind
   lintian desktop-file-utils x11-utils
+  appstream
 )
 
 # The upstream tarballs we trust, by checksum. Any Debian revision that ships the

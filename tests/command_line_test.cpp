@@ -68,7 +68,7 @@ TEST(CommandLineTextTest, UsageNamesEveryOptionKeyAndFile)
 {
     std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: dazo", 0), 0u);
-    for (const char* needle : {"--help", "--version", "--full-resolution", "F12", "Esc", "WASD", "settings.cfg",
+    for (const char* needle : {"--help", "--version", "--full-resolution", "F12", "F3", "P pauses", "Esc", "WASD", "settings.cfg",
                                "campaign_save.cfg", "screenshot000.png",
                                "${XDG_DATA_HOME:-$HOME/.local/share}/dazo"}) {
         EXPECT_NE(usage.find(needle), std::string::npos) << needle;

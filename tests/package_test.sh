@@ -43,12 +43,25 @@ done
 root="$s/root"
 dpkg-deb -x "$deb" "$root"
 for path in usr/games/dazo usr/lib/games/dazo/dazo usr/share/applications/dazo.desktop \
+    usr/share/metainfo/example.dazo.game.metainfo.xml \
     usr/share/man/man6/dazo.6.gz usr/share/doc/dazo/copyright usr/share/doc/dazo/changelog.gz; do
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
 [ -x "$root/usr/games/dazo" ] && [ -x "$root/usr/lib/games/dazo/dazo" ] || fail "the launcher or the game is not executable"
 desktop-file-validate "$root/usr/share/applications/dazo.desktop" || fail "desktop-file-validate rejects the desktop entry"
 grep -qx 'Categories=Game;ArcadeGame;' "$root/usr/share/applications/dazo.desktop" || fail "desktop entry categories"
+# AppStream: software centres list the game from its metainfo, which must validate
+# offline; its release is the changelog's latest entry.
+metainfo="$root/usr/share/metainfo/example.dazo.game.metainfo.xml"
+[ -f "$metainfo" ] || fail "the package lacks its AppStream metainfo"
+appstreamcli validate --no-net --explain "$metainfo" >"$s/logs/appstream.log" 2>&1 \
+  || fail "appstreamcli rejects the metainfo: $(cat "$s/logs/appstream.log")"
+grep -E '^[EWI]: ' "$s/logs/appstream.log" || true
+changelogDate=$(date -u -d "$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$DAZO_SOURCE_DIR/packaging/changelog" | head -n 1)" +%Y-%m-%d)
+grep -q "<release version=\"$version\" date=\"$changelogDate\"/>" "$metainfo" \
+  || fail "the metainfo's release is not $version of $changelogDate: $(grep '<release' "$metainfo")"
+grep -q '<binary>dazo</binary>' "$metainfo" || fail "the metainfo does not provide the dazo binary"
+grep -q '<launchable type="desktop-id">dazo.desktop</launchable>' "$metainfo" || fail "the metainfo names no launchable"
 for size in 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/dazo.png"
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
@@ -58,6 +71,8 @@ for size in 48 64 128 256; do
 done
 zcat "$root/usr/share/man/man6/dazo.6.gz" | grep -q "dazo $version" || fail "the manual page does not name version $version"
 zcat "$root/usr/share/man/man6/dazo.6.gz" | grep -q 'screenshot000' || fail "the manual page does not name the F12 screenshots"
+zcat "$root/usr/share/man/man6/dazo.6.gz" | grep -q 'P pauses' || fail "the manual page does not name P for pause"
+zcat "$root/usr/share/man/man6/dazo.6.gz" | grep -q '^\.B F3$' || fail "the manual page does not name F3"
 
 # --- The command line through the installed launcher --------------------------
 home="$s/home"

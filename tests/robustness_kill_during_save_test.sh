@@ -59,7 +59,9 @@ int rename(const char *from, const char *to)
 EOF
 cc -shared -fPIC -O2 -o "$dir/killer.so" "$dir/killer.c" -ldl || fail "could not build the kill library"
 
+# The file as an earlier version wrote it, and the two settings as this one saves them.
 oldContent=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25'
+oldSaved=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1'
 newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1'
 # The sanitizer runtime wants to come first among the libraries; the preloads
 # go before it on purpose.
@@ -74,12 +76,13 @@ flip_in_setup() { # [AGAIN]
   tap Right
 }
 
-# The file must be one of the two complete contents; prints which.
+# The file must hold one of the two settings in full, as it was written or as
+# this version saves it; prints which.
 check_file() { # WHAT
   local content
   [ -e "$dir/run/settings.cfg" ] || fail "$1: settings.cfg is gone"
   content=$(cat "$dir/run/settings.cfg")
-  if [ "$content" = "$oldContent" ]; then
+  if [ "$content" = "$oldContent" ] || [ "$content" = "$oldSaved" ]; then
     echo old
   elif [ "$content" = "$newContent" ]; then
     echo new

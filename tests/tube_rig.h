@@ -22,6 +22,7 @@ struct TubeUniforms {
     float aheadHue = 300.0f;
     float behindGateZ = 10.0f;
     float aheadGateZ = -25.0f;
+    float scanGain = 1.0f;  // as designed; reduced flashing lowers it
 };
 
 inline TubeUniforms UniformsFor(Camera3D camera, float time)
@@ -74,6 +75,7 @@ public:
         Set("aheadHue", &u.aheadHue, SHADER_UNIFORM_FLOAT);
         Set("behindGateZ", &u.behindGateZ, SHADER_UNIFORM_FLOAT);
         Set("aheadGateZ", &u.aheadGateZ, SHADER_UNIFORM_FLOAT);
+        Set("scanGain", &u.scanGain, SHADER_UNIFORM_FLOAT);
         rlDisableBackfaceCulling();
         DrawMesh(mesh, material, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         rlEnableBackfaceCulling();
