@@ -23,6 +23,7 @@ constexpr float fullTurn = 6.2831855f;
 constexpr float shipAheadDistance = 3.0f;
 constexpr float shipDropBelowCamera = 0.5f;
 constexpr float shipHue = 45.0f;  // degrees: amber gold
+constexpr float ghostHue = 190.0f;  // degrees: a pale cyan, apart from the gold and the gates
 
 // The hull's corner points and which of them carry the glowing edge lines.
 constexpr Vector3 hullPoints[11] = {
@@ -360,4 +361,26 @@ void Player::DrawAt(Camera3D camera, float time, bool emitExhaust) {
         }
     }
     rlPopMatrix();
+}
+
+void Player::DrawGhostAt(Camera3D ghostCamera, const Player& ghost, float time) {
+    Vector3 forward = Vector3Normalize(Vector3Subtract(ghostCamera.target, ghostCamera.position));
+    Vector3 ship = ShipWorldPosition(ghostCamera);
+    Vector3 viewDir = Vector3Negate(forward);
+    float hue = ghostHue;
+    SetShaderValue(shipShader, timeLoc, &time, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shipShader, viewDirLoc, &viewDir, SHADER_UNIFORM_VEC3);
+    SetShaderValue(shipShader, shipHueLoc, &hue, SHADER_UNIFORM_FLOAT);
+    Matrix model = ShipTransform(forward, ship, ghost.rollAngle, ghost.pitchTilt, ghost.bankTilt);
+
+    // Added onto the scene, the dark hull vanishes and only its glowing rim and edges
+    // remain: a see-through ship that hides nothing behind it.
+    rlDrawRenderBatchActive();
+    rlDisableDepthMask();
+    rlDisableBackfaceCulling();
+    BeginBlendMode(BLEND_ADDITIVE);
+    DrawMesh(shipMesh, shipMaterial, model);
+    EndBlendMode();
+    rlEnableBackfaceCulling();
+    rlEnableDepthMask();
 }

@@ -8,6 +8,7 @@ public:
     bool fullscreen = false;
     bool invertMouseY = false;
     float mouseSensitivity = 1.0f;  // steering multiplier, kept within 0.25 and 2.5
+    bool ghost = true;              // a seeded run shows the seed's best attempt beside the ship
 
     // A missing or unreadable file leaves every value as it was.
     void Load(const char* path);

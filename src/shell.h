@@ -26,7 +26,7 @@ struct PixelBox {
 };
 bool BoxHolds(PixelBox box, Vector2 point);
 
-constexpr int menuEntryCount = 3;
+constexpr int menuEntryCount = 4;  // ENCRYPT, SETTINGS, EXIT, and the daily run below them
 constexpr int setupRowCount = 4;
 
 struct MenuLayout {
