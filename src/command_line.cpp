@@ -56,8 +56,9 @@ constexpr const char* usageRest =
     "Files, in the working directory:\n"
     "  settings.cfg       the setup screen's settings\n"
     "  campaign_save.cfg  the best run\n"
-    "  last_run.replay    the last run that ended in detection; best_run.replay the best\n"
-    "  seed_N_best.replay the best run on seed N (daily or --seed), flown by the ghost\n"
+    "  last_run.replay    the last run, as it ended in detection\n"
+    "  best_run.replay    the run that set the best\n"
+    "  seed_N_best.replay the best run on seed N (daily or --seed), the ghost's\n"
     "  screenshot*.png    F12's captures; each start counts from 000 again\n"
     "The installed dazo command starts the game in\n"
     "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n";

@@ -111,8 +111,8 @@ void PutStep(std::string& out, const StepInput& s)
     out.push_back(static_cast<char>(s.keys));
     out.push_back(static_cast<char>(flags));
     if (flags & padFlag) {
-        out.push_back(static_cast<char>(s.padX));
-        out.push_back(static_cast<char>(s.padY));
+        PutVarint(out, ZigZag(s.padX));
+        PutVarint(out, ZigZag(s.padY));
     }
     if (flags & mouseFlag) {
         PutVarint(out, ZigZag(s.mouseX));
@@ -128,12 +128,14 @@ bool TakeStep(ByteReader& in, StepInput& s)
     s.padX = s.padY = 0;
     s.mouseX = s.mouseY = 0;
     if (flags & padFlag) {
-        uint8_t x = 0;
-        uint8_t y = 0;
-        if (!in.Byte(x) || !in.Byte(y)) return false;
-        s.padX = static_cast<int8_t>(x);
-        s.padY = static_cast<int8_t>(y);
-        if (s.padX < -padUnits || s.padY < -padUnits) return false;
+        uint64_t x = 0;
+        uint64_t y = 0;
+        if (!in.Varint(x, 3) || !in.Varint(y, 3) || x > UINT32_MAX || y > UINT32_MAX) return false;
+        int32_t px = UnZigZag(static_cast<uint32_t>(x));
+        int32_t py = UnZigZag(static_cast<uint32_t>(y));
+        if (px < -padUnits || px > padUnits || py < -padUnits || py > padUnits) return false;
+        s.padX = static_cast<int16_t>(px);
+        s.padY = static_cast<int16_t>(py);
     }
     if (flags & mouseFlag) {
         uint64_t x = 0;

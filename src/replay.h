@@ -14,8 +14,8 @@
 //   input <base64>           the steps' input, run-length coded (below)
 //   crc32 1c291ca3           of every byte before this line
 // The input is a list of runs: the run's length as a varint, then one step's input:
-// the key bits, a byte of flags (1: pad, 2: mouse), the pad's two bytes if flagged,
-// the mouse's two zig-zag varints if flagged.
+// the key bits, a byte of flags (1: pad, 2: mouse), then the pad's two and the
+// mouse's two values as zig-zag varints, each pair only if flagged.
 
 #include "run.h"
 

@@ -88,10 +88,10 @@ Vector2 MouseDeltaOf(const StepInput& input)
 
 namespace {
 
-int8_t QuantisePad(float v)
+int16_t QuantisePad(float v)
 {
     float q = roundf(fminf(fmaxf(v, -1.0f), 1.0f) * padUnits);
-    return static_cast<int8_t>(q);
+    return static_cast<int16_t>(q);
 }
 
 int64_t QuantiseMouse(float pixels)

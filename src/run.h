@@ -36,8 +36,8 @@ float RunClockAt(int steps);
 // eighths of a pixel, so a frame's motion shares out over its steps exactly.
 struct StepInput {
     uint8_t keys = 0;    // StepKey bits
-    int8_t padX = 0;     // the pad's steering in 127ths, x to the right
-    int8_t padY = 0;     // y upward
+    int16_t padX = 0;    // the pad's steering in 32767ths, x to the right
+    int16_t padY = 0;    // y upward
     int32_t mouseX = 0;  // eighths of a pixel
     int32_t mouseY = 0;
     bool operator==(const StepInput& other) const;
@@ -48,7 +48,7 @@ enum StepKey : uint8_t {
     STEP_A = 16, STEP_D = 32, STEP_W = 64, STEP_S = 128,
 };
 constexpr int mouseUnitsPerPixel = 8;
-constexpr int padUnits = 127;
+constexpr int padUnits = 32767;
 
 FlightKeys FlightKeysOf(const StepInput& input);
 Vector2 MouseDeltaOf(const StepInput& input);

@@ -20,6 +20,9 @@ struct GameProbe {
         game.fixedClock = 0.0f;
     }
     float Clock() const { return game.fixedClock; }
+    // Every run from here on lays out this seed's gates, as --seed does.
+    void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
+    int RunSteps() const { return game.runSteps; }
     GameState State() const { return game.state; }
     int Sectors() const { return game.sectors; }
     int BestSectors() const { return game.bestSectors; }
