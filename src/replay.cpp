@@ -346,20 +346,6 @@ bool ReadReplayFile(const char* path, Replay& replay, std::string& error)
     return true;
 }
 
-ReplayCheck VerifyReplay(const Replay& replay)
-{
-    RunSimulation run(replay.seed, replay.invertY, replay.sensitivity);
-    ReplayCheck check;
-    for (const StepInput& step : replay.steps) {
-        if (run.Step(step).detected) break;
-    }
-    check.sectors = run.Sectors();
-    check.detectedStep = run.Detected() ? run.Steps() : 0;
-    check.reproduced = run.Detected() && check.detectedStep == static_cast<int>(replay.steps.size()) &&
-                       check.sectors == replay.sectors;
-    return check;
-}
-
 std::string RunResultLine(const char* label, int sectors, int detectedStep, uint32_t seed)
 {
     char line[128];

@@ -47,15 +47,6 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error);
 // Reads and decodes a file; the error names it.
 bool ReadReplayFile(const char* path, Replay& replay, std::string& error);
 
-struct ReplayCheck {
-    bool reproduced = false;
-    int sectors = 0;
-    int detectedStep = 0;  // 0 when the run was never detected
-};
-// Plays the replay without a window: reproduced when the run is detected at its
-// last step with the sectors it claims.
-ReplayCheck VerifyReplay(const Replay& replay);
-
 // "replay: 17 sectors, detected at step 3120, seed 42" and the live run's "run: ...".
 std::string RunResultLine(const char* label, int sectors, int detectedStep, uint32_t seed);
 

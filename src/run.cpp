@@ -1,8 +1,10 @@
 #include "run.h"
 
 #include "game.h"  // GameState
+#include "replay.h"
 #include "tunnel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +21,7 @@ constexpr float shipRadius = 0.35f;
 constexpr float runStartZ = 10.0f;
 // A frame this close to a whole number of steps is taken as exactly that many.
 constexpr double snapTolerance = 0.1;        // of a step
+constexpr double stepLength = 1.0 / stepsPerSecond;  // seconds, in double for the carried sum
 
 }  // namespace
 
@@ -142,7 +145,7 @@ void StepInputSplitter::Consume(int n)
 int StepClock::Advance(double frameSeconds)
 {
     if (!(frameSeconds > 0.0)) return 0;
-    double stepsInFrame = frameSeconds / stepSeconds;
+    double stepsInFrame = frameSeconds / stepLength;
     double whole = std::round(stepsInFrame);
     if (whole >= 1.0 && std::fabs(stepsInFrame - whole) <= snapTolerance) {
         // Carried time stays as it was: a steady frame rate keeps its phase.
@@ -150,13 +153,14 @@ int StepClock::Advance(double frameSeconds)
         return static_cast<int>(whole);
     }
     carried += frameSeconds;
-    int steps = static_cast<int>(carried / stepSeconds);
+    // The last bits of the sum must not cost a whole step.
+    int steps = static_cast<int>(carried / stepLength + 1e-9);
     if (steps > maxStepsPerFrame) {
         // A stall: the run's time gives up what it cannot catch up with.
         carried = 0.0;
         return maxStepsPerFrame;
     }
-    carried -= steps * static_cast<double>(stepSeconds);
+    carried = std::max(0.0, carried - steps * stepLength);
     return steps;
 }
 
@@ -226,4 +230,18 @@ StepOutcome RunSimulation::Step(const StepInput& input)
 bool RunSimulation::Detected() const
 {
     return state == GameState::GAME_OVER;
+}
+
+ReplayCheck VerifyReplay(const Replay& replay)
+{
+    RunSimulation run(replay.seed, replay.invertY, replay.sensitivity);
+    ReplayCheck check;
+    for (const StepInput& step : replay.steps) {
+        if (run.Step(step).detected) break;
+    }
+    check.sectors = run.Sectors();
+    check.detectedStep = run.Detected() ? run.Steps() : 0;
+    check.reproduced = run.Detected() && check.detectedStep == static_cast<int>(replay.steps.size()) &&
+                       check.sectors == replay.sectors;
+    return check;
 }

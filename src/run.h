@@ -117,6 +117,7 @@ public:
     int Steps() const { return steps; }
     const Player& Ship() const { return player; }
     const Camera3D& Camera() const { return camera; }
+    const GateManager& Gates() const { return gates; }
 
 private:
     RunParts Parts();
@@ -131,3 +132,13 @@ private:
     bool invertY = false;
     float sensitivity = 1.0f;
 };
+
+struct Replay;  // replay.h
+struct ReplayCheck {
+    bool reproduced = false;
+    int sectors = 0;
+    int detectedStep = 0;  // 0 when the run was never detected
+};
+// Plays the replay without a window: reproduced when the run is detected at its
+// last step with the sectors it claims.
+ReplayCheck VerifyReplay(const Replay& replay);
