@@ -167,6 +167,18 @@ bool Field(const std::string& line, const char* key, std::string& value)
     return true;
 }
 
+// "0.1.0", "1.2.0~rc1": short, and only what a version is written with.
+bool IsVersionText(const std::string& text)
+{
+    if (text.empty() || text.size() > 32) return false;
+    for (char c : text) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                  c == '-' || c == '+' || c == '~';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value)
 {
     if (text.empty() || text.size() > 20) return false;
@@ -268,7 +280,9 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error)
         error = std::string("damaged replay (bad ") + what + " line)";
         return false;
     };
-    if (!NextLine(body, at, line) || !Field(line, "game", r.gameVersion) || r.gameVersion.size() > 32) return bad("game");
+    if (!NextLine(body, at, line) || !Field(line, "game", r.gameVersion) || !IsVersionText(r.gameVersion)) {
+        return bad("game");
+    }
     if (!NextLine(body, at, line) || !Field(line, "seed", value) || !ParseUnsigned(value, UINT32_MAX, seed)) {
         return bad("seed");
     }

@@ -62,12 +62,6 @@ float RunClockAt(int steps)
 // ---------------------------------------------------------------------------
 // Step input
 
-bool StepInput::operator==(const StepInput& other) const
-{
-    return keys == other.keys && padX == other.padX && padY == other.padY && mouseX == other.mouseX &&
-           mouseY == other.mouseY;
-}
-
 FlightKeys FlightKeysOf(const StepInput& input)
 {
     FlightKeys keys;

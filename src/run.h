@@ -40,7 +40,11 @@ struct StepInput {
     int16_t padY = 0;    // y upward
     int32_t mouseX = 0;  // eighths of a pixel
     int32_t mouseY = 0;
-    bool operator==(const StepInput& other) const;
+    bool operator==(const StepInput& other) const
+    {
+        return keys == other.keys && padX == other.padX && padY == other.padY && mouseX == other.mouseX &&
+               mouseY == other.mouseY;
+    }
     bool operator!=(const StepInput& other) const { return !(*this == other); }
 };
 enum StepKey : uint8_t {

@@ -114,6 +114,7 @@ TEST(ReplayFile, EveryDamagedOrForeignFormIsRefused)
         {"input that is not base64", withLine("input", "!!!!"), "bad input"},
         {"input with a run of zero steps", withLine("input", "AAAA"), "bad input"},
         {"invert that is not 0 or 1", withLine("invert", "2"), "bad invert"},
+        {"a game version with control bytes", withLine("game", std::string("0.1\0\r0", 6)), "bad game"},
     };
     for (const Case& c : cases) {
         Replay replay;
