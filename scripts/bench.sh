@@ -46,7 +46,7 @@ for size in "1280 720" "1920 1080"; do
   run "$build/frame_bench" paced $size 30 full
 done
 run "$build/frame_bench" startup
-for bench in tunnel_bench gate_bench player_bench audio_bench; do
+for bench in tunnel_bench gate_bench player_bench audio_bench replay_bench; do
   echo "== $bench"
   run "$build/$bench"
 done

@@ -21,6 +21,19 @@ constexpr Option options[] = {
 #undef DAZO_OPTION_ENTRY
 };
 
+struct ValueOption {
+    const char* name;
+    const char* metavar;
+    const char* CommandLine::*value;
+    const char* help;
+};
+
+constexpr ValueOption valueOptions[] = {
+#define DAZO_VALUE_ENTRY(field, name, metavar, help) {name, metavar, &CommandLine::field, help},
+    DAZO_VALUE_OPTIONS(DAZO_VALUE_ENTRY)
+#undef DAZO_VALUE_ENTRY
+};
+
 constexpr const char* usageIntro =
     "Usage: dazo [OPTION]...\n"
     "\n"
@@ -40,12 +53,16 @@ constexpr const char* usageRest =
     "  in a run       steer with the mouse, WASD or the arrow keys; P pauses and\n"
     "                 resumes; Esc to the menu\n"
     "  DETECTED       R runs again; Esc to the menu\n"
+    "  a replay       P pauses; Esc ends it\n"
     "  anywhere       F3 shows frames per second, frame time and the 3D scale;\n"
     "                 F12 saves the window as screenshot000.png, 001, ...\n"
     "\n"
     "Files, in the working directory:\n"
     "  settings.cfg       the setup screen's settings\n"
     "  campaign_save.cfg  the best run\n"
+    "  last_run.replay    the last run, as it ended in detection\n"
+    "  best_run.replay    the run that set the best\n"
+    "  seed_N_best.replay the best run on seed N (daily or --seed), the ghost's\n"
     "  screenshot*.png    F12's captures; each start counts from 000 again\n"
     "The installed dazo command starts the game in\n"
     "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n";
@@ -55,7 +72,13 @@ std::string BuildUsage()
     std::string text = usageIntro;
     for (const Option& option : options) {
         char line[128];
-        snprintf(line, sizeof line, "  %-18s %s\n", option.name, option.help);
+        snprintf(line, sizeof line, "  %-22s %s\n", option.name, option.help);
+        text += line;
+    }
+    for (const ValueOption& option : valueOptions) {
+        std::string named = std::string(option.name) + " " + option.metavar;
+        char line[160];
+        snprintf(line, sizeof line, "  %-22s %s\n", named.c_str(), option.help);
         text += line;
     }
     return text + usageRest;
@@ -66,6 +89,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
     CommandLine commandLine;
     for (int i = 1; i < argc; i++) {
+        const ValueOption* valueMatch = nullptr;
+        for (const ValueOption& option : valueOptions) {
+            if (strcmp(argv[i], option.name) == 0) valueMatch = &option;
+        }
+        if (valueMatch != nullptr) {
+            if (i + 1 < argc) {
+                commandLine.*(valueMatch->value) = argv[++i];
+            } else if (commandLine.missingValue == nullptr) {
+                commandLine.missingValue = argv[i];
+            }
+            continue;
+        }
         const Option* match = nullptr;
         for (const Option& option : options) {
             if (strcmp(argv[i], option.name) == 0) match = &option;
@@ -77,6 +112,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         commandLine.*(match->flag) = true;
     }
     return commandLine;
+}
+
+bool ParseSeed(const char* text, uint32_t& seed)
+{
+    if (text == nullptr || text[0] == '\0' || strlen(text) > 10) return false;
+    uint64_t value = 0;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*c - '0');
+    }
+    if (value > UINT32_MAX) return false;
+    seed = static_cast<uint32_t>(value);
+    return true;
 }
 
 const char* VersionText()

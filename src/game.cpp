@@ -28,15 +28,12 @@ constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 constexpr float layoutHeight = 450.0f;  // the window height at which scale is 1
 
-constexpr float runStartSpeed = 0.2f;        // world units per frame
-constexpr float speedPerSector = 0.0025f;
-constexpr float speedBonusCap = 0.35f;
-constexpr float densityPerSector = 0.008f;
-constexpr float densityCap = 2.2f;
-constexpr float lookAheadDistance = 10.0f;   // camera target, ahead along the path
-constexpr float shipAheadOfCamera = 3.0f;    // the ship's collision plane
-constexpr float shipCollisionDrop = 0.5f;    // collision centre below the camera's offset
-constexpr float shipRadius = 0.35f;
+constexpr const char* lastReplayPath = "last_run.replay";
+constexpr const char* bestReplayPath = "best_run.replay";
+// How long a replay's end holds the detection screen before the game closes.
+constexpr double playbackHoldSeconds = 2.0;
+// Room for five minutes of a run's input before its record has to grow.
+constexpr size_t recordedStepsReserve = 5 * 60 * stepsPerSecond;
 
 constexpr Color sceneClear = {15, 10, 18, 255};
 constexpr Color cyan = {0, 220, 255, 255};
@@ -93,38 +90,6 @@ PadScreen PadScreenOf(GameState state)
     return PadScreen::DETECTION;
 }
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Run rules
-
-float RunSpeed(int sectors)
-{
-    return fminf(speedPerSector * static_cast<float>(sectors), speedBonusCap) + runStartSpeed;
-}
-
-float RunSpawnDensity(int sectors)
-{
-    return fminf(static_cast<float>(sectors) * densityPerSector + 1.0f, densityCap);
-}
-
-Camera3D PlaceRunCamera(Camera3D camera, float z, Vector2 offset)
-{
-    camera.position = Tunnel::PlaceInCrossSection(offset.x, offset.y, z);
-    camera.target = Tunnel::PlaceInCrossSection(offset.x, offset.y, z - lookAheadDistance);
-    float roll = Tunnel::GetRoll(z);
-    camera.up = Vector3{-sinf(roll), cosf(roll), 0.0f};
-    return camera;
-}
-
-bool BeatsBestScore(int sectors, int bestSectors)
-{
-    return sectors > bestSectors;
-}
-
-bool ShowsNewBest(int sectors, int bestSectors)
-{
-    return sectors >= bestSectors && sectors > 0;
-}
 
 // ---------------------------------------------------------------------------
 // Game: start-up, loop and shut-down
@@ -217,8 +182,9 @@ bool Game::Init()
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
-    RemoveStaleTemporaries(settingsPath, staleSaveSeconds);
-    RemoveStaleTemporaries(bestScorePath, staleSaveSeconds);
+    for (const char* path : {settingsPath, bestScorePath, lastReplayPath, bestReplayPath}) {
+        RemoveStaleTemporaries(path, staleSaveSeconds);
+    }
     settings.Load(settingsPath);
     if (settings.fullscreen) {
         int monitor = GetCurrentMonitor();
@@ -247,7 +213,25 @@ bool Game::Init()
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     compositeBloomLimitLoc = GetShaderLocation(compositeShader, "bloomLimit");
     SetTargetFPS(60);
+    recordedSteps.reserve(recordedStepsReserve);
+    if (playingBack) {
+        StartRunOfKind(RunKind::PLAYBACK);
+    } else if (startDaily) {
+        StartRunOfKind(RunKind::DAILY);
+    }
     return true;
+}
+
+void Game::SetSessionSeed(uint32_t seed)
+{
+    sessionSeeded = true;
+    sessionSeed = seed;
+}
+
+void Game::SetPlayback(Replay replay)
+{
+    playingBack = true;
+    playback = std::move(replay);
 }
 
 bool Game::Run()
@@ -396,7 +380,9 @@ void Game::UpdateMenu(const ShellInput& input, int w, int h)
 void Game::ActivateMenuEntry(int entry)
 {
     if (entry == 0) {
-        ResetGame();
+        StartRunOfKind(sessionSeeded ? RunKind::SEEDED : RunKind::FRESH);
+    } else if (entry == 3) {
+        StartRunOfKind(RunKind::DAILY);
     } else if (entry == 1) {
         state = GameState::SETTINGS;
         setupPage = 0;
@@ -433,27 +419,56 @@ void Game::ApplyFullscreen()
     }
 }
 
+void Game::StartRunOfKind(RunKind kind)
+{
+    runKind = kind;
+    ResetGame();
+}
+
+// Starts a run of the current kind: R on the detection screen plays the same kind again.
 void Game::ResetGame()
 {
     EndPause();
-    camera.position = Vector3{0.0f, 0.0f, 10.0f};
-    camera.target = Vector3{0.0f, 0.0f, 0.0f};
-    camera.up = Vector3{0.0f, 1.0f, 0.0f};
-    player.ResetPosition();
-    gateManager.Reset();
-    sectors = 0;
-    speed = runStartSpeed;
-    state = GameState::PLAYING;
+    switch (runKind) {
+    case RunKind::FRESH: runSeed = FreshSeed(); break;
+    case RunKind::SEEDED: runSeed = sessionSeed; break;
+    case RunKind::DAILY:
+        runDate = TodayUtc();
+        runSeed = DailySeedOf(runDate);
+        break;
+    case RunKind::PLAYBACK: runSeed = playback.seed; break;
+    }
+    StartRun(RunParts{player, gateManager, camera, sectors, speed, state}, runSeed);
+    stepClock.Reset();
+    stepInputs.Clear();
+    runSteps = 0;
+    recordedSteps.clear();
+
+    // A seeded run meets the best earlier attempt on its seed, if there is one.
+    ghost.reset();
+    if ((runKind == RunKind::SEEDED || runKind == RunKind::DAILY) && settings.ghost) {
+        std::string path = SeedReplayName(runSeed);
+        RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
+        std::string error;
+        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed) {
+            ghost = std::make_unique<RunSimulation>(runSeed, ghostReplay.invertY, ghostReplay.sensitivity);
+        }
+    }
     audio.PlayGameMusic();
     DisableCursor();
-    firstRunHint.StartRun(bestSectors > 0);
+    // A replay is no one's first run.
+    firstRunHint.StartRun(bestSectors > 0 || playingBack);
 }
 
 void Game::UpdatePlaying(const ShellInput& input)
 {
     if (input.back) {
-        // The gates and the score stay as they are until the next run starts.
         EndPause();
+        if (playingBack) {
+            quitRequested = true;
+            return;
+        }
+        // The gates and the score stay as they are until the next run starts.
         state = GameState::MENU;
         audio.PlayMenuMusic();
         EnableCursor();
@@ -473,35 +488,113 @@ void Game::UpdatePlaying(const ShellInput& input)
         break;
     }
 
-    speed = RunSpeed(sectors);
-    gateManager.SetSpawnDensity(RunSpawnDensity(sectors));
-    UpdateGameplay(speed);
-    gateManager.SpawnGates(camera.position.z, sectors);
+    // The steering is read once per drawn frame and shared out over its steps.
+    FlightKeys keys = ReadFlightKeys();
+    keys.pad = padSteering;
+    Vector2 mouseDelta = GetMouseDelta();
+    if (mouseDeltasToDiscard > 0) {
+        mouseDelta = Vector2{0.0f, 0.0f};
+        mouseDeltasToDiscard--;
+    }
+    stepInputs.AddFrame(keys, mouseDelta);
 
-    int before = sectors;
-    gateManager.CheckCollisionsAt(camera.position.z - shipAheadOfCamera, player.position.x,
-                                  player.position.y - shipCollisionDrop, shipRadius, state, sectors,
-                                  ClockTime());
-    // However many gates a frame clears, the ship rolls once.
-    if (sectors > before) player.TriggerBarrelRoll();
-    gateManager.RemoveOldGates(camera.position.z);
-    firstRunHint.Step(FrameTime(), sectors > 0);
-
-    if (state == GameState::GAME_OVER) {
-        if (BeatsBestScore(sectors, bestSectors)) {
-            bestSectors = sectors;
-            SaveBestScore();
+    int steps = stepClock.Advance(FrameTime());
+    bool invertY = playingBack ? playback.invertY : settings.invertMouseY;
+    float sensitivity = playingBack ? playback.sensitivity : settings.mouseSensitivity;
+    for (int i = 0; i < steps && state == GameState::PLAYING; i++) {
+        if (playingBack && runSteps >= static_cast<int>(playback.steps.size())) {
+            // The record ran out without the detection it claims.
+            FinishRun();
+            return;
         }
+        StepInput stepInput = NextStepInput(i, steps);
+        StepRun(RunParts{player, gateManager, camera, sectors, speed, state}, stepInput, runSteps, invertY,
+                sensitivity);
+        runSteps++;
+        if (!playingBack) recordedSteps.push_back(stepInput);
+        StepGhost();
+    }
+    stepInputs.Consume(steps);
+    firstRunHint.Step(FrameTime(), sectors > 0);
+    if (state == GameState::GAME_OVER) FinishRun();
+}
+
+StepInput Game::NextStepInput(int i, int n)
+{
+    if (playingBack) return playback.steps[static_cast<size_t>(runSteps)];
+    return stepInputs.Step(i, n);
+}
+
+// The ghost flies its own record step for step beside the run, through its own copy
+// of the same gates; it never touches the player's run.
+void Game::StepGhost()
+{
+    if (!ghost || ghost->Detected()) return;
+    if (ghost->Steps() >= static_cast<int>(ghostReplay.steps.size())) return;
+    ghost->Step(ghostReplay.steps[static_cast<size_t>(ghost->Steps())]);
+}
+
+// The end of a run in detection (or of a replay's record).
+void Game::FinishRun()
+{
+    bool detected = state == GameState::GAME_OVER;
+    int detectedStep = detected ? runSteps : 0;
+    state = GameState::GAME_OVER;
+    if (playingBack) {
+        // The same line, or the same complaint, as checking the file without a window.
+        playbackFailed = !detected || detectedStep != static_cast<int>(playback.steps.size()) ||
+                         sectors != playback.sectors;
+        if (playbackFailed) {
+            std::fprintf(stderr, "dazo: the replay does not play out as recorded (%d sectors, %s)\n", sectors,
+                         detected ? TextFormat("detected at step %d", detectedStep) : "never detected");
+        } else {
+            std::printf("%s\n", RunResultLine("replay", sectors, detectedStep, runSeed).c_str());
+            std::fflush(stdout);
+        }
+        playbackEndedAt = GetTime();
         audio.PlayCrashSound();
         audio.StopAllMusic();
         EnableCursor();
+        return;
+    }
+
+    std::printf("%s\n", RunResultLine("run", sectors, detectedStep, runSeed).c_str());
+    std::fflush(stdout);
+    SaveRunReplays();
+    if (BeatsBestScore(sectors, bestSectors)) {
+        bestSectors = sectors;
+        SaveBestScore();
+    }
+    audio.PlayCrashSound();
+    audio.StopAllMusic();
+    EnableCursor();
+}
+
+// The run's record as last_run.replay, as best_run.replay when it beats the best,
+// and for a seeded run as its seed's best when it beats the attempt kept there.
+void Game::SaveRunReplays()
+{
+    Replay replay;
+    replay.seed = runSeed;
+    replay.invertY = settings.invertMouseY;
+    replay.sensitivity = settings.mouseSensitivity;
+    replay.sectors = sectors;
+    replay.steps = recordedSteps;
+    std::string text = EncodeReplay(replay);
+    WriteFileAtomically(lastReplayPath, text.c_str());
+    if (BeatsBestScore(sectors, bestSectors)) WriteFileAtomically(bestReplayPath, text.c_str());
+    if (runKind == RunKind::SEEDED || runKind == RunKind::DAILY) {
+        std::string path = SeedReplayName(runSeed);
+        Replay kept;
+        std::string error;
+        bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == runSeed;
+        if (!hasKept || BeatsSeedBest(sectors, runSteps, kept)) WriteFileAtomically(path.c_str(), text.c_str());
     }
 }
 
 void Game::PauseRun()
 {
     paused = true;
-    runClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
     sceneClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
     audio.PauseGameMusic();
     EnableCursor();
@@ -521,21 +614,7 @@ void Game::ResumeRun()
 void Game::EndPause()
 {
     paused = false;
-    runClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
     sceneClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
-}
-
-void Game::UpdateGameplay(float advance)
-{
-    FlightKeys keys = ReadFlightKeys();
-    keys.pad = padSteering;
-    Vector2 mouseDelta = GetMouseDelta();
-    if (mouseDeltasToDiscard > 0) {
-        mouseDelta = Vector2{0.0f, 0.0f};
-        mouseDeltasToDiscard--;
-    }
-    player.Fly(FrameTime(), keys, mouseDelta, settings.invertMouseY, settings.mouseSensitivity);
-    camera = PlaceRunCamera(camera, camera.position.z - advance, player.position);
 }
 
 float Game::FrameTime() const
@@ -543,11 +622,10 @@ float Game::FrameTime() const
     return fixedFrameTime > 0.0f ? fixedFrameTime : GetFrameTime();
 }
 
-// Read afresh by each use, like the program clock it stands for.
+// The run's own clock: the gates turn by it and are judged by it.
 float Game::ClockTime() const
 {
-    double source = fixedFrameTime > 0.0f ? fixedClock : GetTime();
-    return static_cast<float>(runClock.Read(source));
+    return RunClockAt(runSteps);
 }
 
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
@@ -560,6 +638,10 @@ float Game::SceneTime() const
 
 void Game::UpdateGameOver(const ShellInput& input)
 {
+    if (playingBack) {
+        if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) quitRequested = true;
+        return;
+    }
     if (input.retry) ResetGame();
     if (input.back) {
         state = GameState::MENU;
@@ -773,6 +855,7 @@ void Game::Draw3DScene()
     tunnel.DrawAt(camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
     tunnel.DrawDustAt(camera, sceneTime);
     gateManager.DrawAt(camera, ClockTime());
+    if (ghost && !ghost->Detected()) player.DrawGhostAt(ghost->Camera(), ghost->Ship(), sceneTime);
     // A paused ship emits no exhaust: nothing would age it.
     player.DrawAt(camera, sceneTime, !paused);
     EndMode3D();
@@ -967,12 +1050,31 @@ void Game::DrawSettings(float scale, int w, int h)
         w / 2, s.footerY + px(6), small, Color{80, 140, 160, 200});
 }
 
-void Game::DrawHUD(float scale, int /*w*/, int h)
+void Game::DrawHUD(float scale, int w, int h)
 {
     HudLayout hud = ComputeHudLayout(scale, h);
     DrawText(TextFormat("SECTORS ENCRYPTED: %04d", sectors), 10, hud.scoreY, hud.scoreSize, cyan);
     DrawText(TextFormat("BEST: %04d", bestSectors), 10, hud.bestY, hud.bestSize, bestText);
     DrawText("ESC - menu", 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
+    DrawRunLabel(scale, w, h);
+}
+
+// Which gates this run flies, in the top right corner: the day's, a chosen seed's or a
+// replay's; a fresh run says nothing.
+void Game::DrawRunLabel(float scale, int w, int h)
+{
+    HudLayout hud = ComputeHudLayout(scale, h);
+    const char* label = nullptr;
+    switch (runKind) {
+    case RunKind::FRESH: return;
+    case RunKind::SEEDED: label = TextFormat("SEED %u", runSeed); break;
+    case RunKind::DAILY:
+        label = TextFormat("DAILY RUN %04d-%02d-%02d", runDate / 10000, runDate / 100 % 100, runDate % 100);
+        break;
+    case RunKind::PLAYBACK: label = TextFormat("REPLAY \xC2\xB7 SEED %u", runSeed); break;
+    }
+    int x = w - MeasureText(label, hud.bestSize) - 10;
+    DrawText(label, x, hud.scoreY, hud.bestSize, bestText);
 }
 
 void Game::DrawGameOver(float scale, int w, int h)
@@ -1037,6 +1139,9 @@ void Game::DrawReadout(float scale, int w, int /*h*/)
     values.sceneWidth = targets.width;
     values.sceneHeight = targets.height;
     values.sceneScale = targetWidth > 0 ? static_cast<float>(targets.width) / static_cast<float>(targetWidth) : 1.0f;
+    bool inRun = state == GameState::PLAYING || state == GameState::GAME_OVER;
+    values.seeded = inRun && runKind != RunKind::FRESH;
+    values.seed = runSeed;
     ReadoutText text = FormatReadout(values);
     int size = ScaledPixels(10, scale);
     int pitch = size + ScaledPixels(4, scale);

@@ -19,28 +19,15 @@ enum class GameState : int32_t {
 #include "comfort.h"
 #include "gate.h"
 #include "player.h"
+#include "replay.h"
 #include "resolution.h"
+#include "run.h"
 #include "settings.h"
 #include "tunnel.h"
 
+#include <memory>
+
 #include "shell.h"
-
-// ---------------------------------------------------------------------------
-// Rules of a run.
-
-// The camera's advance per frame for a score.
-float RunSpeed(int sectors);
-// How much closer together gates spawn for a score.
-float RunSpawnDensity(int sectors);
-// The camera at depth z, at the ship's offset in the rolled cross-section, looking
-// 10 units ahead with the horizon banked like the tunnel; fovy and projection kept.
-Camera3D PlaceRunCamera(Camera3D camera, float z, Vector2 offset);
-// Only a strictly greater score is written to campaign_save.cfg.
-bool BeatsBestScore(int sectors, int bestSectors);
-// The detection screen congratulates a tie with the best too, but never a zero.
-bool ShowsNewBest(int sectors, int bestSectors);
-
-// ---------------------------------------------------------------------------
 
 // What a display offered when the game's window could not open: whether the X
 // server could be reached at all, and the OpenGL version and renderer of a plain
@@ -83,6 +70,14 @@ public:
     // Draws the 3D scene at the window's own size whatever the frame time (the
     // command line's --full-resolution); call before Run.
     void SetFullResolution(bool on) { fullResolution = on; }
+    // Every run of the session lays out this seed's gates (--seed); call before Run.
+    void SetSessionSeed(uint32_t seed);
+    // Starts in the daily run instead of the menu (--daily); call before Run.
+    void StartWithDailyRun() { startDaily = true; }
+    // Plays the recorded run back instead of the menu, then ends (--replay).
+    void SetPlayback(Replay replay);
+    // After Run: a replay that did not play out as recorded.
+    bool PlaybackFailed() const { return playbackFailed; }
 
 private:
     friend struct GameProbe;  // the shell's tests drive the state machine directly
@@ -103,13 +98,19 @@ private:
     void UpdateSettings(const ShellInput& input, int w, int h);
     void ApplyFullscreen();
     static PadState ReadPad();
+    // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's.
+    enum class RunKind { FRESH, SEEDED, DAILY, PLAYBACK };
+    void StartRunOfKind(RunKind kind);
     void UpdatePlaying(const ShellInput& input);
+    StepInput NextStepInput(int i, int n);
+    void StepGhost();
+    void FinishRun();
+    void SaveRunReplays();
     void PauseRun();
     void ResumeRun();
     void EndPause();
     void UpdateGameOver(const ShellInput& input);
     void ResetGame();
-    void UpdateGameplay(float speed);
     float FrameTime() const;
     float ClockTime() const;
     float SceneTime() const;
@@ -135,6 +136,7 @@ private:
     void DrawMenu(float scale, int w, int h);
     void DrawSettings(float scale, int w, int h);
     void DrawHUD(float scale, int w, int h);
+    void DrawRunLabel(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
     void DrawPause(float scale, int w, int h);
     void DrawFirstRunHint(float scale, int w, int h);
@@ -182,11 +184,30 @@ private:
     int scalerHeight = 0;
     double drawStart = 0.0;        // GetTime() when this frame's Draw began
     bool quitRequested = false;
-    // A run normally moves by raylib's frame time and spins its gates by the program
-    // clock. A replay sets fixedFrameTime above 0: every Update then lasts exactly
-    // that long and fixedClock advances by it, so the same input plays out the same.
+    // A run's time is its own: each drawn frame runs as many steps of 1/60 s as the
+    // time it took calls for (StepClock), with the input sampled once per frame and
+    // shared out over them. The tests may set fixedFrameTime above 0: every Update
+    // then lasts exactly that long, and fixedClock adds it up.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
+    StepClock stepClock;
+    StepInputSplitter stepInputs;
+    int runSteps = 0;            // steps of the current run; its clock is RunClockAt(runSteps)
+    RunKind runKind = RunKind::FRESH;
+    uint32_t runSeed = 0;
+    int runDate = 0;             // yyyymmdd of a daily run
+    bool sessionSeeded = false;  // --seed
+    uint32_t sessionSeed = 0;
+    bool startDaily = false;     // --daily
+    std::vector<StepInput> recordedSteps;  // the current run's input, for its replay
+    // Playing a replay back: its input instead of the devices', and no file written.
+    bool playingBack = false;
+    Replay playback;
+    bool playbackFailed = false;
+    double playbackEndedAt = 0.0;
+    // The best earlier attempt on a seeded run's seed, flown beside the player.
+    std::unique_ptr<RunSimulation> ghost;
+    Replay ghostReplay;
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;
@@ -196,7 +217,6 @@ private:
     // while paused, so both carry on where they stood.
     FocusWatch focusWatch;
     bool paused = false;
-    PausableClock runClock;    // over ClockTime's source
     PausableClock sceneClock;  // over the program clock
     int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
 

@@ -606,6 +606,11 @@ void GateManager::Init()
     }
 }
 
+void GateManager::SeedRun(uint32_t seed)
+{
+    random.Seed(seed);
+}
+
 void GateManager::SetSpawnDensity(float density)
 {
     spawnDensity = density;
@@ -622,42 +627,42 @@ void GateManager::SpawnGates(float cameraZ, int sectors)
         Vector2 c = Tunnel::GetCenter(z);
         // Drawn for every gate, so the random sequence does not depend on the kind.
         float spin = 0.0f;
-        if (GetRandomValue(0, 100) > 30) spin = static_cast<float>(GetRandomValue(-40, 40)) / 100.0f;
+        if (random.Range(0, 100) > 30) spin = static_cast<float>(random.Range(-40, 40)) / 100.0f;
         float hs = fmaxf(2.0f - fminf(0.015f * s, 0.5f), 1.3f);
-        int r = GetRandomValue(0, 100);
+        int r = random.Range(0, 100);
 
-        auto signedDraw = [](int lo, int hi) {
-            float v = static_cast<float>(GetRandomValue(lo, hi)) / 100.0f;
-            return GetRandomValue(0, 1) == 1 ? -v : v;
+        auto signedDraw = [this](int lo, int hi) {
+            float v = static_cast<float>(random.Range(lo, hi)) / 100.0f;
+            return random.Range(0, 1) == 1 ? -v : v;
         };
 
         Gate* gate = nullptr;
         if (sectors > 25 && r <= 9) {
-            float phase = static_cast<float>(GetRandomValue(0, 628)) / 100.0f;
+            float phase = static_cast<float>(random.Range(0, 628)) / 100.0f;
             gate = new ShutterGate(c.x, c.y, z, 0.0f, phase);
         } else if (sectors > 20 && r <= 19) {
-            float angleOffset = static_cast<float>(GetRandomValue(0, 314)) / 100.0f;
+            float angleOffset = static_cast<float>(random.Range(0, 314)) / 100.0f;
             float thickness = fminf(0.01f * s, 0.4f) + 0.4f;
             float speed = signedDraw(10, 30);
             gate = new CrossGate(c.x, c.y, z, speed, angleOffset, thickness);
         } else if (sectors > 15 && r <= 34) {
-            float angleOffset = static_cast<float>(GetRandomValue(0, 628)) / 100.0f;
+            float angleOffset = static_cast<float>(random.Range(0, 628)) / 100.0f;
             float thickness = fminf(0.015f * s, 0.7f) + 0.5f;
             float speed = signedDraw(15, 40);
             gate = new SweeperGate(c.x, c.y, z, speed, angleOffset, thickness);
         } else if (sectors > 8 && r <= 54) {
-            float a = static_cast<float>(GetRandomValue(0, 628)) / 100.0f;
-            float d = static_cast<float>(GetRandomValue(0, 15)) / 10.0f + 1.5f;
+            float a = static_cast<float>(random.Range(0, 628)) / 100.0f;
+            float d = static_cast<float>(random.Range(0, 15)) / 10.0f + 1.5f;
             float size = fmaxf(0.7f * hs, 1.0f);
             gate = new DualHoleGate(c.x, c.y, z, 0.0f, d * cosf(a), d * sinf(a),
                                     -d * cosf(a), -d * sinf(a), size, size);
         } else if (sectors > 3 && r <= 64) {
-            float holeX = static_cast<float>(GetRandomValue(-25, 25)) / 10.0f;
-            float holeY = static_cast<float>(GetRandomValue(-25, 25)) / 10.0f;
+            float holeX = static_cast<float>(random.Range(-25, 25)) / 10.0f;
+            float holeY = static_cast<float>(random.Range(-25, 25)) / 10.0f;
             gate = new CircleHoleGate(c.x, c.y, z, spin, holeX, holeY, fmaxf(0.9f * hs, 1.2f));
         } else {
-            float holeX = static_cast<float>(GetRandomValue(-30, 30)) / 10.0f;
-            float holeY = static_cast<float>(GetRandomValue(-30, 30)) / 10.0f;
+            float holeX = static_cast<float>(random.Range(-30, 30)) / 10.0f;
+            float holeY = static_cast<float>(random.Range(-30, 30)) / 10.0f;
             gate = new StandardGate(c.x, c.y, z, spin, holeX, holeY, hs, hs);
         }
         gates.push_back(gate);

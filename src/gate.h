@@ -3,6 +3,7 @@
 // judges and removes them.
 
 #include "raylib.h"
+#include "seed.h"
 
 #include <cstdint>
 #include <vector>
@@ -181,6 +182,8 @@ public:
     GateManager& operator=(const GateManager&) = delete;
 
     void Init();
+    // Every gate from here on comes from this seed's sequence; Reset keeps it going.
+    void SeedRun(uint32_t seed);
     void SetSpawnDensity(float density);
     void SpawnGates(float cameraZ, int sectors);
     void RemoveOldGates(float cameraZ);
@@ -225,4 +228,6 @@ public:
     // clock's pulse each frame through glyphCells.
     GlyphCell glyphCells[glyphCellCount] = {};
     int glyphCellsLoc = -1;
+    // The run's own generator: kinds, holes, spins and spacing come from it alone.
+    RunRandom random;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+extern "C" void glBlendColor(float red, float green, float blue, float alpha);
+
 namespace {
 
 constexpr float maxFrameTime = 0.05f;      // longer frames count as this for motion
@@ -23,6 +25,12 @@ constexpr float fullTurn = 6.2831855f;
 constexpr float shipAheadDistance = 3.0f;
 constexpr float shipDropBelowCamera = 0.5f;
 constexpr float shipHue = 45.0f;  // degrees: amber gold
+constexpr float ghostHue = 190.0f;  // degrees: a pale cyan, apart from the gold and the gates
+constexpr float ghostLight = 0.35f;  // share of its own light the ghost adds to the scene
+// The blend that scales what the ghost adds: source times a constant colour, plus the scene.
+constexpr int glConstantColor = 0x8001;
+constexpr int glOne = 1;
+constexpr int glFuncAdd = 0x8006;
 
 // The hull's corner points and which of them carry the glowing edge lines.
 constexpr Vector3 hullPoints[11] = {
@@ -360,4 +368,28 @@ void Player::DrawAt(Camera3D camera, float time, bool emitExhaust) {
         }
     }
     rlPopMatrix();
+}
+
+void Player::DrawGhostAt(Camera3D ghostCamera, const Player& ghost, float time) {
+    Vector3 forward = Vector3Normalize(Vector3Subtract(ghostCamera.target, ghostCamera.position));
+    Vector3 ship = ShipWorldPosition(ghostCamera);
+    Vector3 viewDir = Vector3Negate(forward);
+    float hue = ghostHue;
+    SetShaderValue(shipShader, timeLoc, &time, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shipShader, viewDirLoc, &viewDir, SHADER_UNIFORM_VEC3);
+    SetShaderValue(shipShader, shipHueLoc, &hue, SHADER_UNIFORM_FLOAT);
+    Matrix model = ShipTransform(forward, ship, ghost.rollAngle, ghost.pitchTilt, ghost.bankTilt);
+
+    // Added onto the scene at a fraction of its light, the dark hull vanishes and only
+    // a dim trace of its rim and edges remains: a see-through ship that hides nothing.
+    rlDrawRenderBatchActive();
+    rlDisableDepthMask();
+    rlDisableBackfaceCulling();
+    glBlendColor(ghostLight, ghostLight, ghostLight, 1.0f);
+    rlSetBlendFactors(glConstantColor, glOne, glFuncAdd);
+    BeginBlendMode(BLEND_CUSTOM);
+    DrawMesh(shipMesh, shipMaterial, model);
+    EndBlendMode();
+    rlEnableBackfaceCulling();
+    rlEnableDepthMask();
 }

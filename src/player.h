@@ -89,6 +89,9 @@ public:
     // Draws as at `time`; a frozen run leaves out the exhaust it would emit.
     void DrawAt(Camera3D camera, float time, bool emitExhaust);
     void SpawnExhaustParticles(Vector3 origin, Vector3 direction);
+    // Another ship's pose (a ghost's flight, seen from its own camera) drawn with this
+    // ship's mesh, faint and in the ghost's hue: no exhaust, no ribbons, no depth write.
+    void DrawGhostAt(Camera3D ghostCamera, const Player& ghost, float time);
 
     Vector2 position = {0.0f, 0.0f};  // offset in the rolled cross-section; collision centre is 0.5 below
     Vector2 velocity = {0.0f, 0.0f};  // units per second

@@ -71,7 +71,8 @@ MenuLayout ComputeMenuLayout(float scale, int w, int h)
 
 const char* MenuEntryLabel(int entry)
 {
-    static constexpr const char* labels[menuEntryCount] = {"[ ENCRYPT ]", "[ SETTINGS ]", "[ EXIT ]"};
+    static constexpr const char* labels[menuEntryCount] = {"[ ENCRYPT ]", "[ SETTINGS ]", "[ EXIT ]",
+                                                           "[ DAILY RUN ]"};
     if (entry < 0 || entry >= menuEntryCount) return "";
     return labels[entry];
 }

@@ -26,7 +26,7 @@ struct PixelBox {
 };
 bool BoxHolds(PixelBox box, Vector2 point);
 
-constexpr int menuEntryCount = 3;
+constexpr int menuEntryCount = 4;  // ENCRYPT, SETTINGS, EXIT, and the daily run below them
 
 // The setup screen's rows, on two pages. The main page keeps the first three rows
 // where they always were and ends with "[ SAVE & EXIT ]"; the extended page holds

@@ -433,7 +433,7 @@ RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
         if (next != nullptr && next != planned) {
             planned = next;
             // The game's own pace rule: the speed field still holds last frame's pace.
-            Judgement j = PredictJudgement(probe.Camera().position.z, RunSpeed(sectors), probe.Clock(), next->z);
+            Judgement j = PredictJudgement(probe.Camera().position.z, RunSpeed(sectors), probe.RunClock(), next->z);
             Encounter first = {next, j.time, j.frames};
             Encounter second;
             if (after != nullptr) {
@@ -560,6 +560,7 @@ TEST_F(Autopilot, FliesPastThirtySectorsThroughEveryKindAndCrashesOnPurpose)
     probe.Init();
     SetTargetFPS(0);  // as fast as the machine goes; the clock is the game's own fixed one
     probe.FixClock(frameTime);
+    probe.SeedRuns(20261215);
     SetRandomSeed(20261215);
     ASSERT_EQ(GetScreenWidth(), windowWidth);
 
@@ -601,10 +602,10 @@ TEST_F(Autopilot, FliesPastThirtySectorsThroughEveryKindAndCrashesOnPurpose)
     EXPECT_EQ(probe.Camera().position.z, frozen.z);
 
     // R starts a second run with other gates; this one ends in a plate, below the best.
+    probe.SeedRuns(77);
     Tap(KEY_R);
     ASSERT_EQ(probe.State(), GameState::PLAYING);
     ASSERT_EQ(probe.Sectors(), 0);
-    SetRandomSeed(77);
     RunLog second = Fly(Goal::ThirtyThenPlate, "autopilot_second_run.png");
     std::printf("second run: %d sectors in %d frames, crashed into a %s gate\n", second.finalSectors,
                 second.frames, KindName(second.crashKind));

@@ -51,7 +51,7 @@ Vector2 NextHole(const GameProbe& probe)
     }
     if (next == nullptr) return Vector2{0.0f, collisionDrop};
     float z = probe.Camera().position.z;
-    float t = probe.Clock();
+    float t = probe.RunClock();
     float speed = RunSpeed(probe.Sectors());
     while (next->z < z - shipAhead) {
         z -= speed;
@@ -130,7 +130,7 @@ void RecordRun(bool reducedFlashing, const std::string& outPath)
         if (!IsWindowReady()) _exit(8);
         SetTargetFPS(0);
         probe.FixClock(frameTime);
-        SetRandomSeed(seed);
+        probe.SeedRuns(seed);
         FlashCounter counter(60);
         int detectedAt = -1;
         bool held[4] = {};

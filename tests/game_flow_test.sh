@@ -30,7 +30,7 @@ red_level() { # FILE X Y W H
 menu_highlight() {
   local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
   shot "$f"
-  for i in 0 1 2; do
+  for i in 0 1 2 3; do
     level=$(cyan_level "$f" 350 $((257 + 36 * i)) 100 30)
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
   done
@@ -110,9 +110,12 @@ tap Down
 expect_menu 1 "Down"
 tap Up
 tap Up
-expect_menu 2 "Up twice wraps from ENCRYPT to EXIT"
+expect_menu 3 "Up twice wraps from ENCRYPT to DAILY RUN"
+tap Up
+expect_menu 2 "Up from DAILY RUN to EXIT"
 tap Down
-expect_menu 0 "Down wraps from EXIT to ENCRYPT"
+tap Down
+expect_menu 0 "Down twice wraps from EXIT past DAILY RUN to ENCRYPT"
 xdotool mousemove --window "$gameWindow" 400 308
 sleep 0.3
 expect_menu 1 "hover over SETTINGS"
@@ -188,7 +191,8 @@ shot "$shots/boot_menu.png"
 
 # "EXIT" ends the program with status 0.
 tap Up
-expect_menu 2 "Up to EXIT"
+tap Up
+expect_menu 2 "Up twice, past DAILY RUN, to EXIT"
 press_final Return
 status=0
 for _ in $(seq 1 100); do

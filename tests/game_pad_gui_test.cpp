@@ -341,6 +341,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
     EXPECT_EQ(probe.MenuIndex(), 2);
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
+    EXPECT_EQ(probe.MenuIndex(), 3);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
     EXPECT_EQ(probe.MenuIndex(), 0);
 
     // The stick pushed up and held half a second: one step at once, one repeat
@@ -349,6 +351,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     for (int i = 0; i < 30; i++) Frame(i % 10 == 0);
     pad.Stick(0.0f, 0.0f);
     Frame(true);
+    EXPECT_EQ(probe.MenuIndex(), 2);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_UP);
     EXPECT_EQ(probe.MenuIndex(), 1);
     // Pushed less than halfway past the dead zone it is no press.
     pad.Stick(0.0f, 0.55f);
@@ -485,6 +489,7 @@ TEST_F(PadAndPause, DeadZoneAndLengthLimitAsTheShipFeelsThem)
 TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
 {
     Start();
+    probe.SeedRuns(1415);
     SetRandomSeed(1415);
     // A pad plugged in from the start: A on ENCRYPT.
     PadTap(GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
@@ -514,6 +519,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_FALSE(IsCursorHidden()) << "the cursor stays captured while paused";
     EXPECT_TRUE(probe.Audio().IsGameMusicPaused());
     float clock = probe.RunClock();
+    int steps = probe.RunSteps();
     ASSERT_TRUE(IsAudioDeviceReady());
     Frame(false);
     float held = probe.Audio().GameMusicPosition();
@@ -566,7 +572,8 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_TRUE(IsCursorHidden());
     EXPECT_FALSE(probe.Audio().IsGameMusicPaused());
     EXPECT_FLOAT_EQ(probe.Camera().position.z, z - RunSpeed(sectors));
-    EXPECT_EQ(probe.RunClock(), clock) << "the resumed frame saw the paused time";
+    EXPECT_EQ(probe.RunSteps(), steps + 1) << "the resumed frame runs one step";
+    EXPECT_EQ(probe.RunClock(), RunClockAt(steps + 1)) << "the resumed frame saw the paused time";
     float k = 1.0f - expf(-ship.responsiveness * frameTime);
     Vector2 expectedVelocity = {velocity.x * (1.0f - k), velocity.y * (1.0f - k)};
     EXPECT_NEAR(ship.position.x, position.x + expectedVelocity.x * frameTime, 1e-4f);
@@ -626,6 +633,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
 TEST_F(PadAndPause, DetectionScreenByPad)
 {
     Start();
+    probe.SeedRuns(2718);
     SetRandomSeed(2718);
     PadTap(GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
     ASSERT_EQ(probe.State(), GameState::PLAYING);

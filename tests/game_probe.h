@@ -22,6 +22,23 @@ struct GameProbe {
         game.fixedClock = 0.0f;
     }
     float Clock() const { return game.fixedClock; }
+    // Every run from here on lays out this seed's gates, as --seed does.
+    void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
+    int RunSteps() const { return game.runSteps; }
+    // Plays a recorded run back from its start, as --replay does.
+    void PlayBack(const Replay& replay)
+    {
+        game.SetPlayback(replay);
+        game.StartRunOfKind(Game::RunKind::PLAYBACK);
+    }
+    bool PlaybackFailed() const { return game.PlaybackFailed(); }
+    bool QuitRequested() const { return game.quitRequested; }
+    // The ghost ship of a seeded run, null when none flies.
+    const RunSimulation* Ghost() const { return game.ghost.get(); }
+    Settings& MutableSettings() { return game.settings; }
+    const std::vector<StepInput>& RecordedSteps() const { return game.recordedSteps; }
+    // As if the boot menu's entry were chosen.
+    void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
     GameState State() const { return game.state; }
     int Sectors() const { return game.sectors; }
     int BestSectors() const { return game.bestSectors; }

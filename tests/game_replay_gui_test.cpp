@@ -154,7 +154,7 @@ private:
     {
         float z = probe.Camera().position.z;
         float speed = RunSpeed(probe.Sectors());
-        float t = probe.Clock();
+        float t = probe.RunClock();
         do {
             z -= speed;
             t += frameTime;
@@ -221,7 +221,8 @@ void PlayGame(Mode mode, unsigned int seed, const std::string& recordingPath, co
         probe.Init();
         SetTargetFPS(0);
         probe.FixClock(frameTime);
-        SetRandomSeed(seed);
+        probe.SeedRuns(seed);
+        SetRandomSeed(seed);  // the rolls' directions and the exhaust
 
         HolePilot pilot;
         bool held[5] = {};  // the four steering keys, then Enter

@@ -334,9 +334,9 @@ TEST(MenuNavigation, KeysWrapAround)
         int end;
         int selectSounds;
     } cases[] = {
-        {0, true, false, 2, 1},  {2, false, true, 0, 1}, {1, true, false, 0, 1},
-        {1, false, true, 2, 1},  {1, true, true, 1, 2},  {0, true, true, 0, 2},
-        {2, false, false, 2, 0},
+        {0, true, false, 3, 1},  {3, false, true, 0, 1}, {1, true, false, 0, 1},
+        {1, false, true, 2, 1},  {2, false, true, 3, 1}, {3, true, false, 2, 1},
+        {1, true, true, 1, 2},   {0, true, true, 0, 2},  {2, false, false, 2, 0},
     };
     for (const Case& c : cases) {
         int index = c.start;
@@ -421,7 +421,7 @@ TEST(MenuNavigation, BoxEdgesAtASecondWindowSize)
 
 TEST(MenuNavigation, EnterActivatesTheHighlightedEntry)
 {
-    for (int entry = 0; entry < 3; entry++) {
+    for (int entry = 0; entry < menuEntryCount; entry++) {
         int index = entry;
         ShellInput in = NoInput();
         in.activate = true;
@@ -764,7 +764,13 @@ TEST(RunRules, BestScoreDecisions)
 
 struct GameProbe {
     Game& game;
-    void Frame(const ShellInput& input) { game.UpdateState(input, 800, 450); }
+    // One frame drawn at 60 per second: a run takes one step in it.
+    void Frame(const ShellInput& input)
+    {
+        game.fixedFrameTime = stepSeconds;
+        game.UpdateState(input, 800, 450);
+    }
+    uint32_t RunSeed() const { return game.runSeed; }
     GameState& State() { return game.state; }
     Settings& Setup() { return game.settings; }
     int& SetupIndex() { return game.setupIndex; }

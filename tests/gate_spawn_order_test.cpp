@@ -1,6 +1,6 @@
-// The random draws of a new gate come in a fixed order, so a seeded run lays out the
-// same field every time. Replays raylib's sequence by hand and reads the gate off it.
-// (Kept apart from the mix test, which uses the sequence unseeded.)
+// The random draws of a new gate come in a fixed order from the run's own generator,
+// so a seeded run lays out the same field every time. Replays the generator's
+// sequence by hand and reads the gate off it. (Kept apart from the mix test.)
 
 #include "gate.h"
 
@@ -10,15 +10,17 @@
 
 namespace {
 
+RunRandom sequence;
+
 float Draw(int lo, int hi, float divisor)
 {
-    return static_cast<float>(GetRandomValue(lo, hi)) / divisor;
+    return static_cast<float>(sequence.Range(lo, hi)) / divisor;
 }
 
 float SignedDraw(int lo, int hi)
 {
     float v = Draw(lo, hi, 100.0f);
-    return GetRandomValue(0, 1) == 1 ? -v : v;
+    return sequence.Range(0, 1) == 1 ? -v : v;
 }
 
 TEST(GateSpawnOrder, DrawsFollowTheKindTable)
@@ -29,15 +31,17 @@ TEST(GateSpawnOrder, DrawsFollowTheKindTable)
     int kindsChecked[6] = {};
     for (unsigned int seed = 1; seed <= 400; seed++) {
         GateManager manager;
-        SetRandomSeed(seed);
+        manager.SeedRun(seed);
+        // raylib's generator must play no part in the field.
+        SetRandomSeed(seed + 1000u);
         manager.SpawnGates(manager.nextSpawnZ + 69.0f, sectors);
         ASSERT_EQ(manager.gates.size(), 1u);
         const Gate* gate = manager.gates[0];
 
-        SetRandomSeed(seed);
+        sequence.Seed(seed);
         float spin = 0.0f;
-        if (GetRandomValue(0, 100) > 30) spin = Draw(-40, 40, 100.0f);
-        int r = GetRandomValue(0, 100);
+        if (sequence.Range(0, 100) > 30) spin = Draw(-40, 40, 100.0f);
+        int r = sequence.Range(0, 100);
         kindsChecked[static_cast<int>(gate->type)]++;
         if (r <= 9) {
             ASSERT_EQ(gate->type, GateType::SHUTTER) << "seed " << seed;

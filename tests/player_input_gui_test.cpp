@@ -56,7 +56,11 @@ protected:
     // One frame as in a run: the ship flies from raylib's input, the camera
     // rides at its offset, and the ship is drawn over a grid.
     FrameSample RunFrame(bool invertY) {
-        ship->Update(invertY, 1.0f);
+        // The keys are read from X as in a run. The pointer is left out of the key
+        // tests: X may report it entering the new window late on a busy machine, and
+        // that motion steers, as any mouse motion does in a run.
+        Vector2 mouse = mouseSteers ? GetMouseDelta() : Vector2{0.0f, 0.0f};
+        ship->Fly(GetFrameTime(), ReadFlightKeys(), mouse, invertY, 1.0f);
         Camera3D camera = {};
         camera.position = {ship->position.x, ship->position.y, 10.0f};
         camera.target = {ship->position.x, ship->position.y, 0.0f};
@@ -108,6 +112,7 @@ protected:
     static Player* ship;
     static bool focused;
     std::string shotPath;  // when set, the next frame is saved there
+    bool mouseSteers = false;  // only the mouse test lets the pointer steer
 };
 
 Player* PlayerInputGui::ship = nullptr;
@@ -168,6 +173,7 @@ TEST_F(PlayerInputGui, ArrowAndLetterKeysSteerTheOtherWays) {
 }
 
 TEST_F(PlayerInputGui, MouseMotionSteersTheShip) {
+    mouseSteers = true;
     // Captured cursor, as during a run.
     DisableCursor();
     for (int i = 0; i < 10; i++) RunFrame(false);
