@@ -1,0 +1,67 @@
+// Runs inside the game's module before it starts (linked with --pre-js).
+
+// Saves. The folder /saves lives in the browser's IndexedDB: it is read in before the
+// game starts and written back after every save (SavesChanged). Where the browser
+// offers no storage (some private modes), the game plays on without saving and the
+// page says so once.
+var savesOff = false;
+
+function savesUnavailable(error) {
+  if (savesOff) return;
+  savesOff = true;
+  console.warn('dazo: saves are off, this browser offers no storage here (' + error + ')');
+  if (Module.showNotice) {
+    Module.showNotice('This browser offers no storage here: settings and best score will not be kept.');
+  }
+}
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/saves');
+  if (typeof indexedDB === 'undefined' || indexedDB === null) {
+    savesUnavailable('no IndexedDB');
+    return;
+  }
+  FS.mount(IDBFS, {}, '/saves');
+  addRunDependency('dazo-saves');
+  try {
+    FS.syncfs(true, function (error) {
+      if (error) savesUnavailable(error);
+      removeRunDependency('dazo-saves');
+    });
+  } catch (error) {
+    savesUnavailable(error);
+    removeRunDependency('dazo-saves');
+  }
+});
+
+Module.flushSaves = function () {
+  if (savesOff) return;
+  FS.syncfs(false, function (error) {
+    if (error) savesUnavailable(error);
+  });
+};
+
+// Sound. miniaudio resumes the page's audio on a click or a touch; the menus are
+// played with the keyboard, so a key press resumes it too.
+document.addEventListener('keydown', function () {
+  var audio = window.miniaudio;
+  if (!audio || !audio.devices) return;
+  var suspended = audio.devices.some(function (device) {
+    return device && device.webaudio && device.webaudio.state !== 'running';
+  });
+  if (suspended && audio.unlock) audio.unlock();
+}, true);
+
+// The browser's Esc releases the captured pointer and never reaches the game: tell
+// the game the window lost its focus for a frame, which pauses a run as it does on
+// the desktop. Everywhere else a focus loss changes nothing.
+document.addEventListener('pointerlockchange', function () {
+  if (document.pointerLockElement) return;
+  window.dispatchEvent(new FocusEvent('blur'));
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () {
+      if (document.hasFocus()) window.dispatchEvent(new FocusEvent('focus'));
+    });
+  });
+});
