@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 mesa-utils
   alsa-utils sox imagemagick valgrind
   lintian desktop-file-utils x11-utils
+  emscripten chromium
 )
 
 source "$root/scripts/lib/deps.sh"
@@ -53,6 +54,9 @@ build_raylib() {
 }
 
 install_packages "${packages[@]}"
+# The browser build's test drives chromium through npm's puppeteer-core. A Node that
+# came from elsewhere may bring its own npm; only a missing one is installed.
+command -v npm >/dev/null || install_packages nodejs npm
 mkdir -p "$deps"
 fetch_sources
 verify "$glfwOrig" "$glfwSha"

@@ -11,7 +11,7 @@ deps="$root/build/deps"                  # the verified source tarballs, shared 
 webDeps="$root/build/web-deps"
 prefix="$webDeps/prefix"
 build="${DAZO_WEB_BUILD_DIR:-$root/build/web-build}"
-out="$root/build/web"
+out="${DAZO_WEB_OUT:-$root/build/web}"
 logTag=web
 source "$root/scripts/lib/deps.sh"
 
