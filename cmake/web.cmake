@@ -3,6 +3,8 @@
 # favicon rendered from the game's emblem. Tests, benchmarks and packaging stay native.
 
 set(DAZO_WEB_DIR "${CMAKE_SOURCE_DIR}/web")
+# The browser's platform layer sizes the canvas and drives the frames through raylib.
+target_link_libraries(dazo_platform PRIVATE raylib_static)
 # raylib's web platform calls two GLFW 3.3 functions that emscripten's GLFW lacks.
 target_sources(dazo PRIVATE "${DAZO_WEB_DIR}/glfw33.c")
 target_link_libraries(dazo PRIVATE dazo_core dazo_command_line)
