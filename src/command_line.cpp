@@ -44,7 +44,8 @@ constexpr const char* usageRest =
     "  campaign_save.cfg  the best run\n"
     "  screenshot*.png    F12's captures; each start counts from 000 again\n"
     "The installed dazo command starts the game in\n"
-    "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n";
+    "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n"
+    "On Windows they live in %APPDATA%\\Dazo, with the log, dazo.log.\n";
 
 std::string BuildUsage()
 {

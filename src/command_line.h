@@ -8,7 +8,9 @@
     OPTION(help, "--help", "print this help and exit")              \
     OPTION(version, "--version", "print the name and version and exit")    \
     OPTION(fullResolution, "--full-resolution",                     \
-           "never draw the scene smaller when frames fall behind")
+           "never draw the scene smaller when frames fall behind")  \
+    OPTION(console, "--console",                                    \
+           "Windows: log and report failures on the console")
 
 // What the arguments ask for: one bool per option. unknownArgument names the first
 // argument that is not an option, and wins over every option.

@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "icon.h"
+#include "platform.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 
 extern "C" void glFinish(void);
 
@@ -19,8 +19,8 @@ namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;
 constexpr const char* windowTitle = "Dazo - Riruvu Derude";
-constexpr const char* settingsPath = "settings.cfg";
-constexpr const char* bestScorePath = "campaign_save.cfg";
+constexpr const char* settingsName = "settings.cfg";
+constexpr const char* bestScoreName = "campaign_save.cfg";
 constexpr double staleSaveSeconds = 60.0;
 
 // raylib 6 moved its default clip planes; depth is tuned for these.
@@ -183,22 +183,11 @@ WindowCloser::~WindowCloser()
     if (IsWindowReady()) CloseWindow();
 }
 
-Game::Game() = default;
+Game::Game() : settingsPath(SaveFilePath(settingsName)), bestScorePath(SaveFilePath(bestScoreName)) {}
 
 Game::~Game()
 {
     Shutdown();
-}
-
-bool KeepFreedMemory()
-{
-    // Blocks below the largest mmap threshold the C library allows come from the heap,
-    // and the heap's free top is kept up to this size instead of being trimmed.
-    constexpr int largestHeapBlock = 32 * 1024 * 1024;
-    constexpr int keptFreeTop = 512 * 1024 * 1024;
-    bool blocks = mallopt(M_MMAP_THRESHOLD, largestHeapBlock) == 1;
-    bool top = mallopt(M_TRIM_THRESHOLD, keptFreeTop) == 1;
-    return blocks && top;
 }
 
 bool Game::Init()
@@ -209,7 +198,7 @@ bool Game::Init()
     // Without a window and an OpenGL 3.3 context nothing below can work: say why
     // in one line and stop before any file is touched.
     if (!IsWindowReady() || rlGetVersion() < RL_OPENGL_33) {
-        std::fprintf(stderr, "%s\n", WindowFailureMessage(std::getenv("DISPLAY"), ProbeDisplay()).c_str());
+        ReportStartupFailure(WindowFailureMessage(DisplayName(), ProbeDisplay()));
         return false;
     }
     SetEmblemWindowIcon();
@@ -217,9 +206,9 @@ bool Game::Init()
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
-    RemoveStaleTemporaries(settingsPath, staleSaveSeconds);
-    RemoveStaleTemporaries(bestScorePath, staleSaveSeconds);
-    settings.Load(settingsPath);
+    RemoveStaleTemporaries(settingsPath.c_str(), staleSaveSeconds);
+    RemoveStaleTemporaries(bestScorePath.c_str(), staleSaveSeconds);
+    settings.Load(settingsPath.c_str());
     if (settings.fullscreen) {
         int monitor = GetCurrentMonitor();
         SetWindowSize(GetMonitorWidth(monitor), GetMonitorHeight(monitor));
@@ -251,10 +240,15 @@ bool Game::Init()
 bool Game::Run()
 {
     if (!Init()) return false;
-    while (!WindowShouldClose() && !quitRequested) {
-        Update();
-        Draw();
-    }
+    RunFrameLoop(
+        [](void* context) {
+            Game* game = static_cast<Game*>(context);
+            if (WindowShouldClose() || game->quitRequested) return false;
+            game->Update();
+            game->Draw();
+            return true;
+        },
+        this);
     // The window closes when the Game is destroyed, after everything that
     // lives on the GPU has been released (see WindowCloser).
     return true;
@@ -300,12 +294,12 @@ void Game::RecreateRenderTextures(int width, int height)
 
 void Game::LoadBestScore()
 {
-    bestSectors = ReadBestScore(bestScorePath, bestSectors);
+    bestSectors = ReadBestScore(bestScorePath.c_str(), bestSectors);
 }
 
 void Game::SaveBestScore()
 {
-    WriteBestScore(bestScorePath, bestSectors);
+    WriteBestScore(bestScorePath.c_str(), bestSectors);
 }
 
 void Game::Shutdown()
@@ -409,7 +403,7 @@ void Game::UpdateSettings(const ShellInput& input, int w, int h)
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
     if (step.leave) {
-        settings.Save(settingsPath);
+        settings.Save(settingsPath.c_str());
         state = GameState::MENU;
     }
 }

@@ -17,6 +17,7 @@ enum class GameState : int32_t {
 
 #include "audio.h"
 #include "gate.h"
+#include "platform.h"
 #include "player.h"
 #include "resolution.h"
 #include "settings.h"
@@ -52,13 +53,6 @@ struct DisplayProbe {
 // The one line the player is told why the game cannot start; display is the
 // DISPLAY variable, null when unset.
 std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
-
-// Keeps memory that the process frees for its own reuse instead of handing it back
-// to the kernel. A software renderer allocates and frees megabytes of vertex and
-// binning memory every frame; given back, each page costs a fault when it is
-// touched again, and on a virtual machine those faults took as long as the drawing.
-// Returns false if the C library refused a setting.
-bool KeepFreedMemory();
 
 // Closes the window when destroyed. The Game declares it first so that it goes
 // last: every subsystem releases its GPU and audio resources while the OpenGL
@@ -175,6 +169,8 @@ private:
     int scalerHeight = 0;
     double drawStart = 0.0;        // GetTime() when this frame's Draw began
     bool quitRequested = false;
+    std::string settingsPath;   // where the platform keeps the saves (SaveFilePath)
+    std::string bestScorePath;
     // A run normally moves by raylib's frame time and spins its gates by the program
     // clock. A replay sets fixedFrameTime above 0: every Update then lasts exactly
     // that long and fixedClock advances by it, so the same input plays out the same.

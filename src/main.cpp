@@ -1,11 +1,13 @@
 #include "command_line.h"
 #include "game.h"
+#include "platform.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     CommandLine commandLine = ParseCommandLine(argc, argv);
+    StartPlatform(commandLine.console);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
         return 2;
@@ -21,6 +23,6 @@ int main(int argc, char** argv)
 
     Game game;
     game.SetFullResolution(commandLine.fullResolution);
-    // A game that could not start has said why on stderr.
+    // A game that could not start has said why (ReportStartupFailure).
     return game.Run() ? 0 : 1;
 }
