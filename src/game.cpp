@@ -332,6 +332,7 @@ ShellInput Game::ReadShellInput()
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
     input.pause = IsKeyPressed(KEY_P);
+    input.anyKey = GetKeyPressed() != KEY_NULL;
     return input;
 }
 
@@ -376,6 +377,14 @@ void Game::UpdateState(const ShellInput& input, int w, int h)
 
 void Game::UpdateMenu(const ShellInput& input, int w, int h)
 {
+    if (showingGoodbye) {
+        // Any key or click boots the menu again.
+        if (input.anyKey || input.click) {
+            showingGoodbye = false;
+            audio.PlayMenuConfirmSound();
+        }
+        return;
+    }
     float scale = static_cast<float>(h) / layoutHeight;
     MenuStep step = StepMenu(menuIndex, input, scale, w, h, MeasureText);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
@@ -390,8 +399,10 @@ void Game::ActivateMenuEntry(int entry)
     } else if (entry == 1) {
         state = GameState::SETTINGS;
         setupIndex = 0;
-    } else {
+    } else if (ProgramCanExit()) {
         quitRequested = true;
+    } else {
+        showingGoodbye = true;
     }
 }
 
@@ -579,7 +590,11 @@ void Game::Draw()
     ClearBackground(sceneClear);
     switch (state) {
     case GameState::MENU:
-        DrawMenu(scale, w, h);
+        if (showingGoodbye) {
+            DrawGoodbye(scale, w, h);
+        } else {
+            DrawMenu(scale, w, h);
+        }
         break;
     case GameState::SETTINGS:
         DrawSettings(scale, w, h);
@@ -966,4 +981,13 @@ void Game::DrawPause(float scale, int w, int h)
     DrawTextCentred("PAUSED", w / 2, p.titleY, p.titleSize, cyan);
     DrawTextCentred("P / START TO RESUME \xC2\xB7 ESC FOR MENU", w / 2, p.hintY, p.hintSize,
                     Color{180, 180, 200, 220});
+}
+
+// EXIT where the game cannot close itself: the firmware halts and says how to leave.
+void Game::DrawGoodbye(float scale, int w, int h)
+{
+    GoodbyeLayout g = ComputeGoodbyeLayout(scale, h);
+    DrawTextCentred("SYSTEM HALTED", w / 2, g.titleY, g.titleSize, cyan);
+    DrawTextCentred("IT IS NOW SAFE TO CLOSE THIS TAB", w / 2, g.lineY, g.lineSize, Color{180, 180, 200, 220});
+    DrawTextCentred("PRESS ANY KEY TO REBOOT", w / 2, g.hintY, g.hintSize, footerText);
 }

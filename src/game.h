@@ -128,6 +128,7 @@ private:
     void DrawHUD(float scale, int w, int h);
     void DrawGameOver(float scale, int w, int h);
     void DrawPause(float scale, int w, int h);
+    void DrawGoodbye(float scale, int w, int h);
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
@@ -169,6 +170,7 @@ private:
     int scalerHeight = 0;
     double drawStart = 0.0;        // GetTime() when this frame's Draw began
     bool quitRequested = false;
+    bool showingGoodbye = false;  // EXIT where the program cannot close itself
     std::string settingsPath;   // where the platform keeps the saves (SaveFilePath)
     std::string bestScorePath;
     // A run normally moves by raylib's frame time and spins its gates by the program

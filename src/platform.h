@@ -47,5 +47,9 @@ void ReportStartupFailure(const std::string& sentence);
 // browser: the page's animation frames).
 void RunFrameLoop(bool (*frame)(void* context), void* context);
 
+// Whether the program can close itself: EXIT quits on the desktop, while a page
+// cannot close its own tab, so there EXIT shows a goodbye screen instead.
+bool ProgramCanExit();
+
 // Called after a save landed (browser: flush to persistent storage; desktop: nothing).
 void SavesChanged();

@@ -48,6 +48,11 @@ void RunFrameLoop(bool (*frame)(void* context), void* context)
     }
 }
 
+bool ProgramCanExit()
+{
+    return true;
+}
+
 void SavesChanged()
 {
 }

@@ -100,6 +100,11 @@ void RunFrameLoop(bool (*frame)(void* context), void* context)
     emscripten_set_main_loop_arg(RunFrame, &frameLoop, 0, 1);
 }
 
+bool ProgramCanExit()
+{
+    return false;
+}
+
 void SavesChanged()
 {
     EM_ASM({ if (Module.flushSaves) Module.flushSaves(); });

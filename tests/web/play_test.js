@@ -3,8 +3,8 @@
 //   node play_test.js URL SCREENSHOT_DIR
 // Checks the page loads without an uncaught error and asks no other host, the menu is
 // drawn, Enter starts a run that keeps moving, a setting toggled in the setup screen
-// survives a reload, sound runs after a key press, and a browser without storage
-// still plays and says so. Prints frame rates; never judges them.
+// survives a reload, sound runs after a key press, EXIT says goodbye until a key, and a
+// browser without storage still plays and says so. Prints frame rates; never judges them.
 'use strict';
 
 const fs = require('fs');
@@ -291,6 +291,24 @@ async function main() {
     const greenAfter = countColour(setupAfter, onGreen, valueColumn, 30);
     check(greenAfter > greenBefore * 1.3 + 20,
           `after a reload the setup screen shows the setting on (green value pixels ${greenBefore} -> ${greenAfter})`);
+
+    // EXIT: a page cannot close itself, so the game says goodbye until a key.
+    await press(page, 'Escape');          // the setup screen back to the menu
+    await page.mouse.move(400, 342);      // "[ EXIT ]", clicked as a hand would, over a few frames
+    await page.mouse.down();
+    await waitFrames(page, 3);
+    await page.mouse.up();
+    await waitFrames(page, 5);
+    const goodbye = await shot(page, 'goodbye');
+    const menuTitle = [0.35, 0.25, 0.65, 0.36];  // the menu's "DAZO"
+    const goodbyeTitle = countColour(goodbye, cyan, [0.25, 0.36, 0.75, 0.46]);
+    const goodbyeBar = countColour(goodbye, cyan, menuTitle);
+    check(goodbyeTitle > 1000 && goodbyeBar < 20,
+          `EXIT shows the goodbye screen (${goodbyeTitle} cyan title pixels, ${goodbyeBar} where the menu has its title)`);
+    await press(page, 'KeyX');
+    const back = await shot(page, 'menu_after_goodbye');
+    const backBar = countColour(back, cyan, menuTitle);
+    check(countColour(back, cyan) > 1500 && backBar > 100, `any key goes back to the menu (${backBar} cyan title pixels)`);
     check(log.errors.length === 0, `no uncaught error after the reload (${log.errors.join(' | ') || 'none'})`);
     await page.close();
 
