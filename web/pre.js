@@ -54,14 +54,37 @@ document.addEventListener('keydown', function () {
 }, true);
 
 // The browser's Esc releases the captured pointer and never reaches the game: tell
-// the game the window lost its focus for a frame, which pauses a run as it does on
-// the desktop. Everywhere else a focus loss changes nothing.
+// the game its canvas lost the focus for a frame, which pauses a run as a focus loss
+// does on the desktop. Everywhere else a focus loss changes nothing.
 document.addEventListener('pointerlockchange', function () {
-  if (document.pointerLockElement) return;
-  window.dispatchEvent(new FocusEvent('blur'));
+  if (document.pointerLockElement || !Module.canvas) return;
+  Module.canvas.dispatchEvent(new FocusEvent('blur'));
   requestAnimationFrame(function () {
     requestAnimationFrame(function () {
-      if (document.hasFocus()) window.dispatchEvent(new FocusEvent('focus'));
+      if (document.hasFocus()) Module.canvas.dispatchEvent(new FocusEvent('focus'));
     });
   });
+});
+
+// Fullscreen. A browser grants it only in answer to the player's click or key, so a
+// request made without one (the saved setting, at start) waits for the first.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  var request = Module.requestFullscreen;
+  if (!request) return;
+  Module.requestFullscreen = function (lockPointer, resizeCanvas) {
+    var active = !navigator.userActivation || navigator.userActivation.isActive;
+    if (active) {
+      request(lockPointer, resizeCanvas);
+      return;
+    }
+    var onGesture = function (event) {
+      if (event.type === 'keydown' && event.key === 'Escape') return;  // never grants it
+      document.removeEventListener('click', onGesture, true);
+      document.removeEventListener('keydown', onGesture, true);
+      request(lockPointer, resizeCanvas);
+    };
+    document.addEventListener('click', onGesture, true);
+    document.addEventListener('keydown', onGesture, true);
+  };
 });

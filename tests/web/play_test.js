@@ -262,6 +262,24 @@ async function main() {
     check(detected < 300, `the run is still flying, not detected (${detected} red pixels)`);
     console.log(`run at 800 x 450: ${(await framesPerSecond(page, 5)).toFixed(1)} frames per second`);
 
+    // A click captures the pointer; the browser's Esc releases it, which pauses the run.
+    await page.mouse.move(400, 225);
+    await page.mouse.down();
+    await waitFrames(page, 3);
+    await page.mouse.up();
+    const locked = await waitFor('the pointer lock', () => page.evaluate(() => !!document.pointerLockElement), 20)
+      .catch(() => false);
+    check(locked, 'a click in a run captures the pointer');
+    await page.evaluate(() => document.exitPointerLock());  // what the browser's Esc does
+    await waitFrames(page, 6);
+    const pausedA = await shot(page, 'paused');
+    await waitFrames(page, 10);
+    const pausedB = await shot(page, 'paused_later');
+    const pausedTitle = countColour(pausedA, cyan, [0.3, 0.3, 0.7, 0.5]);
+    const stood = meanDifference(pausedA, pausedB, [0.1, 0.15, 0.9, 0.9]);
+    check(pausedTitle > 300 && stood < 0.5,
+          `releasing the pointer pauses the run (${pausedTitle} cyan "PAUSED" pixels, difference ${stood.toFixed(2)})`);
+
     // A setting toggled in the setup screen survives a reload. Leaving the run puts the
     // pointer in the middle of the page, where it would hold the setup screen's
     // highlight on its row: the player moves it aside to use the keys.
@@ -302,13 +320,13 @@ async function main() {
     const goodbye = await shot(page, 'goodbye');
     const menuTitle = [0.35, 0.25, 0.65, 0.36];  // the menu's "DAZO"
     const goodbyeTitle = countColour(goodbye, cyan, [0.25, 0.36, 0.75, 0.46]);
-    const goodbyeBar = countColour(goodbye, cyan, menuTitle);
-    check(goodbyeTitle > 1000 && goodbyeBar < 20,
-          `EXIT shows the goodbye screen (${goodbyeTitle} cyan title pixels, ${goodbyeBar} where the menu has its title)`);
+    const goodbyeOverTitle = countColour(goodbye, cyan, menuTitle);
+    check(goodbyeTitle > 1000 && goodbyeOverTitle < 20,
+          `EXIT shows the goodbye screen (${goodbyeTitle} cyan title pixels, ${goodbyeOverTitle} where the menu has its title)`);
     await press(page, 'KeyX');
     const back = await shot(page, 'menu_after_goodbye');
-    const backBar = countColour(back, cyan, menuTitle);
-    check(countColour(back, cyan) > 1500 && backBar > 100, `any key goes back to the menu (${backBar} cyan title pixels)`);
+    const backTitle = countColour(back, cyan, menuTitle);
+    check(countColour(back, cyan) > 1500 && backTitle > 100, `any key goes back to the menu (${backTitle} cyan title pixels)`);
     check(log.errors.length === 0, `no uncaught error after the reload (${log.errors.join(' | ') || 'none'})`);
     await page.close();
 
