@@ -66,25 +66,28 @@ document.addEventListener('pointerlockchange', function () {
   });
 });
 
-// Fullscreen. A browser grants it only in answer to the player's click or key, so a
-// request made without one (the saved setting, at start) waits for the first.
-Module.postRun = Module.postRun || [];
-Module.postRun.push(function () {
-  var request = Module.requestFullscreen;
+// Fullscreen. A browser grants it only in answer to the player's click or key, and
+// the game asks from its frame, after the key that chose it, or at start for a saved
+// setting. A request refused that way waits for the next click or key instead of
+// failing (and instead of leaving an unhandled rejection on the page).
+(function () {
+  var request = Element.prototype.requestFullscreen;
   if (!request) return;
-  Module.requestFullscreen = function (lockPointer, resizeCanvas) {
-    var active = !navigator.userActivation || navigator.userActivation.isActive;
-    if (active) {
-      request(lockPointer, resizeCanvas);
-      return;
+  Element.prototype.requestFullscreen = function (options) {
+    var element = this;
+    var asked = request.call(element, options);
+    if (asked && asked.catch) {
+      asked.catch(function () {
+        var onGesture = function (event) {
+          if (event.type === 'keydown' && event.key === 'Escape') return;  // never grants it
+          document.removeEventListener('click', onGesture, true);
+          document.removeEventListener('keydown', onGesture, true);
+          request.call(element, options).catch(function (error) { console.warn('dazo: fullscreen refused: ' + error); });
+        };
+        document.addEventListener('click', onGesture, true);
+        document.addEventListener('keydown', onGesture, true);
+      });
     }
-    var onGesture = function (event) {
-      if (event.type === 'keydown' && event.key === 'Escape') return;  // never grants it
-      document.removeEventListener('click', onGesture, true);
-      document.removeEventListener('keydown', onGesture, true);
-      request(lockPointer, resizeCanvas);
-    };
-    document.addEventListener('click', onGesture, true);
-    document.addEventListener('keydown', onGesture, true);
+    return asked;
   };
-});
+})();
