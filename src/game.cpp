@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "icon.h"
+#include "platform.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 
 extern "C" void glFinish(void);
 
@@ -19,8 +19,8 @@ namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;
 constexpr const char* windowTitle = "Dazo - Riruvu Derude";
-constexpr const char* settingsPath = "settings.cfg";
-constexpr const char* bestScorePath = "campaign_save.cfg";
+constexpr const char* settingsName = "settings.cfg";
+constexpr const char* bestScoreName = "campaign_save.cfg";
 constexpr double staleSaveSeconds = 60.0;
 
 // raylib 6 moved its default clip planes; depth is tuned for these.
@@ -28,8 +28,8 @@ constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 constexpr float layoutHeight = 450.0f;  // the window height at which scale is 1
 
-constexpr const char* lastReplayPath = "last_run.replay";
-constexpr const char* bestReplayPath = "best_run.replay";
+constexpr const char* lastReplayName = "last_run.replay";
+constexpr const char* bestReplayName = "best_run.replay";
 // How long a replay's end holds the detection screen before the game closes.
 constexpr double playbackHoldSeconds = 2.0;
 // Room for five minutes of a run's input before its record has to grow.
@@ -148,22 +148,17 @@ WindowCloser::~WindowCloser()
     if (IsWindowReady()) CloseWindow();
 }
 
-Game::Game() = default;
+Game::Game()
+    : settingsPath(SaveFilePath(settingsName)),
+      bestScorePath(SaveFilePath(bestScoreName)),
+      lastReplayPath(SaveFilePath(lastReplayName)),
+      bestReplayPath(SaveFilePath(bestReplayName))
+{
+}
 
 Game::~Game()
 {
     Shutdown();
-}
-
-bool KeepFreedMemory()
-{
-    // Blocks below the largest mmap threshold the C library allows come from the heap,
-    // and the heap's free top is kept up to this size instead of being trimmed.
-    constexpr int largestHeapBlock = 32 * 1024 * 1024;
-    constexpr int keptFreeTop = 512 * 1024 * 1024;
-    bool blocks = mallopt(M_MMAP_THRESHOLD, largestHeapBlock) == 1;
-    bool top = mallopt(M_TRIM_THRESHOLD, keptFreeTop) == 1;
-    return blocks && top;
 }
 
 bool Game::Init()
@@ -174,7 +169,7 @@ bool Game::Init()
     // Without a window and an OpenGL 3.3 context nothing below can work: say why
     // in one line and stop before any file is touched.
     if (!IsWindowReady() || rlGetVersion() < RL_OPENGL_33) {
-        std::fprintf(stderr, "%s\n", WindowFailureMessage(std::getenv("DISPLAY"), ProbeDisplay()).c_str());
+        ReportStartupFailure(WindowFailureMessage(DisplayName(), ProbeDisplay()));
         return false;
     }
     SetEmblemWindowIcon();
@@ -182,10 +177,10 @@ bool Game::Init()
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
-    for (const char* path : {settingsPath, bestScorePath, lastReplayPath, bestReplayPath}) {
-        RemoveStaleTemporaries(path, staleSaveSeconds);
+    for (const std::string* path : {&settingsPath, &bestScorePath, &lastReplayPath, &bestReplayPath}) {
+        RemoveStaleTemporaries(path->c_str(), staleSaveSeconds);
     }
-    settings.Load(settingsPath);
+    settings.Load(settingsPath.c_str());
     if (settings.fullscreen) {
         int monitor = GetCurrentMonitor();
         SetWindowSize(GetMonitorWidth(monitor), GetMonitorHeight(monitor));
@@ -235,10 +230,15 @@ void Game::SetPlayback(Replay replay)
 bool Game::Run()
 {
     if (!Init()) return false;
-    while (!WindowShouldClose() && !quitRequested) {
-        Update();
-        Draw();
-    }
+    RunFrameLoop(
+        [](void* context) {
+            Game* game = static_cast<Game*>(context);
+            if (WindowShouldClose() || game->quitRequested) return false;
+            game->Update();
+            game->Draw();
+            return true;
+        },
+        this);
     // The window closes when the Game is destroyed, after everything that
     // lives on the GPU has been released (see WindowCloser).
     return true;
@@ -284,12 +284,12 @@ void Game::RecreateRenderTextures(int width, int height)
 
 void Game::LoadBestScore()
 {
-    bestSectors = ReadBestScore(bestScorePath, bestSectors);
+    bestSectors = ReadBestScore(bestScorePath.c_str(), bestSectors);
 }
 
 void Game::SaveBestScore()
 {
-    WriteBestScore(bestScorePath, bestSectors);
+    WriteBestScore(bestScorePath.c_str(), bestSectors);
 }
 
 void Game::Shutdown()
@@ -322,6 +322,7 @@ ShellInput Game::ReadShellInput()
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
     input.pause = IsKeyPressed(KEY_P);
+    input.anyKey = GetKeyPressed() != KEY_NULL;
     return input;
 }
 
@@ -366,6 +367,14 @@ void Game::UpdateState(const ShellInput& input, int w, int h)
 
 void Game::UpdateMenu(const ShellInput& input, int w, int h)
 {
+    if (showingGoodbye) {
+        // Any key or click boots the menu again.
+        if (input.anyKey || input.click) {
+            showingGoodbye = false;
+            audio.PlayMenuConfirmSound();
+        }
+        return;
+    }
     float scale = static_cast<float>(h) / layoutHeight;
     MenuStep step = StepMenu(menuIndex, input, scale, w, h, MeasureText);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
@@ -382,8 +391,10 @@ void Game::ActivateMenuEntry(int entry)
     } else if (entry == 1) {
         state = GameState::SETTINGS;
         setupIndex = 0;
-    } else {
+    } else if (ProgramCanExit()) {
         quitRequested = true;
+    } else {
+        showingGoodbye = true;
     }
 }
 
@@ -395,7 +406,7 @@ void Game::UpdateSettings(const ShellInput& input, int w, int h)
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
     if (step.leave) {
-        settings.Save(settingsPath);
+        settings.Save(settingsPath.c_str());
         state = GameState::MENU;
     }
 }
@@ -441,7 +452,7 @@ void Game::ResetGame()
     // A seeded run meets the best earlier attempt on its seed, if there is one.
     ghost.reset();
     if ((runKind == RunKind::SEEDED || runKind == RunKind::DAILY) && settings.ghost) {
-        std::string path = SeedReplayName(runSeed);
+        std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
         std::string error;
         if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed) {
@@ -572,10 +583,10 @@ void Game::SaveRunReplays()
     replay.sectors = sectors;
     replay.steps = recordedSteps;
     std::string text = EncodeReplay(replay);
-    WriteFileAtomically(lastReplayPath, text.c_str());
-    if (BeatsBestScore(sectors, bestSectors)) WriteFileAtomically(bestReplayPath, text.c_str());
+    WriteFileAtomically(lastReplayPath.c_str(), text.c_str());
+    if (BeatsBestScore(sectors, bestSectors)) WriteFileAtomically(bestReplayPath.c_str(), text.c_str());
     if (runKind == RunKind::SEEDED || runKind == RunKind::DAILY) {
-        std::string path = SeedReplayName(runSeed);
+        std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
         Replay kept;
         std::string error;
         bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == runSeed;
@@ -666,7 +677,11 @@ void Game::Draw()
     ClearBackground(sceneClear);
     switch (state) {
     case GameState::MENU:
-        DrawMenu(scale, w, h);
+        if (showingGoodbye) {
+            DrawGoodbye(scale, w, h);
+        } else {
+            DrawMenu(scale, w, h);
+        }
         break;
     case GameState::SETTINGS:
         DrawSettings(scale, w, h);
@@ -1073,4 +1088,13 @@ void Game::DrawPause(float scale, int w, int h)
     DrawTextCentred("PAUSED", w / 2, p.titleY, p.titleSize, cyan);
     DrawTextCentred("P / START TO RESUME \xC2\xB7 ESC FOR MENU", w / 2, p.hintY, p.hintSize,
                     Color{180, 180, 200, 220});
+}
+
+// EXIT where the game cannot close itself: the firmware halts and says how to leave.
+void Game::DrawGoodbye(float scale, int w, int h)
+{
+    GoodbyeLayout g = ComputeGoodbyeLayout(scale, h);
+    DrawTextCentred("SYSTEM HALTED", w / 2, g.titleY, g.titleSize, cyan);
+    DrawTextCentred("IT IS NOW SAFE TO CLOSE THIS TAB", w / 2, g.lineY, g.lineSize, Color{180, 180, 200, 220});
+    DrawTextCentred("PRESS ANY KEY TO REBOOT", w / 2, g.hintY, g.hintSize, footerText);
 }
