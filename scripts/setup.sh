@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prepares a fresh Debian 12 machine to build Dazo: system packages, then GLFW 3.4
-# and raylib 6.0 built from Debian's verified source tarballs into build/deps/prefix.
+# Prepares a fresh Debian 12 machine to build Dazo: system packages (those of the
+# Windows cross build and its Wine tests too), then GLFW 3.4 and raylib 6.0 built
+# from Debian's verified source tarballs into build/deps/prefix.
 # Safe to run again: each step is skipped when its result is already there.
 set -euo pipefail
 
@@ -17,6 +18,8 @@ packages=(
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 mesa-utils
   alsa-utils sox imagemagick valgrind
   lintian desktop-file-utils x11-utils
+  # The Windows build (scripts/windows.sh) and its tests under Wine.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip unzip icoutils wine wine64
 )
 
 # The Debian mirror this machine already uses; the private apt setup below reads
