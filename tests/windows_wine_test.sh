@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build played under Wine (Debian's wine64, on an Xvfb and in a Wine
 # prefix of the test's own) with real keys through xdotool: the boot menu shows,
-# Enter starts a run that moves, and closing the window ends the game with status
-# 0. A setting changed on the setup screen lands in %APPDATA%\Dazo\settings.cfg
+# F12 saves a screenshot beside the saves, Enter starts a run that moves, and
+# closing the window ends the game with status 0. A setting changed on the setup screen lands in %APPDATA%\Dazo\settings.cfg
 # and a second start reads it back; a second save replaces the first and leaves
 # no temporary file; a settings file made read-only (attrib +r) is not
 # overwritten. Forced to OpenGL 3.0 and started with --console, the game prints
@@ -52,6 +52,15 @@ setup_screen_from_menu() {
 start_wine_game "$wineDir/first.log" "$saves/dazo.log"
 expect_menu 0 "$f" "first start"
 shot "$shots/windows_menu.png"
+# F12's screenshot lands beside the saves, not in the game's folder.
+tap F12
+for _ in $(seq 1 40); do
+  [ -s "$saves/screenshot000.png" ] && break
+  sleep 0.25
+done
+[ "$(identify -format '%wx%h' "$saves/screenshot000.png" 2>/dev/null)" = 800x450 ] \
+  || fail "F12 saved no 800 x 450 screenshot000.png in %APPDATA%\\Dazo: $(ls -A "$saves" "$wineDir/game")"
+[ "$(ls -A "$wineDir/game")" = dazo.exe ] || fail "the game wrote into its own folder: $(ls -A "$wineDir/game")"
 
 tap Return
 for _ in $(seq 1 40); do
@@ -81,7 +90,7 @@ cp "$f" "$shots/windows_setup.png"
 tap Escape
 sleep 0.5
 grep -qx 'invertMouseY=1' "$settingsFile" 2>/dev/null || fail "settings.cfg after Escape: $(cat "$settingsFile" 2>&1)"
-expect_save_folder dazo.log settings.cfg "after the first save"
+expect_save_folder dazo.log screenshot000.png settings.cfg "after the first save"
 close_wine_game
 echo "first start: menu, a moving run, a save in %APPDATA%\\Dazo, status 0 on close"
 
@@ -98,7 +107,7 @@ tap Escape
 sleep 0.5
 second=$(cat "$settingsFile")
 [ "$second" = "${first/invertMouseY=1/invertMouseY=0}" ] || fail "the second save did not replace the first: $second"
-expect_save_folder dazo.log settings.cfg "after the second save"
+expect_save_folder dazo.log screenshot000.png settings.cfg "after the second save"
 close_wine_game
 echo "second start: the setting read back, the second save replaced the first"
 
@@ -119,7 +128,7 @@ done
 grep -q 'settings.cfg not saved: the file is read-only' "$wineDir/readonly.log" \
   || fail "no word of the read-only file in the log: $(game_log "$wineDir/readonly.log" | tail -n 5)"
 [ "$(cat "$settingsFile")" = "$second" ] || fail "the read-only settings file was overwritten: $(cat "$settingsFile")"
-expect_save_folder dazo.log settings.cfg "after the refused save"
+expect_save_folder dazo.log screenshot000.png settings.cfg "after the refused save"
 close_wine_game
 echo "read-only: settings.cfg left as it was"
 
