@@ -132,7 +132,14 @@ void StartPlatform(bool console)
     }
     // raylib saves F12's screenshots in the working directory it finds at start:
     // the saves folder, since the game's own folder may be read-only (Program Files).
-    if (!SaveFolder().empty()) SetCurrentDirectoryW(SaveFolder().c_str());
+    // raylib reads that directory through the ANSI code page, which may lack letters
+    // of the user's name: its short (8.3) form is plain ASCII where the volume has one.
+    if (!SaveFolder().empty()) {
+        wchar_t shortPath[MAX_PATH] = {};
+        DWORD n = GetShortPathNameW(SaveFolder().c_str(), shortPath, MAX_PATH);
+        bool useShort = n > 0 && n < MAX_PATH;
+        SetCurrentDirectoryW(useShort ? shortPath : SaveFolder().c_str());
+    }
 }
 
 bool KeepFreedMemory()

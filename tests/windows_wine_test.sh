@@ -7,7 +7,8 @@
 # no temporary file; a settings file made read-only (attrib +r) is not
 # overwritten. Forced to OpenGL 3.0 and started with --console, the game prints
 # its one sentence and ends with status 1, without a crash or a message box.
-# The shots go to $DAZO_BINARY_DIR/screenshots/windows_*.png to be looked at.
+# The Windows user's name is in Cyrillic, so every path of the saves holds letters
+# outside the ANSI code page. The shots go to $DAZO_BINARY_DIR/screenshots/windows_*.png to be looked at.
 set -euo pipefail
 source "$(dirname "$0")/lib/robustness.sh"
 source "$(dirname "$0")/lib/wine.sh"
@@ -19,6 +20,7 @@ shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
 
 wine_start
+[[ "$saves" == */users/игрок/AppData/Roaming/Dazo ]] || fail "the Windows user is not игрок: $saves"
 f="$wineDir/frame.png"
 settingsFile="$saves/settings.cfg"
 # Started from a folder of its own, as from an unpacked zip.

@@ -12,7 +12,8 @@ xvfbPid=""
 wineDir=""
 
 # wine_start: a private X server (Xvfb picks a free display and tells which) and
-# a new 64-bit Wine prefix; saves is where the game keeps %APPDATA%\Dazo.
+# a new 64-bit Wine prefix whose user is called игрок; saves is where the game
+# keeps %APPDATA%\Dazo.
 wine_start() {
   [ -x "$wine64" ] || fail "no $wine64: scripts/setup.sh installs Debian's wine64"
   wineDir=$(mktemp -d)
@@ -28,6 +29,9 @@ wine_start() {
   export DISPLAY=":$(head -n 1 "$wineDir/display")"
   # No Mono and no Gecko: nothing here needs them, and they would be offered.
   export WINEPREFIX="$wineDir/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine names the Windows user after USER: a name in Cyrillic, outside the ANSI
+  # code page, puts such letters into every path of the saves.
+  export USER=игрок LOGNAME=игрок
   "$wine64" wineboot -i >"$wineDir/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$wineDir/wineboot.log")"
   "$WINESERVER" -w
   local appData
