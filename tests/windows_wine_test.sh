@@ -6,7 +6,8 @@
 # and a second start reads it back; a second save replaces the first and leaves
 # no temporary file; a settings file made read-only (attrib +r) is not
 # overwritten. Forced to OpenGL 3.0 and started with --console, the game prints
-# its one sentence and ends with status 1, without a crash or a message box.
+# its one sentence and ends with status 1, without a crash or a message box;
+# without --console the sentence comes in a message box, then status 1.
 # The Windows user's name is in Cyrillic, so every path of the saves holds letters
 # outside the ANSI code page. The shots go to $DAZO_BINARY_DIR/screenshots/windows_*.png to be looked at.
 set -euo pipefail
@@ -146,5 +147,36 @@ grep -qxF "$sentence" "$wineDir/gl30.log" || fail "no \"$sentence\" in: $(game_l
 [ "$(grep -c '^dazo:' "$wineDir/gl30.log")" -eq 1 ] || fail "more than one sentence: $(grep '^dazo:' "$wineDir/gl30.log")"
 ! grep -qiE 'unhandled|exception|backtrace' "$wineDir/gl30.log" \
   || fail "the failed start crashed: $(grep -iE 'unhandled|exception|backtrace' "$wineDir/gl30.log")"
-echo "OpenGL 3.0: \"$sentence\", status 1"
+echo "OpenGL 3.0 with --console: \"$sentence\", status 1"
+
+# Without --console the sentence comes in a message box (and into dazo.log); the
+# game ends with status 1 once the player has read it.
+MESA_GL_VERSION_OVERRIDE=3.0 MESA_GLSL_VERSION_OVERRIDE=130 "$wine64" "$exe" >"$wineDir/box.log" 2>&1 &
+gamePid=$!
+box=""
+for _ in $(seq 1 600); do
+  for id in $(xdotool search --onlyvisible --classname '^dazo\.exe$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Dazo ] && box=$id
+  done
+  [ -n "$box" ] && break
+  kill -0 "$gamePid" 2>/dev/null || fail "the game ended without a message box: $(game_log "$wineDir/box.log" | tail -n 5)"
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message box titled Dazo appeared"
+sleep 0.5
+gameWindow=$box shot "$shots/windows_message_box.png"
+grep -qxF "$sentence" <(tr -d '\r' <"$saves/dazo.log") || fail "dazo.log lacks the sentence: $(tail -n 3 "$saves/dazo.log")"
+kill -0 "$gamePid" 2>/dev/null || fail "the game did not wait for the message box"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 1 100); do
+  kill -0 "$gamePid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$gamePid" 2>/dev/null && fail "Enter on the message box did not end the game"
+status=0
+wait "$gamePid" || status=$?
+gamePid=""
+[ "$status" -eq 1 ] || fail "after the message box the game ended with status $status"
+echo "OpenGL 3.0: the sentence in a message box, status 1"
 echo "windows under Wine: all checks passed"
