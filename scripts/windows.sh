@@ -25,8 +25,11 @@ crossArgs=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDAZO_DEPS_PREFIX="$wprefix")
 build_glfw "$root/build/deps/src" "$wprefix" "$wdeps" Win32 "${crossArgs[@]}" -DGLFW_BUILD_WIN32=ON >&2
 build_raylib "$root/build/deps/src" "$wprefix" "$wdeps" Windows "${crossArgs[@]}" >&2
 
-# The icon renderer, built for this machine in the native build tree.
-cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${DAZO_CMAKE_ARGS:-} >/dev/null
+# The icon renderer, built for this machine in the native build tree (configured
+# as scripts/build.sh does, unless it is configured already).
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${DAZO_CMAKE_ARGS:-} >/dev/null
+fi
 cmake --build "$native" --target render_icons -j "$depsJobs" >&2
 
 cmake -S "$root" -B "$build" "${crossArgs[@]}" -DCMAKE_BUILD_TYPE=Release \
