@@ -12,7 +12,7 @@ webDeps="$root/build/web-deps"
 prefix="$webDeps/prefix"
 build="${DAZO_WEB_BUILD_DIR:-$root/build/web-build}"
 out="${DAZO_WEB_OUT:-$root/build/web}"
-logTag=web
+depsTag=web
 source "$root/scripts/lib/deps.sh"
 
 # Debian's emcc runs a JS parser that its Node does not find on its own.
@@ -39,7 +39,7 @@ build_raylib_web() {
 install_packages emscripten cmake python3 ca-certificates
 mkdir -p "$deps" "$webDeps"
 fetch_sources
-verify "$raylibOrig" "$raylibSha"
+verify_tarball "$deps/src/$raylibOrig" "$raylibSha"
 build_raylib_web
 
 say "building the game for the web"
@@ -53,7 +53,9 @@ cp "$build/dazo.html" "$out/index.html"
 cp "$build/dazo.js" "$build/dazo.wasm" "$out/"
 cp "$build/icons/hicolor/64x64/apps/dazo.png" "$out/favicon.png"
 files=(index.html dazo.js dazo.wasm favicon.png)
-# index.html at the archive's root, as static hosts and game portals expect.
-(cd "$out" && python3 -m zipfile -c "dazo-web-$version.zip" "${files[@]}")
+cp "$root/LICENSE" "$out/LICENSE.txt"
+# index.html at the archive's root, as static hosts and game portals expect; the
+# licence travels with it.
+(cd "$out" && python3 -m zipfile -c "dazo-web-$version.zip" "${files[@]}" LICENSE.txt)
 say "built $out: $(cd "$out" && du -cb "${files[@]}" | tail -1 | cut -f1) bytes to download"
 printf '%s\n' "$out"

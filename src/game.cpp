@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" void glFinish(void);
-
 namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;

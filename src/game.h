@@ -38,7 +38,7 @@ struct DisplayProbe {
     std::string renderer;   // "llvmpipe (LLVM 15.0.6, 256 bits)"
 };
 // The one line the player is told why the game cannot start; display is the
-// DISPLAY variable, null when unset.
+// platform's DisplayName(): the DISPLAY variable under X11, null when unset.
 std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
 
 // Closes the window when destroyed. The Game declares it first so that it goes

@@ -34,7 +34,9 @@ int VerifyReplayFile(const char* path)
 int main(int argc, char** argv)
 {
     CommandLine commandLine = ParseCommandLine(argc, argv);
-    StartPlatform(commandLine.console);
+    // What only prints (help, version, a wrong argument) goes to the console too.
+    bool printsOnly = commandLine.help || commandLine.version || commandLine.unknownArgument != nullptr;
+    StartPlatform(commandLine.console || printsOnly);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
         return 2;

@@ -22,7 +22,7 @@ zip=$(ls "$site"/games/dazo/dazo-web-*.zip)
 python3 - "$zip" <<'PY'
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-want = ["dazo.js", "dazo.wasm", "favicon.png", "index.html"]
+want = ["LICENSE.txt", "dazo.js", "dazo.wasm", "favicon.png", "index.html"]
 if names != want:
     sys.exit(f"the archive holds {names}, expected {want} at its root")
 PY
