@@ -1,14 +1,28 @@
 # Writes a C++ source holding the shader table: each GLSL file as a byte array
 # with a terminating NUL, in the order given by SHADERS. A file that does not
 # exist yet becomes a row without source, which raylib answers with its default.
+# With GLSL_ES set (the browser build), each source's "#version 330" line becomes
+# "#version 300 es" with default precisions, so one file serves OpenGL 3.3 and WebGL 2.
 set(body "// Generated from the files in shaders/; do not edit.\n#include \"shader_loader.h\"\n\n")
 string(REPLACE "," ";" SHADERS "${SHADERS}")
 set(rows "")
 set(index 0)
 foreach(path ${SHADERS})
   set(file "${SOURCE_DIR}/${path}")
-  if(EXISTS "${file}")
+  if(EXISTS "${file}" AND GLSL_ES)
+    file(READ "${file}" text)
+    if(NOT text MATCHES "^#version 330[ \t\r]*\n")
+      message(FATAL_ERROR "${path} does not start with \"#version 330\"; it cannot be made a WebGL 2 shader")
+    endif()
+    string(REGEX REPLACE "^#version 330[ \t\r]*\n"
+      "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n" text "${text}")
+    file(WRITE "${OUTPUT}.glsl" "${text}")
+    file(READ "${OUTPUT}.glsl" hex HEX)
+    file(REMOVE "${OUTPUT}.glsl")
+  elseif(EXISTS "${file}")
     file(READ "${file}" hex HEX)
+  endif()
+  if(EXISTS "${file}")
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
     string(APPEND body "static const char shaderSource${index}[] = {${bytes}0x00};\n")
     string(APPEND rows "    {\"${path}\", shaderSource${index}},\n")

@@ -117,8 +117,15 @@ __attribute__((always_inline)) inline void Store8(float* to, const Float8& v)
     std::memcpy(to, &v, sizeof(v));
 }
 
-__attribute__((target_clones("avx2", "default")))
-void FillBlockArguments(MusicBlock& block, int first, const MusicTrackParams& track, const TrackAngulars& angulars)
+// table[index & 7] lane by lane: the lookup of a tone by its step in the figure.
+__attribute__((always_inline)) inline Float8 PickLanes(const Float8& table, const Int8& index)
+{
+    Float8 picked = {};
+    for (int lane = 0; lane < 8; lane++) picked[lane] = table[index[lane] & 7];
+    return picked;
+}
+
+__attribute__((always_inline)) inline void FillBlockArgumentsBody(MusicBlock& block, int first, const MusicTrackParams& track, const TrackAngulars& angulars)
 {
     const float beatLength = track.beatLength;
     const Float8 arpTable = {angulars.arp[0], angulars.arp[1], angulars.arp[2], angulars.arp[3],
@@ -146,10 +153,10 @@ void FillBlockArguments(MusicBlock& block, int first, const MusicTrackParams& tr
         Int8 chord = (beat >> 2) & 3;
         Store8(block.bassArg + j, bassAngular * t);
         Store8(block.bassLowArg + j, bassLowAngular * t);
-        Store8(block.arpArg + j, __builtin_shuffle(arpTable, (3 * beat + sixteenth) & 7) * t);
+        Store8(block.arpArg + j, PickLanes(arpTable, 3 * beat + sixteenth) * t);
         Store8(block.arpDecay + j, (1.0f - h) * (1.0f - h));
-        Store8(block.padArg + j, __builtin_shuffle(padTable, chord) * t);
-        Store8(block.padFifthArg + j, __builtin_shuffle(padFifthTable, chord) * t);
+        Store8(block.padArg + j, PickLanes(padTable, chord) * t);
+        Store8(block.padFifthArg + j, PickLanes(padFifthTable, chord) * t);
         Store8(block.tremoloArg + j, tremoloAngular * t);
         Store8(block.withinSixteenth + j, h);
     }
@@ -204,9 +211,8 @@ __attribute__((always_inline)) inline Double4 Load4(const float* from)
     return __builtin_convertvector(v, Double4);
 }
 
-// The mix in double precision with precise sines; built for AVX2 where the
-// processor has it.
-__attribute__((target_clones("avx2", "default"))) void MixBlock(MusicBlock& b)
+// The mix in double precision with precise sines.
+__attribute__((always_inline)) inline void MixBlockBody(MusicBlock& b)
 {
     for (int j = 0; j < MusicBlock::size; j += 4) {
         Double4 bass = static_cast<double>(bassWeight) * PreciseSin(Load4(b.bassArg + j)) +
@@ -218,6 +224,54 @@ __attribute__((target_clones("avx2", "default"))) void MixBlock(MusicBlock& b)
         Double4 m = bass + arp + pad + Load4(b.hat + j);
         std::memcpy(b.mix + j, &m, sizeof(m));
     }
+}
+
+// Both steps are built twice on x86-64, once for AVX2, and the processor's own
+// is chosen at run time. Each lane still computes exactly the scalar formula (no
+// fused multiply-add: AVX2 alone does not bring it), so the samples are the same
+// on either path. Elsewhere (the browser's WebAssembly) the plain build is the one.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void FillBlockArgumentsAvx2(MusicBlock& block, int first,
+                                                             const MusicTrackParams& track,
+                                                             const TrackAngulars& angulars)
+{
+    FillBlockArgumentsBody(block, first, track, angulars);
+}
+
+__attribute__((target("avx2"))) void MixBlockAvx2(MusicBlock& b)
+{
+    MixBlockBody(b);
+}
+#endif
+
+void FillBlockArgumentsPlain(MusicBlock& block, int first, const MusicTrackParams& track,
+                             const TrackAngulars& angulars)
+{
+    FillBlockArgumentsBody(block, first, track, angulars);
+}
+
+void MixBlockPlain(MusicBlock& b)
+{
+    MixBlockBody(b);
+}
+
+// The two steps for this processor, chosen once. They are called through these
+// pointers so that the compiler keeps each build whole, as it stands.
+struct MusicKernels {
+    void (*fillBlockArguments)(MusicBlock&, int, const MusicTrackParams&, const TrackAngulars&);
+    void (*mixBlock)(MusicBlock&);
+};
+
+const MusicKernels& ChosenMusicKernels()
+{
+    static const MusicKernels kernels = [] {
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return MusicKernels{FillBlockArgumentsAvx2, MixBlockAvx2};
+#endif
+        return MusicKernels{FillBlockArgumentsPlain, MixBlockPlain};
+    }();
+    return kernels;
 }
 
 // How far the single-precision mix can stray from the mix of the same inputs
@@ -271,12 +325,13 @@ void SynthesizeMusicTrack(int16_t* samples, const MusicTrackParams& track, Noise
     constexpr double scaledGuard = mixErrorBound * musicScale + 0.001;  // + rounding of m * 14000
     constexpr double limit = static_cast<double>(musicLimit);
     TrackAngulars angulars = AngularsOf(track);
+    const MusicKernels& kernels = ChosenMusicKernels();
     MusicBlock block;
     for (int first = 0; first < musicFrames; first += MusicBlock::size) {
         int count = std::min(MusicBlock::size, musicFrames - first);
-        FillBlockArguments(block, first, track, angulars);
+        kernels.fillBlockArguments(block, first, track, angulars);
         FillBlockHats(block, count, noise);
-        MixBlock(block);
+        kernels.mixBlock(block);
         for (int j = 0; j < count; j++) {
             double m = block.mix[j];
             int16_t& sample = samples[first + j];

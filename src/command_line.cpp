@@ -65,7 +65,8 @@ constexpr const char* usageRest =
     "  seed_N_best.replay the best run on seed N (daily or --seed), the ghost's\n"
     "  screenshot*.png    F12's captures; each start counts from 000 again\n"
     "The installed dazo command starts the game in\n"
-    "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n";
+    "${XDG_DATA_HOME:-$HOME/.local/share}/dazo, so these files live there.\n"
+    "On Windows they live in %APPDATA%\\Dazo, with the log, dazo.log.\n";
 
 std::string BuildUsage()
 {

@@ -11,7 +11,8 @@
     OPTION(version, "--version", "print the name and version and exit")    \
     OPTION(fullResolution, "--full-resolution",                     \
            "never draw the scene smaller when frames fall behind")      \
-    OPTION(daily, "--daily", "start today's daily run (the same gates for everyone)")
+    OPTION(daily, "--daily", "start today's daily run (the same gates for everyone)") \
+    OPTION(console, "--console", "Windows: log and report failures on the console")
 
 // Options that take a value, the argument after them: the CommandLine field that
 // keeps it, the name, the value's name in the usage and the usage line.

@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "icon.h"
+#include "platform.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 
@@ -11,16 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-
-extern "C" void glFinish(void);
 
 namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;
 constexpr const char* windowTitle = "Dazo - Riruvu Derude";
-constexpr const char* settingsPath = "settings.cfg";
-constexpr const char* bestScorePath = "campaign_save.cfg";
+constexpr const char* settingsName = "settings.cfg";
+constexpr const char* bestScoreName = "campaign_save.cfg";
 constexpr double staleSaveSeconds = 60.0;
 
 // raylib 6 moved its default clip planes; depth is tuned for these.
@@ -28,8 +26,8 @@ constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 constexpr float layoutHeight = 450.0f;  // the window height at which scale is 1
 
-constexpr const char* lastReplayPath = "last_run.replay";
-constexpr const char* bestReplayPath = "best_run.replay";
+constexpr const char* lastReplayName = "last_run.replay";
+constexpr const char* bestReplayName = "best_run.replay";
 // How long a replay's end holds the detection screen before the game closes.
 constexpr double playbackHoldSeconds = 2.0;
 // Room for five minutes of a run's input before its record has to grow.
@@ -148,22 +146,17 @@ WindowCloser::~WindowCloser()
     if (IsWindowReady()) CloseWindow();
 }
 
-Game::Game() = default;
+Game::Game()
+    : settingsPath(SaveFilePath(settingsName)),
+      bestScorePath(SaveFilePath(bestScoreName)),
+      lastReplayPath(SaveFilePath(lastReplayName)),
+      bestReplayPath(SaveFilePath(bestReplayName))
+{
+}
 
 Game::~Game()
 {
     Shutdown();
-}
-
-bool KeepFreedMemory()
-{
-    // Blocks below the largest mmap threshold the C library allows come from the heap,
-    // and the heap's free top is kept up to this size instead of being trimmed.
-    constexpr int largestHeapBlock = 32 * 1024 * 1024;
-    constexpr int keptFreeTop = 512 * 1024 * 1024;
-    bool blocks = mallopt(M_MMAP_THRESHOLD, largestHeapBlock) == 1;
-    bool top = mallopt(M_TRIM_THRESHOLD, keptFreeTop) == 1;
-    return blocks && top;
 }
 
 bool Game::Init()
@@ -174,7 +167,7 @@ bool Game::Init()
     // Without a window and an OpenGL 3.3 context nothing below can work: say why
     // in one line and stop before any file is touched.
     if (!IsWindowReady() || rlGetVersion() < RL_OPENGL_33) {
-        std::fprintf(stderr, "%s\n", WindowFailureMessage(std::getenv("DISPLAY"), ProbeDisplay()).c_str());
+        ReportStartupFailure(WindowFailureMessage(DisplayName(), ProbeDisplay()));
         return false;
     }
     SetEmblemWindowIcon();
@@ -182,10 +175,10 @@ bool Game::Init()
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
-    for (const char* path : {settingsPath, bestScorePath, lastReplayPath, bestReplayPath}) {
-        RemoveStaleTemporaries(path, staleSaveSeconds);
+    for (const std::string* path : {&settingsPath, &bestScorePath, &lastReplayPath, &bestReplayPath}) {
+        RemoveStaleTemporaries(path->c_str(), staleSaveSeconds);
     }
-    settings.Load(settingsPath);
+    settings.Load(settingsPath.c_str());
     if (settings.fullscreen) {
         int monitor = GetCurrentMonitor();
         SetWindowSize(GetMonitorWidth(monitor), GetMonitorHeight(monitor));
@@ -237,10 +230,15 @@ void Game::SetPlayback(Replay replay)
 bool Game::Run()
 {
     if (!Init()) return false;
-    while (!WindowShouldClose() && !quitRequested) {
-        Update();
-        Draw();
-    }
+    RunFrameLoop(
+        [](void* context) {
+            Game* game = static_cast<Game*>(context);
+            if (WindowShouldClose() || game->quitRequested) return false;
+            game->Update();
+            game->Draw();
+            return true;
+        },
+        this);
     // The window closes when the Game is destroyed, after everything that
     // lives on the GPU has been released (see WindowCloser).
     return true;
@@ -287,12 +285,12 @@ void Game::RecreateRenderTextures(int width, int height)
 
 void Game::LoadBestScore()
 {
-    bestSectors = ReadBestScore(bestScorePath, bestSectors);
+    bestSectors = ReadBestScore(bestScorePath.c_str(), bestSectors);
 }
 
 void Game::SaveBestScore()
 {
-    WriteBestScore(bestScorePath, bestSectors);
+    WriteBestScore(bestScorePath.c_str(), bestSectors);
 }
 
 void Game::Shutdown()
@@ -326,6 +324,7 @@ ShellInput Game::ReadShellInput()
     input.mouse = GetMousePosition();
     input.pause = IsKeyPressed(KEY_P);
     input.readout = IsKeyPressed(KEY_F3);
+    input.anyKey = GetKeyPressed() != KEY_NULL;
     return input;
 }
 
@@ -370,6 +369,14 @@ void Game::UpdateState(const ShellInput& input, int w, int h)
 
 void Game::UpdateMenu(const ShellInput& input, int w, int h)
 {
+    if (showingGoodbye) {
+        // Any key or click boots the menu again.
+        if (input.anyKey || input.click) {
+            showingGoodbye = false;
+            audio.PlayMenuConfirmSound();
+        }
+        return;
+    }
     float scale = static_cast<float>(h) / layoutHeight;
     MenuStep step = StepMenu(menuIndex, input, scale, w, h, MeasureText);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
@@ -387,8 +394,10 @@ void Game::ActivateMenuEntry(int entry)
         state = GameState::SETTINGS;
         setupPage = 0;
         setupIndex = 0;
-    } else {
+    } else if (ProgramCanExit()) {
         quitRequested = true;
+    } else {
+        showingGoodbye = true;
     }
 }
 
@@ -401,7 +410,7 @@ void Game::UpdateSettings(const ShellInput& input, int w, int h)
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
     if (step.leave) {
-        settings.Save(settingsPath);
+        settings.Save(settingsPath.c_str());
         state = GameState::MENU;
     }
 }
@@ -447,7 +456,7 @@ void Game::ResetGame()
     // A seeded run meets the best earlier attempt on its seed, if there is one.
     ghost.reset();
     if ((runKind == RunKind::SEEDED || runKind == RunKind::DAILY) && settings.ghost) {
-        std::string path = SeedReplayName(runSeed);
+        std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
         std::string error;
         if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed) {
@@ -581,10 +590,10 @@ void Game::SaveRunReplays()
     replay.sectors = sectors;
     replay.steps = recordedSteps;
     std::string text = EncodeReplay(replay);
-    WriteFileAtomically(lastReplayPath, text.c_str());
-    if (BeatsBestScore(sectors, bestSectors)) WriteFileAtomically(bestReplayPath, text.c_str());
+    WriteFileAtomically(lastReplayPath.c_str(), text.c_str());
+    if (BeatsBestScore(sectors, bestSectors)) WriteFileAtomically(bestReplayPath.c_str(), text.c_str());
     if (runKind == RunKind::SEEDED || runKind == RunKind::DAILY) {
-        std::string path = SeedReplayName(runSeed);
+        std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
         Replay kept;
         std::string error;
         bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == runSeed;
@@ -686,7 +695,11 @@ void Game::DrawFrame()
     ClearBackground(sceneClear);
     switch (state) {
     case GameState::MENU:
-        DrawMenu(scale, w, h);
+        if (showingGoodbye) {
+            DrawGoodbye(scale, w, h);
+        } else {
+            DrawMenu(scale, w, h);
+        }
         break;
     case GameState::SETTINGS:
         DrawSettings(scale, w, h);
@@ -1155,4 +1168,13 @@ void Game::DrawReadout(float scale, int w, int /*h*/)
     for (int i = 0; i < text.lineCount; i++) {
         DrawText(text.lines[i], x, y + i * pitch, size, Color{120, 255, 180, 255});
     }
+}
+
+// EXIT where the game cannot close itself: the firmware halts and says how to leave.
+void Game::DrawGoodbye(float scale, int w, int h)
+{
+    GoodbyeLayout g = ComputeGoodbyeLayout(scale, h);
+    DrawTextCentred("SYSTEM HALTED", w / 2, g.titleY, g.titleSize, cyan);
+    DrawTextCentred("IT IS NOW SAFE TO CLOSE THIS TAB", w / 2, g.lineY, g.lineSize, Color{180, 180, 200, 220});
+    DrawTextCentred("PRESS ANY KEY TO REBOOT", w / 2, g.hintY, g.hintSize, footerText);
 }

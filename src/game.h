@@ -18,6 +18,7 @@ enum class GameState : int32_t {
 #include "audio.h"
 #include "comfort.h"
 #include "gate.h"
+#include "platform.h"
 #include "player.h"
 #include "replay.h"
 #include "resolution.h"
@@ -38,15 +39,8 @@ struct DisplayProbe {
     std::string renderer;   // "llvmpipe (LLVM 15.0.6, 256 bits)"
 };
 // The one line the player is told why the game cannot start; display is the
-// DISPLAY variable, null when unset.
+// platform's DisplayName(): the DISPLAY variable under X11, null when unset.
 std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
-
-// Keeps memory that the process frees for its own reuse instead of handing it back
-// to the kernel. A software renderer allocates and frees megabytes of vertex and
-// binning memory every frame; given back, each page costs a fault when it is
-// touched again, and on a virtual machine those faults took as long as the drawing.
-// Returns false if the C library refused a setting.
-bool KeepFreedMemory();
 
 // Closes the window when destroyed. The Game declares it first so that it goes
 // last: every subsystem releases its GPU and audio resources while the OpenGL
@@ -141,6 +135,7 @@ private:
     void DrawPause(float scale, int w, int h);
     void DrawFirstRunHint(float scale, int w, int h);
     void DrawReadout(float scale, int w, int h);
+    void DrawGoodbye(float scale, int w, int h);
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
@@ -184,6 +179,11 @@ private:
     int scalerHeight = 0;
     double drawStart = 0.0;        // GetTime() when this frame's Draw began
     bool quitRequested = false;
+    bool showingGoodbye = false;  // EXIT where the program cannot close itself
+    std::string settingsPath;   // where the platform keeps the saves (SaveFilePath)
+    std::string bestScorePath;
+    std::string lastReplayPath;
+    std::string bestReplayPath;
     // A run's time is its own: each drawn frame runs as many steps of 1/60 s as the
     // time it took calls for (StepClock), with the input sampled once per frame and
     // shared out over them. The tests may set fixedFrameTime above 0: every Update

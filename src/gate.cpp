@@ -491,6 +491,10 @@ GlyphCell HashGlyphCellOnCpu(int cx, int cy)
 
 bool HashGlyphCellsOnGpu(GlyphCell* cells)
 {
+    // OpenGL ES (WebGL 2 in the browser) reads a target back as 8-bit RGBA only, so
+    // the float table would not come back whole: the CPU's hash stands.
+    int glVersion = rlGetVersion();
+    if (glVersion == RL_OPENGL_ES_20 || glVersion == RL_OPENGL_ES_30) return false;
     Shader hash = LoadShaderFromMemory(nullptr, glyphHashShader);
     if (hash.id == 0 || hash.id == rlGetShaderIdDefault()) return false;
     RenderTexture2D table = {};

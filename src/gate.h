@@ -158,7 +158,7 @@ constexpr int glyphCellCount = glyphCellSpan * glyphCellSpan;
 GlyphCell HashGlyphCellOnCpu(int cx, int cy);
 // Every cell's hash as the GPU's own sine gives it, cells -1 to 12 row by row, so the
 // plate shows the glyphs its hash picks; false (cells untouched) when the GPU cannot
-// render the float table. Needs the window.
+// render the float table or read it back (OpenGL ES). Needs the window.
 bool HashGlyphCellsOnGpu(GlyphCell* cells);
 // The plate shader's glyphCells table at clock `time`, four floats a cell: glyph
 // column and row in the atlas, and the glyph brightness before the sweep beam's boost,

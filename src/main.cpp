@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "game.h"
+#include "platform.h"
 #include "replay.h"
 
 #include <cstdio>
@@ -33,6 +34,9 @@ int VerifyReplayFile(const char* path)
 int main(int argc, char** argv)
 {
     CommandLine commandLine = ParseCommandLine(argc, argv);
+    // What only prints (help, version, a wrong argument) goes to the console too.
+    bool printsOnly = commandLine.help || commandLine.version || commandLine.unknownArgument != nullptr;
+    StartPlatform(commandLine.console || printsOnly);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
         return 2;
@@ -71,7 +75,7 @@ int main(int argc, char** argv)
         }
         game.SetPlayback(std::move(replay));
     }
-    // A game that could not start has said why on stderr.
+    // A game that could not start has said why (ReportStartupFailure).
     if (!game.Run()) return 1;
     return game.PlaybackFailed() ? 1 : 0;
 }

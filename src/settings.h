@@ -1,5 +1,6 @@
 #pragma once
-// The player's settings and best score, kept as key=value lines in the working directory.
+// The player's settings and best score, kept as key=value lines in the files the
+// platform names (SaveFilePath in platform.h).
 
 #include <string>
 
@@ -50,7 +51,9 @@ const char* SaveResultText(SaveResult result);
 // any symbolic links), flushes it to disk and renames it over that file, so a
 // crash or a full disk leaves either the old or the new file; the links, the old
 // file's mode and owner stay. A read-only file is left alone. On any failure the
-// file is untouched.
+// file is untouched. Every save of the game goes through here. Each platform
+// implements it (platform_posix_files.cpp, platform_windows.cpp, where the
+// replace is ReplaceFileW and there are no links to follow).
 SaveResult WriteFileAtomically(const char* path, const char* text);
 
 // Removes the temporary files that saves killed midway left beside the file path

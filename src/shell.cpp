@@ -527,3 +527,15 @@ PauseLayout ComputePauseLayout(float scale, int h)
     p.hintY = p.titleY + p.titleSize + ScaledPixels(18, scale);
     return p;
 }
+
+GoodbyeLayout ComputeGoodbyeLayout(float scale, int h)
+{
+    GoodbyeLayout g;
+    g.titleSize = ScaledPixels(40, scale);
+    g.titleY = h / 2 - ScaledPixels(60, scale);
+    g.lineSize = ScaledPixels(16, scale);
+    g.lineY = g.titleY + g.titleSize + ScaledPixels(20, scale);
+    g.hintSize = ScaledPixels(12, scale);
+    g.hintY = g.lineY + g.lineSize + ScaledPixels(40, scale);
+    return g;
+}

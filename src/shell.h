@@ -158,6 +158,7 @@ struct ShellInput {
     bool pause = false;        // P, in a run: pauses or resumes
     bool readout = false;      // F3, anywhere: the frame-rate readout on or off
     bool interrupted = false;  // the window lost the player, or the pad was unplugged
+    bool anyKey = false;       // any key at all, for the goodbye screen
 };
 
 // What a frame of the boot menu asks for.
@@ -297,3 +298,15 @@ struct PauseLayout {
     int hintSize = 0;
 };
 PauseLayout ComputePauseLayout(float scale, int h);
+
+// The goodbye screen where the game cannot close itself (a browser tab): a title, the
+// way out and the way back, centred.
+struct GoodbyeLayout {
+    int titleY = 0;
+    int titleSize = 0;
+    int lineY = 0;
+    int lineSize = 0;
+    int hintY = 0;
+    int hintSize = 0;
+};
+GoodbyeLayout ComputeGoodbyeLayout(float scale, int h);

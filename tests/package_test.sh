@@ -48,6 +48,14 @@ for path in usr/games/dazo usr/lib/games/dazo/dazo usr/share/applications/dazo.d
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
 [ -x "$root/usr/games/dazo" ] && [ -x "$root/usr/lib/games/dazo/dazo" ] || fail "the launcher or the game is not executable"
+# The licence: the game's own files are under the zlib licence of LICENSE, whose
+# text the copyright file carries in Debian's format.
+copyright="$root/usr/share/doc/dazo/copyright"
+awk '/^Files: \*$/ { f = 1; next } f && /^License:/ { print $2; exit }' "$copyright" | grep -qx Zlib \
+  || fail "the copyright file does not give the zlib licence for Dazo's own files"
+! grep -qi 'all rights' "$copyright" || fail "the copyright file still reserves all rights"
+sed -n '/^This software/,$p' "$DAZO_SOURCE_DIR/LICENSE" | sed 's/^$/./; s/^/ /' >"$s/logs/license-as-copyright"
+grep -qzF "$(cat "$s/logs/license-as-copyright")" "$copyright" || fail "the copyright file lacks the text of LICENSE"
 desktop-file-validate "$root/usr/share/applications/dazo.desktop" || fail "desktop-file-validate rejects the desktop entry"
 grep -qx 'Categories=Game;ArcadeGame;' "$root/usr/share/applications/dazo.desktop" || fail "desktop entry categories"
 # AppStream: software centres list the game from its metainfo, which must validate

@@ -44,15 +44,8 @@ echo "verified: $verified"
 
 # Played back in the window, at its own pace, it ends the same and closes itself.
 launch_game "$dir/replay.log" sh -c 'cd "$1" && exec "$2" --replay last_run.replay' sh "$dir" "$DAZO_BIN"
-status=0
-for _ in $(seq 1 1800); do
-  kill -0 "$gamePid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$gamePid" 2>/dev/null && fail "the replay did not end within three minutes"
-wait "$gamePid" || status=$?
-gamePid=""
-[ "$status" -eq 0 ] || fail "--replay ended with status $status: $(tail -n 5 "$dir/replay.log")"
+wait_game_exit 180
+[ "$gameStatus" -eq 0 ] || fail "--replay ended with status $gameStatus: $(tail -n 5 "$dir/replay.log")"
 played=$(grep '^replay: ' "$dir/replay.log") || fail "no replay: line from --replay"
 echo "played:   $played"
 [ "$played" = "$verified" ] || fail "--replay says '$played', --verify-replay '$verified'"

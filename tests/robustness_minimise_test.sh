@@ -102,12 +102,15 @@ for round in 1 2; do
   # Still the run, drawn in full: HUD, a lit tunnel, and the flight goes on.
   detected_shown "$dir/after1.png" || hud_shown "$dir/after1.png" || fail "round $round: no HUD after restoring"
   [ "$(brightness "$dir/after1.png" 0 60 800 390)" -gt 20 ] || fail "round $round: the scene is dark after restoring"
-  moved=$(differing_pixels "$dir/after1.png" "$dir/after2.png")
-  # A run that a gate ended stands frozen behind "DETECTED": with a plate filling the
-  # view only the edges of the tunnel shimmer, so the motion is asked of a flight.
-  if ! detected_shown "$dir/after1.png"; then
-    [ "$moved" -gt 2000 ] || fail "round $round: the picture stands still after restoring ($moved pixels changed)"
+  # The run keeps its own time, so the first gate comes 3.5 s into it on any machine:
+  # a flight that met it just after resuming ends frozen behind DETECTED.
+  if detected_shown "$dir/after1.png"; then
+    echo "round $round: minimised 1.5 s, restored; the run flew on into a gate"
+    continue
   fi
+  moved=$(differing_pixels "$dir/after1.png" "$dir/after2.png")
+  [ "$moved" -gt 2000 ] || detected_shown "$dir/after2.png" \
+    || fail "round $round: the picture stands still after restoring ($moved pixels changed)"
   echo "round $round: minimised 1.5 s, restored, $moved pixels changed in half a second"
 done
 cp "$dir/after1.png" "$DAZO_BINARY_DIR/robustness_restored.png" 2>/dev/null || true

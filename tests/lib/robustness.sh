@@ -20,11 +20,11 @@ launch_game() {
   fail "no game window appeared"
 }
 
-# wait_game_exit: waits up to 10 s for the game to end by itself; its exit
-# status lands in gameStatus.
+# wait_game_exit [SECONDS]: waits up to SECONDS (10) for the game to end by
+# itself; its exit status lands in gameStatus.
 wait_game_exit() {
   gameStatus=0
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 $((${1:-10} * 10))); do
     kill -0 "$gamePid" 2>/dev/null || break
     sleep 0.1
   done

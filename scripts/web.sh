@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds Dazo for the browser (WebAssembly and WebGL 2) into build/web: index.html,
+# dazo.js, dazo.wasm, favicon.png and dazo-web-<version>.zip holding the four, ready
+# for any static host. Installs Debian's emscripten when it is missing, and builds raylib
+# for the web from the same checksum-verified source as the desktop build, into
+# build/web-deps. Safe to run again: finished steps are skipped.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/build/deps"                  # the verified source tarballs, shared with setup.sh
+webDeps="$root/build/web-deps"
+prefix="$webDeps/prefix"
+build="${DAZO_WEB_BUILD_DIR:-$root/build/web-build}"
+out="${DAZO_WEB_OUT:-$root/build/web}"
+depsTag=web
+source "$root/scripts/lib/deps.sh"
+
+# Debian's emcc runs a JS parser that its Node does not find on its own.
+export NODE_PATH=/usr/share/nodejs
+
+build_raylib_web() {
+  [ -f "$prefix/lib/libraylib.a" ] && return 0
+  say "building raylib 6.0 for the web (OpenGL ES 3.0 on WebGL 2)"
+  local start=$SECONDS
+  rm -rf "$webDeps/raylib-src" "$webDeps/raylib-build"
+  mkdir -p "$webDeps/raylib-src"
+  tar -xzf "$deps/src/$raylibOrig" -C "$webDeps/raylib-src" --strip-components=1
+  # emscripten's GLFW is 3.2: web/glfw33.h declares the two 3.3 functions raylib
+  # calls (the game's web build defines them), without touching raylib's sources.
+  emcmake cmake -S "$webDeps/raylib-src" -B "$webDeps/raylib-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
+    -DPLATFORM=Web -DGRAPHICS=GRAPHICS_API_OPENGL_ES3 -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS="-include $root/web/glfw33.h" >/dev/null
+  cmake --build "$webDeps/raylib-build" -j 2 >/dev/null
+  cmake --install "$webDeps/raylib-build" >/dev/null
+  say "raylib for the web built in $((SECONDS - start)) s"
+}
+
+install_packages emscripten cmake python3 ca-certificates
+mkdir -p "$deps" "$webDeps"
+fetch_sources
+verify_tarball "$deps/src/$raylibOrig" "$raylibSha"
+build_raylib_web
+
+say "building the game for the web"
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDAZO_WEB_DEPS_PREFIX="$prefix" >/dev/null
+cmake --build "$build" -j 2 >&2
+
+version=$(cat "$build/version")
+rm -rf "$out"
+mkdir -p "$out"
+cp "$build/dazo.html" "$out/index.html"
+cp "$build/dazo.js" "$build/dazo.wasm" "$out/"
+cp "$build/icons/hicolor/64x64/apps/dazo.png" "$out/favicon.png"
+files=(index.html dazo.js dazo.wasm favicon.png)
+cp "$root/LICENSE" "$out/LICENSE.txt"
+# index.html at the archive's root, as static hosts and game portals expect; the
+# licence travels with it.
+(cd "$out" && python3 -m zipfile -c "dazo-web-$version.zip" "${files[@]}" LICENSE.txt)
+say "built $out: $(cd "$out" && du -cb "${files[@]}" | tail -1 | cut -f1) bytes to download"
+printf '%s\n' "$out"

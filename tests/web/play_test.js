@@ -1,0 +1,358 @@
+// Plays the browser build in Debian's chromium with software WebGL (SwiftShader), as a
+// player would: keys through the browser's own input. Run by tests/web_test.sh:
+//   node play_test.js URL SCREENSHOT_DIR
+// Checks the page loads without an uncaught error and asks no other host, the menu is
+// drawn, Enter starts a run that keeps moving, a setting toggled in the setup screen
+// survives a reload, sound runs after a key press, EXIT says goodbye until a key, and a
+// browser without storage still plays and says so. Prints frame rates; never judges them.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [url, shotDir] = process.argv.slice(2);
+const origin = new URL(url).origin;
+const failures = [];
+let passed = 0;
+
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (ok) passed++;
+  else failures.push(what);
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots: PNG decoded to RGBA (8-bit RGB or RGBA, not interlaced, as chromium writes).
+
+function decodePng(buffer) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('ascii', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('unexpected PNG format');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rgba = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? line[x - channels] : 0;
+      const b = previous[x];
+      const c = x >= channels ? previous[x - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[x] = (line[x] + add) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) rgba[(y * width + x) * 4 + k] = line[x * channels + k];
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    previous = line;
+  }
+  return { width, height, rgba };
+}
+
+// Pixels within tolerance of a colour, in a box given as fractions of the image.
+function countColour(image, colour, box = [0, 0, 1, 1], tolerance = 40) {
+  const [x0, y0, x1, y1] = [box[0] * image.width, box[1] * image.height, box[2] * image.width, box[3] * image.height]
+    .map(Math.round);
+  let count = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const i = (y * image.width + x) * 4;
+      if (Math.abs(image.rgba[i] - colour[0]) <= tolerance && Math.abs(image.rgba[i + 1] - colour[1]) <= tolerance &&
+          Math.abs(image.rgba[i + 2] - colour[2]) <= tolerance) count++;
+    }
+  }
+  return count;
+}
+
+// Mean absolute difference per channel between two images of one size, in a box.
+function meanDifference(a, b, box = [0, 0, 1, 1]) {
+  const [x0, y0, x1, y1] = [box[0] * a.width, box[1] * a.height, box[2] * a.width, box[3] * a.height].map(Math.round);
+  let sum = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const i = (y * a.width + x) * 4;
+      for (let k = 0; k < 3; k++) sum += Math.abs(a.rgba[i + k] - b.rgba[i + k]);
+    }
+  }
+  return sum / ((x1 - x0) * (y1 - y0) * 3);
+}
+
+async function shot(page, name) {
+  const file = path.join(shotDir, `web_${name}.png`);
+  const canvas = await page.$('#canvas');
+  await canvas.screenshot({ path: file });
+  return decodePng(fs.readFileSync(file));
+}
+
+// ---------------------------------------------------------------------------
+// The page.
+
+const cyan = [0, 220, 255];          // the menus' titles and the HUD's score
+const onGreen = [120, 255, 180];     // a setting's "[ ON  ]" and the sensitivity value
+const detectedRed = [255, 50, 100];  // "DETECTED"
+
+async function openPage(browser, { withoutStorage = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 450 });
+  const log = { errors: [], foreign: [], console: [] };
+  page.on('pageerror', (error) => log.errors.push(String(error)));
+  page.on('console', (message) => log.console.push(`${message.type()}: ${message.text()}`));
+  page.on('request', (request) => {
+    const target = request.url();
+    if (!target.startsWith('data:') && new URL(target).origin !== origin) log.foreign.push(target);
+  });
+  if (withoutStorage) {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+    });
+  }
+  await page.goto(url, { waitUntil: 'load' });
+  await waitForGame(page);
+  return { page, log };
+}
+
+// The game runs once the boot line is hidden and the page has shown a few frames since.
+async function waitForGame(page) {
+  await page.waitForFunction(() => document.getElementById('boot').classList.contains('hidden'),
+                             { timeout: 120000, polling: 100 });
+  await waitFrames(page, 10);
+}
+
+async function waitFrames(page, count) {
+  await page.evaluate((n) => new Promise((resolve) => {
+    const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), count);
+}
+
+// The page's frames per second over a span: one game frame per animation frame.
+async function framesPerSecond(page, seconds) {
+  return page.evaluate((s) => new Promise((resolve) => {
+    let frames = 0;
+    const start = performance.now();
+    const step = (now) => {
+      frames++;
+      if (now - start < s * 1000) requestAnimationFrame(step);
+      else resolve(frames / ((now - start) / 1000));
+    };
+    requestAnimationFrame(step);
+  }), seconds);
+}
+
+// A key press the game sees: held for a few page frames, as a player's would be.
+async function press(page, key) {
+  await page.keyboard.down(key);
+  await waitFrames(page, 3);
+  await page.keyboard.up(key);
+  await waitFrames(page, 3);
+}
+
+function audioState(page) {
+  return page.evaluate(() => {
+    const devices = (window.miniaudio && window.miniaudio.devices || []).filter((d) => d && d.webaudio);
+    return { states: devices.map((d) => d.webaudio.state), time: Math.max(0, ...devices.map((d) => d.webaudio.currentTime)) };
+  });
+}
+
+// The saved settings as the browser's IndexedDB holds them (emscripten's IDBFS layout).
+function storedSettings(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/saves');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/saves/settings.cfg');
+      get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => resolve(null);
+    };
+  }));
+}
+
+async function waitFor(what, probe, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function main() {
+  fs.mkdirSync(shotDir, { recursive: true });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dazo-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 300000,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
+           '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--window-size=800,450'],
+  });
+  try {
+    // Load and menu.
+    const { page, log } = await openPage(browser);
+    // Headless chromium lets a page start its sound unasked; a browser met for the first
+    // time holds it until the player acts. Hold it the same way here.
+    await page.evaluate(() => Promise.all((window.miniaudio && window.miniaudio.devices || [])
+      .filter((d) => d && d.webaudio).map((d) => d.webaudio.suspend())));
+    const audioBefore = await audioState(page);
+    const menu = await shot(page, 'menu');
+    check(menu.width === 800 && menu.height === 450, `the canvas fills the 800 x 450 page (${menu.width} x ${menu.height})`);
+    const menuCyan = countColour(menu, cyan);
+    check(menuCyan > 1500, `the boot menu is drawn (${menuCyan} cyan pixels)`);
+    console.log(`menu: ${(await framesPerSecond(page, 3)).toFixed(1)} frames per second`);
+
+    // Sound starts on the first key, here the Enter that starts a run.
+    await press(page, 'Enter');
+    const audioAfter = await waitFor('sound to run', async () => {
+      const state = await audioState(page);
+      return state.states.includes('running') && state.time > 0 ? state : null;
+    }).catch(() => null);
+    check(audioBefore.states.length > 0 && !audioBefore.states.includes('running'),
+          `sound waits for the player (${audioBefore.states.join(',') || 'no device'} before any key)`);
+    check(audioAfter !== null, `sound runs after a key press (${audioAfter ? audioAfter.states.join(',') : 'not running'})`);
+    if (audioAfter) {
+      await waitFrames(page, 10);
+      const later = await audioState(page);
+      check(later.time > audioAfter.time, `the sound clock moves (${audioAfter.time.toFixed(2)} s -> ${later.time.toFixed(2)} s)`);
+    }
+
+    // The run keeps moving: the tunnel changes from frame to frame, the HUD is up.
+    await waitFrames(page, 5);
+    const runA = await shot(page, 'run_1');
+    await waitFrames(page, 15);
+    const runB = await shot(page, 'run_2');
+    const fromMenu = meanDifference(menu, runA);
+    check(fromMenu > 8, `Enter leaves the menu for a run (difference ${fromMenu.toFixed(1)})`);
+    const hudCyan = countColour(runA, cyan, [0, 0, 0.45, 0.1]);
+    check(hudCyan > 150, `the run's HUD shows the score (${hudCyan} cyan pixels)`);
+    const moved = meanDifference(runA, runB, [0.1, 0.15, 0.9, 0.9]);
+    check(moved > 1, `the run keeps moving (difference ${moved.toFixed(2)} between frames 15 apart)`);
+    const detected = countColour(runB, detectedRed, [0.2, 0.2, 0.8, 0.6], 25);
+    check(detected < 300, `the run is still flying, not detected (${detected} red pixels)`);
+    console.log(`run at 800 x 450: ${(await framesPerSecond(page, 5)).toFixed(1)} frames per second`);
+
+    // A click captures the pointer; the browser's Esc releases it, which pauses the run.
+    await page.mouse.move(400, 225);
+    await page.mouse.down();
+    await waitFrames(page, 3);
+    await page.mouse.up();
+    const locked = await waitFor('the pointer lock', () => page.evaluate(() => !!document.pointerLockElement), 20)
+      .catch(() => false);
+    check(locked, 'a click in a run captures the pointer');
+    await page.evaluate(() => document.exitPointerLock());  // what the browser's Esc does
+    await waitFrames(page, 6);
+    const pausedA = await shot(page, 'paused');
+    await waitFrames(page, 10);
+    const pausedB = await shot(page, 'paused_later');
+    const pausedTitle = countColour(pausedA, cyan, [0.3, 0.3, 0.7, 0.5]);
+    const stood = meanDifference(pausedA, pausedB, [0.1, 0.15, 0.9, 0.9]);
+    check(pausedTitle > 300 && stood < 0.5,
+          `releasing the pointer pauses the run (${pausedTitle} cyan "PAUSED" pixels, difference ${stood.toFixed(2)})`);
+
+    // A setting toggled in the setup screen survives a reload. Leaving the run puts the
+    // pointer in the middle of the page, where it would hold the setup screen's
+    // highlight on its row: the player moves it aside to use the keys.
+    await press(page, 'Escape');          // the run back to the menu
+    await page.mouse.move(790, 445);
+    await press(page, 'ArrowDown');       // SETTINGS
+    await press(page, 'Enter');
+    const setupBefore = await shot(page, 'setup_before');
+    await press(page, 'ArrowDown');       // INVERT MOUSE Y-AXIS
+    await press(page, 'Enter');           // ON
+    await press(page, 'Escape');          // save and back to the menu
+    const stored = await waitFor('the settings in IndexedDB',
+                                 async () => ((await storedSettings(page)) || '').includes('invertMouseY=1') && true)
+      .catch(() => false);
+    check(stored, 'the saved setting is written through to IndexedDB');
+    check(log.errors.length === 0, `no uncaught error on the page (${log.errors.join(' | ') || 'none'})`);
+    check(log.foreign.length === 0, `no request to another host (${log.foreign.join(' ') || 'none'})`);
+
+    await page.reload({ waitUntil: 'load' });
+    await waitForGame(page);
+    await page.mouse.move(790, 445);
+    await press(page, 'ArrowDown');
+    await press(page, 'Enter');
+    const setupAfter = await shot(page, 'setup_after_reload');
+    const valueColumn = [0.5, 0.25, 0.95, 0.75];
+    const greenBefore = countColour(setupBefore, onGreen, valueColumn, 30);
+    const greenAfter = countColour(setupAfter, onGreen, valueColumn, 30);
+    check(greenAfter > greenBefore * 1.3 + 20,
+          `after a reload the setup screen shows the setting on (green value pixels ${greenBefore} -> ${greenAfter})`);
+
+    // EXIT: a page cannot close itself, so the game says goodbye until a key.
+    await press(page, 'Escape');          // the setup screen back to the menu
+    await page.mouse.move(400, 342);      // "[ EXIT ]", clicked as a hand would, over a few frames
+    await page.mouse.down();
+    await waitFrames(page, 3);
+    await page.mouse.up();
+    await waitFrames(page, 5);
+    const goodbye = await shot(page, 'goodbye');
+    const menuTitle = [0.35, 0.25, 0.65, 0.36];  // the menu's "DAZO"
+    const goodbyeTitle = countColour(goodbye, cyan, [0.25, 0.36, 0.75, 0.46]);
+    const goodbyeOverTitle = countColour(goodbye, cyan, menuTitle);
+    check(goodbyeTitle > 1000 && goodbyeOverTitle < 20,
+          `EXIT shows the goodbye screen (${goodbyeTitle} cyan title pixels, ${goodbyeOverTitle} where the menu has its title)`);
+    await press(page, 'KeyX');
+    const back = await shot(page, 'menu_after_goodbye');
+    const backTitle = countColour(back, cyan, menuTitle);
+    check(countColour(back, cyan) > 1500 && backTitle > 100, `any key goes back to the menu (${backTitle} cyan title pixels)`);
+    check(log.errors.length === 0, `no uncaught error after the reload (${log.errors.join(' | ') || 'none'})`);
+    await page.close();
+
+    // Without storage the game plays on and says so once.
+    const bare = await openPage(browser, { withoutStorage: true });
+    const noticeText = await bare.page.$eval('#notice', (n) => (n.classList.contains('hidden') ? '' : n.textContent));
+    check(/storage/.test(noticeText), `without storage the page says so ("${noticeText}")`);
+    const bareMenu = await shot(bare.page, 'menu_without_storage');
+    check(countColour(bareMenu, cyan) > 1500, 'without storage the menu is drawn');
+    await press(bare.page, 'ArrowDown');
+    await press(bare.page, 'Enter');
+    await press(bare.page, 'Escape');
+    await waitFrames(bare.page, 10);
+    const warnings = bare.log.console.filter((line) => /saves are off/.test(line)).length;
+    check(warnings === 1, `it is said once, whatever is saved (${warnings} times)`);
+    check(bare.log.errors.length === 0, `no uncaught error without storage (${bare.log.errors.join(' | ') || 'none'})`);
+    await bare.page.close();
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(`${passed} passed, ${failures.length} failed`);
+  process.exit(failures.length === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

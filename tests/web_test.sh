@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The browser build: built from scratch with scripts/web.sh, served from a subfolder of
+# a local static server (relative URLs only), and played in Debian's headless chromium
+# with software WebGL by tests/web/play_test.js (puppeteer-core, installed here from
+# npm into the build tree; no browser is downloaded). Its screenshots go to
+# $DAZO_BINARY_DIR/screenshots/web_*.png. Label: web.
+set -euo pipefail
+source "$(dirname "$0")/lib/web.sh"
+
+work="$DAZO_BINARY_DIR/web-test"
+site="$work/site"
+mkdir -p "$work"
+
+# From scratch: the game's web build directory and output are made anew (raylib for
+# the web, like the desktop's deps, is kept once built).
+rm -rf "$work/build" "$site"
+DAZO_WEB_BUILD_DIR="$work/build" DAZO_WEB_OUT="$site/games/dazo" bash "$DAZO_SOURCE_DIR/scripts/web.sh" >/dev/null
+for f in index.html dazo.js dazo.wasm favicon.png; do
+  [ -s "$site/games/dazo/$f" ] || { echo "web build: $f missing" >&2; exit 1; }
+done
+zip=$(ls "$site"/games/dazo/dazo-web-*.zip)
+python3 - "$zip" <<'PY'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+want = ["LICENSE.txt", "dazo.js", "dazo.wasm", "favicon.png", "index.html"]
+if names != want:
+    sys.exit(f"the archive holds {names}, expected {want} at its root")
+PY
+bytes=$(cd "$site/games/dazo" && du -cb index.html dazo.js dazo.wasm favicon.png | tail -1 | cut -f1)
+echo "download: $bytes bytes uncompressed"
+[ "$bytes" -lt 1000000 ] || { echo "the page's download is over 1 MB" >&2; exit 1; }
+
+install_test_browser_driver "$work/node"
+serve_directory "$site" "$work/server.log"
+NODE_PATH="$work/node/node_modules" node "$DAZO_SOURCE_DIR/tests/web/play_test.js" \
+  "http://127.0.0.1:$servedPort/games/dazo/" "$DAZO_BINARY_DIR/screenshots"
