@@ -244,7 +244,6 @@ bool Game::Run()
 
 void Game::Update()
 {
-    if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
     audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();

@@ -13,13 +13,8 @@ struct GameProbe {
     void Init() { game.Init(); }
     void Update() { game.Update(); }
     void Draw() { game.Draw(); }
-    // Every Update then lasts frameTime, and the gates' clock starts at 0.
-    void FixClock(float frameTime)
-    {
-        game.fixedFrameTime = frameTime;
-        game.fixedClock = 0.0f;
-    }
-    float Clock() const { return game.fixedClock; }
+    // Every Update then lasts frameTime, whatever the machine does.
+    void FixClock(float frameTime) { game.fixedFrameTime = frameTime; }
     // Every run from here on lays out this seed's gates, as --seed does.
     void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
     int RunSteps() const { return game.runSteps; }
