@@ -246,7 +246,6 @@ bool Game::Run()
 
 void Game::Update()
 {
-    if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
     audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();
@@ -604,7 +603,7 @@ void Game::SaveRunReplays()
 void Game::PauseRun()
 {
     paused = true;
-    sceneClock.Pause(fixedFrameTime > 0.0f ? fixedClock : GetTime());
+    sceneClock.Pause(GetTime());
     audio.PauseGameMusic();
     EnableCursor();
 }
@@ -623,7 +622,7 @@ void Game::ResumeRun()
 void Game::EndPause()
 {
     paused = false;
-    sceneClock.Resume(fixedFrameTime > 0.0f ? fixedClock : GetTime());
+    sceneClock.Resume(GetTime());
 }
 
 float Game::FrameTime() const
@@ -640,9 +639,10 @@ float Game::ClockTime() const
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
 float Game::SceneTime() const
 {
-    // Under a fixed frame time the shimmer keeps that pace too, so every frame looks
-    // as it would at 60 frames per second however long it took to draw.
-    return static_cast<float>(sceneClock.Read(fixedFrameTime > 0.0f ? fixedClock : GetTime()));
+    // Under the tests' fixed frame time the shimmer keeps the run's own pace, so every
+    // frame looks as it would at 60 frames per second however long it took to draw.
+    if (fixedFrameTime > 0.0f) return ClockTime();
+    return static_cast<float>(sceneClock.Read(GetTime()));
 }
 
 void Game::UpdateGameOver(const ShellInput& input)

@@ -150,7 +150,7 @@ private:
     int menuIndex = 0;
     int setupPage = 0;   // 0 the main page, 1 the extended one
     int setupIndex = 0;
-    float speed = 0.2f;  // world units per frame
+    float speed = 0.2f;  // world units per step
     RenderTexture2D sceneTarget = {};
     RenderTexture2D bloomTarget = {};
     int targetWidth = 0;  // 0 while no targets exist
@@ -187,9 +187,8 @@ private:
     // A run's time is its own: each drawn frame runs as many steps of 1/60 s as the
     // time it took calls for (StepClock), with the input sampled once per frame and
     // shared out over them. The tests may set fixedFrameTime above 0: every Update
-    // then lasts exactly that long, and fixedClock adds it up.
+    // then lasts exactly that long.
     float fixedFrameTime = 0.0f;
-    float fixedClock = 0.0f;
     StepClock stepClock;
     StepInputSplitter stepInputs;
     int runSteps = 0;            // steps of the current run; its clock is RunClockAt(runSteps)

@@ -179,6 +179,11 @@ void RunFrameLoop(bool (*frame)(void* context), void* context)
     }
 }
 
+bool ProgramCanExit()
+{
+    return true;
+}
+
 void SavesChanged()
 {
 }

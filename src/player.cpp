@@ -4,10 +4,10 @@
 #include "rlgl.h"
 #include "shader_loader.h"
 
+#include <GLFW/glfw3.h>
+
 #include <cmath>
 #include <cstdlib>
-
-extern "C" void glBlendColor(float red, float green, float blue, float alpha);
 
 namespace {
 
@@ -31,6 +31,15 @@ constexpr float ghostLight = 0.35f;  // share of its own light the ghost adds to
 constexpr int glConstantColor = 0x8001;
 constexpr int glOne = 1;
 constexpr int glFuncAdd = 0x8006;
+
+// glBlendColor is past what every system's OpenGL library exports (Windows' has
+// OpenGL 1.1 only), so it is asked of the context, as raylib asks for its own calls.
+void SetBlendColor(float r, float g, float b, float a)
+{
+    using BlendColorFn = void (*)(float, float, float, float);
+    static const auto blendColor = reinterpret_cast<BlendColorFn>(glfwGetProcAddress("glBlendColor"));
+    if (blendColor != nullptr) blendColor(r, g, b, a);
+}
 
 // The hull's corner points and which of them carry the glowing edge lines.
 constexpr Vector3 hullPoints[11] = {
@@ -385,7 +394,7 @@ void Player::DrawGhostAt(Camera3D ghostCamera, const Player& ghost, float time) 
     rlDrawRenderBatchActive();
     rlDisableDepthMask();
     rlDisableBackfaceCulling();
-    glBlendColor(ghostLight, ghostLight, ghostLight, 1.0f);
+    SetBlendColor(ghostLight, ghostLight, ghostLight, 1.0f);
     rlSetBlendFactors(glConstantColor, glOne, glFuncAdd);
     BeginBlendMode(BLEND_CUSTOM);
     DrawMesh(shipMesh, shipMaterial, model);

@@ -41,8 +41,8 @@ expect_flying() { # WHAT
   echo "$1: flying, $moved pixels changed in half a second"
 }
 
-# Each stage plays a fresh run and keeps its flying short, so that no gate comes
-# before it is done.
+# Each stage plays a fresh run and keeps its flying short, so that it is done before
+# the fourth gate.
 start_run() { # WHAT
   tap Return
   sleep 0.3
@@ -50,7 +50,10 @@ start_run() { # WHAT
   hud_shown "$dir/r.png" || fail "$1: no run started"
 }
 
-launch_game "$log" sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
+# A run keeps its own time, so the first gate comes 3.5 s into it on any machine.
+# Seed 14452's first three gates leave the middle of the tunnel open: flown straight,
+# as here, a run goes on for twelve seconds.
+launch_game "$log" sh -c 'cd "$1" && exec "$2" --seed 14452' sh "$dir/run" "$DAZO_BIN"
 xdotool mousemove --window "$gameWindow" 5 5
 sleep 0.5
 

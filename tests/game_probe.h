@@ -15,13 +15,8 @@ struct GameProbe {
     void Draw() { game.Draw(); }
     // The frame on the back buffer, not yet presented: read it, then EndDrawing.
     void DrawFrame() { game.DrawFrame(); }
-    // Every Update then lasts frameTime, and the gates' clock starts at 0.
-    void FixClock(float frameTime)
-    {
-        game.fixedFrameTime = frameTime;
-        game.fixedClock = 0.0f;
-    }
-    float Clock() const { return game.fixedClock; }
+    // Every Update then lasts frameTime, whatever the machine does.
+    void FixClock(float frameTime) { game.fixedFrameTime = frameTime; }
     // Every run from here on lays out this seed's gates, as --seed does.
     void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
     int RunSteps() const { return game.runSteps; }

@@ -39,7 +39,7 @@ std::string Snapshot(const GameProbe& probe)
     std::ostringstream out;
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "state %d sectors %d best %d clock %a speed %a\n",
-                  static_cast<int>(probe.State()), probe.Sectors(), probe.BestSectors(), probe.Clock(), probe.Speed());
+                  static_cast<int>(probe.State()), probe.Sectors(), probe.BestSectors(), probe.RunClock(), probe.Speed());
     out << buffer;
     const Camera3D& c = probe.Camera();
     std::snprintf(buffer, sizeof buffer, "camera %a %a %a target %a %a %a up %a %a %a\n", c.position.x,

@@ -32,5 +32,7 @@ echo "download: $bytes bytes uncompressed"
 
 install_test_browser_driver "$work/node"
 serve_directory "$site" "$work/server.log"
+# Seed 14452's first three gates leave the middle of the tunnel open: a run flown
+# straight, as this one is, keeps going for twelve seconds of its own time.
 NODE_PATH="$work/node/node_modules" node "$DAZO_SOURCE_DIR/tests/web/play_test.js" \
-  "http://127.0.0.1:$servedPort/games/dazo/" "$DAZO_BINARY_DIR/screenshots"
+  "http://127.0.0.1:$servedPort/games/dazo/?seed=14452" "$DAZO_BINARY_DIR/screenshots"
