@@ -100,7 +100,10 @@ best_file() { cat "$dir/campaign_save.cfg" 2>/dev/null || echo "<missing>"; }
 # happen would show.
 printf 'best_sectors=-5\n' >"$dir/campaign_save.cfg"
 
-start_game "$dir"
+# A run keeps its own time, so a random seed's first gate may come 3.5 s into it,
+# before a busy machine has taken the screenshots below. Seed 14452's first three
+# gates leave the middle of the tunnel open: flown straight, a run goes on for 12 s.
+start_game "$dir" --seed 14452
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 1.5
 

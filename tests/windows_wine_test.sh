@@ -52,7 +52,9 @@ setup_screen_from_menu() {
 }
 
 # --- First start: the log goes to dazo.log beside the saves ------------------
-start_wine_game "$wineDir/first.log" "$saves/dazo.log"
+# Seed 14452's first three gates leave the middle of the tunnel open, so the straight
+# run below outlasts Wine's slow screenshots (a random seed's first gate comes 3.5 s in).
+start_wine_game "$wineDir/first.log" "$saves/dazo.log" --seed 14452
 expect_menu 0 "$f" "first start"
 shot "$shots/windows_menu.png"
 # F12's screenshot lands beside the saves, not in the game's folder.

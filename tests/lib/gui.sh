@@ -3,10 +3,12 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_game DIR: runs the game with DIR as working directory, its log in DIR/game.log.
+# start_game DIR [ARG...]: runs the game with DIR as working directory and the
+# arguments given, its log in DIR/game.log.
 start_game() {
   gameDir=$1
-  (cd "$gameDir" && exec stdbuf -oL "$DAZO_BIN" >"$gameDir/game.log" 2>&1) &
+  shift
+  (cd "$gameDir" && exec stdbuf -oL "$DAZO_BIN" "$@" >"$gameDir/game.log" 2>&1) &
   gamePid=$!
   gameWindow=""
   for _ in $(seq 1 200); do
