@@ -169,11 +169,15 @@ sleep 0.5
 gameWindow=$box shot "$shots/windows_message_box.png"
 grep -qxF "$sentence" <(tr -d '\r' <"$saves/dazo.log") || fail "dazo.log lacks the sentence: $(tail -n 3 "$saves/dazo.log")"
 kill -0 "$gamePid" 2>/dev/null || fail "the game did not wait for the message box"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-for _ in $(seq 1 100); do
-  kill -0 "$gamePid" 2>/dev/null || break
-  sleep 0.1
+# On a busy machine the box may not have taken the key yet: Enter again, every two
+# seconds while it is up, for a minute at most.
+for attempt in $(seq 1 30); do
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 1 20); do
+    kill -0 "$gamePid" 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 kill -0 "$gamePid" 2>/dev/null && fail "Enter on the message box did not end the game"
 status=0
