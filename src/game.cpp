@@ -179,11 +179,7 @@ bool Game::Init()
         RemoveStaleTemporaries(path->c_str(), staleSaveSeconds);
     }
     settings.Load(settingsPath.c_str());
-    if (settings.fullscreen) {
-        int monitor = GetCurrentMonitor();
-        SetWindowSize(GetMonitorWidth(monitor), GetMonitorHeight(monitor));
-        ToggleFullscreen();
-    }
+    if (settings.fullscreen) ApplyFullscreen();
 
     camera.position = Vector3{0.0f, 0.0f, 10.0f};
     camera.target = Vector3{0.0f, 0.0f, 0.0f};
@@ -264,6 +260,7 @@ void Game::Update()
     input.interrupted = windowLost || (padWasConnected && !pad.connected);
     padWasConnected = pad.connected;
     if (input.readout) showReadout = !showReadout;
+    if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
     UpdateState(input, w, h);
 }
 
@@ -416,6 +413,7 @@ void Game::UpdateSettings(const ShellInput& input, int w, int h)
 
 void Game::ApplyFullscreen()
 {
+    if (SetPageFullscreen(settings.fullscreen)) return;
     if (settings.fullscreen) {
         int monitor = GetCurrentMonitor();
         SetWindowSize(GetMonitorWidth(monitor), GetMonitorHeight(monitor));
@@ -425,6 +423,14 @@ void Game::ApplyFullscreen()
         // Whatever size the window had before, windowed play is always the start size.
         SetWindowSize(windowWidth, windowHeight);
     }
+}
+
+// The player left fullscreen the browser's way: the setting says so from now on, and
+// is saved at once unless the setup screen is open, which saves it when left.
+void Game::FollowFullscreenLeft()
+{
+    settings.fullscreen = false;
+    if (state != GameState::SETTINGS) settings.Save(settingsPath.c_str());
 }
 
 void Game::StartRunOfKind(RunKind kind)
@@ -781,7 +787,7 @@ void Game::MeasureFrame(int w, int h)
     }
     // The renderer works behind the calls; wait for it so the time is the frame's.
     rlDrawRenderBatchActive();
-    glFinish();
+    if (!WaitForDrawing()) glFinish();
     scaler.AddFrame(static_cast<float>(GetTime() - drawStart));
 }
 

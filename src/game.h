@@ -91,6 +91,7 @@ private:
     void ActivateMenuEntry(int entry);
     void UpdateSettings(const ShellInput& input, int w, int h);
     void ApplyFullscreen();
+    void FollowFullscreenLeft();
     static PadState ReadPad();
     // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's.
     enum class RunKind { FRESH, SEEDED, DAILY, PLAYBACK };

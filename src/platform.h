@@ -43,6 +43,12 @@ const char* DisplayName();
 // under automation).
 void ReportStartupFailure(const std::string& sentence);
 
+// Waits until the GPU has done the drawing asked of it so far, where glFinish does
+// not: WebGL's finish returns at once, so the browser reads one pixel back, which has
+// to wait for the picture. Dynamic resolution times a frame up to this point. Returns
+// false on the desktop, where glFinish waits and the game calls it instead.
+bool WaitForDrawing();
+
 // Runs frame(context) until it returns false (desktop: a plain loop; the
 // browser: the page's animation frames).
 void RunFrameLoop(bool (*frame)(void* context), void* context);
@@ -53,3 +59,14 @@ bool ProgramCanExit();
 
 // Called after a save landed (browser: flush to persistent storage; desktop: nothing).
 void SavesChanged();
+
+// Fullscreen where the page holds it: the browser, which grants it only in answer to
+// the player's key or click. There it asks (at once while the key or click that
+// changed the setting still counts, else at the next one) or leaves, the canvas
+// fills the screen at 16:9 and comes back to the page's size after, and it returns
+// true. The desktop returns false and the game switches its window itself.
+bool SetPageFullscreen(bool on);
+
+// True, once, after the player left fullscreen the browser's own way (its Esc) while
+// the setting asked for it, so that the setting can follow. Desktop: always false.
+bool FullscreenLeftByPlayer();

@@ -42,6 +42,11 @@ void ReportStartupFailure(const std::string& sentence)
     std::fprintf(stderr, "%s\n", sentence.c_str());
 }
 
+bool WaitForDrawing()
+{
+    return false;
+}
+
 void RunFrameLoop(bool (*frame)(void* context), void* context)
 {
     while (frame(context)) {
@@ -55,4 +60,14 @@ bool ProgramCanExit()
 
 void SavesChanged()
 {
+}
+
+bool SetPageFullscreen(bool)
+{
+    return false;
+}
+
+bool FullscreenLeftByPlayer()
+{
+    return false;
 }

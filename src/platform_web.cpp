@@ -6,6 +6,7 @@
 
 #include "raylib.h"
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -88,6 +89,14 @@ void ReportStartupFailure(const std::string& sentence)
     EM_ASM({ if (typeof showBootMessage === 'function') showBootMessage(UTF8ToString($0)); }, sentence.c_str());
 }
 
+bool WaitForDrawing()
+{
+    // A read-back is answered only once everything drawn before it is done.
+    unsigned char pixel[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return true;
+}
+
 void RunFrameLoop(bool (*frame)(void* context), void* context)
 {
     // The browser shows a frame at each of the display's refreshes; raylib's own
@@ -108,4 +117,18 @@ bool ProgramCanExit()
 void SavesChanged()
 {
     EM_ASM({ if (Module.flushSaves) Module.flushSaves(); });
+}
+
+bool SetPageFullscreen(bool on)
+{
+    // The whole page goes fullscreen, not the canvas: FitCanvasToPage then sizes the
+    // canvas to the largest 16:9 on the screen, centred on black, and back to the
+    // page's size when it ends.
+    EM_ASM({ Module.setFullscreen($0 !== 0); }, on ? 1 : 0);
+    return true;
+}
+
+bool FullscreenLeftByPlayer()
+{
+    return EM_ASM_INT({ return Module.takeFullscreenLeft() ? 1 : 0; }) != 0;
 }

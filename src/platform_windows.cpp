@@ -173,6 +173,11 @@ void ReportStartupFailure(const std::string& sentence)
     MessageBoxW(nullptr, Wide(text + ".").c_str(), boxTitle, MB_OK | MB_ICONERROR);
 }
 
+bool WaitForDrawing()
+{
+    return false;
+}
+
 void RunFrameLoop(bool (*frame)(void* context), void* context)
 {
     while (frame(context)) {
@@ -186,6 +191,16 @@ bool ProgramCanExit()
 
 void SavesChanged()
 {
+}
+
+bool SetPageFullscreen(bool)
+{
+    return false;
+}
+
+bool FullscreenLeftByPlayer()
+{
+    return false;
 }
 
 // ---------------------------------------------------------------------------

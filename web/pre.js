@@ -79,28 +79,85 @@ document.addEventListener('pointerlockchange', function () {
   });
 });
 
-// Fullscreen. A browser grants it only in answer to the player's click or key, and
-// the game asks from its frame, after the key that chose it, or at start for a saved
-// setting. A request refused that way waits for the next click or key instead of
-// failing (and instead of leaving an unhandled rejection on the page).
+// Fullscreen. A browser grants it only in answer to the player's key or click. The
+// game asks from its frame, which runs right after the key or click that changed the
+// setting, while that still counts as the player's; a request without one (a saved
+// setting at start) waits for the next click or key, made from inside its handler.
+// The whole page goes fullscreen and the game fits the canvas to it at 16:9.
 (function () {
-  var request = Element.prototype.requestFullscreen;
-  if (!request) return;
-  Element.prototype.requestFullscreen = function (options) {
-    var element = this;
-    var asked = request.call(element, options);
-    if (asked && asked.catch) {
-      asked.catch(function () {
-        var onGesture = function (event) {
-          if (event.type === 'keydown' && event.key === 'Escape') return;  // never grants it
-          document.removeEventListener('click', onGesture, true);
-          document.removeEventListener('keydown', onGesture, true);
-          request.call(element, options).catch(function (error) { console.warn('dazo: fullscreen refused: ' + error); });
-        };
-        document.addEventListener('click', onGesture, true);
-        document.addEventListener('keydown', onGesture, true);
-      });
+  var wanted = false;        // the game's setting
+  var waiting = false;       // a refused request waits for the next click or key
+  var leftByPlayer = false;  // the browser's own Esc ended it: the setting follows
+
+  function stopWaiting() {
+    if (!waiting) return;
+    waiting = false;
+    document.removeEventListener('click', onGesture, true);
+    document.removeEventListener('keydown', onGesture, true);
+  }
+
+  function waitForGesture() {
+    if (waiting || !wanted) return;
+    waiting = true;
+    document.addEventListener('click', onGesture, true);
+    document.addEventListener('keydown', onGesture, true);
+  }
+
+  function onGesture(event) {
+    if (event.type === 'keydown' && event.key === 'Escape') return;  // never grants it
+    stopWaiting();
+    ask();
+  }
+
+  function ask() {
+    if (!wanted || document.fullscreenElement) return;
+    var activation = navigator.userActivation;
+    if (activation && !activation.isActive) {
+      waitForGesture();
+      return;
     }
-    return asked;
+    var asked;
+    try {
+      asked = Promise.resolve(document.documentElement.requestFullscreen({ navigationUI: 'hide' }));
+    } catch (error) {
+      asked = Promise.reject(error);
+    }
+    asked.then(function () {
+      // Turned off again while the browser was granting it.
+      if (!wanted && document.fullscreenElement) document.exitFullscreen();
+    }, function () {
+      waitForGesture();
+    });
+  }
+
+  Module.setFullscreen = function (on) {
+    wanted = on;
+    leftByPlayer = false;
+    if (on) {
+      ask();
+      return;
+    }
+    stopWaiting();
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
   };
+
+  Module.takeFullscreenLeft = function () {
+    var left = leftByPlayer;
+    leftByPlayer = false;
+    return left;
+  };
+
+  // Emscripten's GLFW takes a fullscreen page for a fullscreen window of the screen's
+  // size (800 x 600 on a 4:3 screen) whenever the canvas is resized. The game fits the
+  // canvas to the page itself, so GLFW is told the page is not fullscreen (the game and
+  // raylib ask document.fullscreenElement).
+  ['fullscreen', 'fullScreen', 'mozFullScreen', 'webkitIsFullScreen'].forEach(function (name) {
+    if (name in document) Object.defineProperty(document, name, { get: function () { return false; }, configurable: true });
+  });
+
+  document.addEventListener('fullscreenchange', function () {
+    if (document.fullscreenElement || !wanted) return;
+    wanted = false;
+    leftByPlayer = true;
+  });
 })();

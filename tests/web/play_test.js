@@ -2,7 +2,8 @@
 // player would: keys through the browser's own input. Run by tests/web_test.sh:
 //   node play_test.js URL SCREENSHOT_DIR
 // Checks the page loads without an uncaught error and asks no other host, the menu is
-// drawn, Enter starts a run that keeps moving, a setting toggled in the setup screen
+// drawn, Enter starts a run that keeps moving, FULLSCREEN in the setup screen fills the
+// screen at 16:9 and the browser's Esc turns it off, a setting toggled in the setup screen
 // survives a reload, sound runs after a key press, EXIT says goodbye until a key, and a
 // browser without storage still plays and says so. Prints frame rates; never judges them.
 'use strict';
@@ -91,14 +92,16 @@ function countColour(image, colour, box = [0, 0, 1, 1], tolerance = 40) {
   return count;
 }
 
-// Mean absolute difference per channel between two images of one size, in a box.
+// Mean absolute difference per channel between two images, in a box; b is sampled at
+// the same fractions of its size as a.
 function meanDifference(a, b, box = [0, 0, 1, 1]) {
   const [x0, y0, x1, y1] = [box[0] * a.width, box[1] * a.height, box[2] * a.width, box[3] * a.height].map(Math.round);
   let sum = 0;
   for (let y = y0; y < y1; y++) {
     for (let x = x0; x < x1; x++) {
       const i = (y * a.width + x) * 4;
-      for (let k = 0; k < 3; k++) sum += Math.abs(a.rgba[i + k] - b.rgba[i + k]);
+      const j = (Math.floor(y * b.height / a.height) * b.width + Math.floor(x * b.width / a.width)) * 4;
+      for (let k = 0; k < 3; k++) sum += Math.abs(a.rgba[i + k] - b.rgba[j + k]);
     }
   }
   return sum / ((x1 - x0) * (y1 - y0) * 3);
@@ -117,6 +120,7 @@ async function shot(page, name) {
 const cyan = [0, 220, 255];          // the menus' titles and the HUD's score
 const onGreen = [120, 255, 180];     // a setting's "[ ON  ]" and the sensitivity value
 const detectedRed = [255, 50, 100];  // "DETECTED"
+const valueColumn = [0.5, 0.25, 0.95, 0.75];  // the setup screen's values, "[ ON  ]" or "[ OFF ]"
 
 async function openPage(browser, { withoutStorage = false } = {}) {
   const page = await browser.newPage();
@@ -288,13 +292,58 @@ async function main() {
     await press(page, 'ArrowDown');       // SETTINGS
     await press(page, 'Enter');
     const setupBefore = await shot(page, 'setup_before');
+
+    // FULLSCREEN: the Enter that toggles it gets the page fullscreen, with the canvas at
+    // 16:9 in the middle of the screen; the browser's Esc ends it, the canvas comes back
+    // to the page and the setting follows. Headless chromium's fullscreen takes its
+    // screen's size (800 x 600) only when the page has the window's own size, so the
+    // fixed 800 x 450 view is lifted for this part.
+    await page.setViewport(null);
+    await waitFrames(page, 3);
+    await press(page, 'Enter');
+    const fullscreenState = () => page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      return { fullscreen: !!document.fullscreenElement, screen: [screen.width, screen.height],
+               page: [window.innerWidth, window.innerHeight], canvas: [canvas.width, canvas.height],
+               box: [box.width, box.height], at: [Math.round(box.left), Math.round(box.top)] };
+    });
+    const full = await waitFor('fullscreen at the screen\'s size', async () => {
+      const state = await fullscreenState();
+      return state.fullscreen && state.page.join() === state.screen.join() &&
+        state.canvas.join() === state.box.map(Math.round).join() ? state : null;  // fitted
+    }, 20).catch(async () => { console.log('fullscreen:', JSON.stringify(await fullscreenState())); return null; });
+    const [pageW, pageH] = full ? full.page : [0, 0];
+    const [canvasW, canvasH] = full ? full.canvas : [0, 0];
+    const fitted = full !== null && Math.abs(canvasW * 9 - canvasH * 16) <= 16 && (canvasW === pageW || canvasH === pageH) &&
+      Math.abs(full.at[0] * 2 + canvasW - pageW) <= 2 && Math.abs(full.at[1] * 2 + canvasH - pageH) <= 2;
+    check(fitted, `Enter on FULLSCREEN makes the page fullscreen, the canvas centred at 16:9 (${
+      full ? `${canvasW} x ${canvasH} at ${full.at.join(',')} on ${pageW} x ${pageH}` : 'not fullscreen'})`);
+    await waitFrames(page, 3);
+    const setupFull = await shot(page, 'setup_fullscreen');
+    await page.evaluate(() => document.exitFullscreen());  // what the browser's Esc does
+    await page.setViewport({ width: 800, height: 450 });
+    const windowed = await waitFor('the canvas back in the page', () => page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      return !document.fullscreenElement && canvas.width === 800 && canvas.height === 450;
+    }), 20).catch(() => false);
+    await waitFrames(page, 6);
+    const setupLeft = await shot(page, 'setup_fullscreen_left');
+    // The FULLSCREEN row's value: "[ ON  ]" in fullscreen, "[ OFF ]" again after.
+    const fullscreenValue = [0.66, 0.34, 0.78, 0.41];
+    const turnedOn = meanDifference(setupBefore, setupFull, fullscreenValue);
+    const turnedOff = meanDifference(setupBefore, setupLeft, fullscreenValue);
+    check(windowed && turnedOn > 8 && turnedOff < 2,
+          'leaving it with the browser\'s Esc brings the 800 x 450 canvas back and turns the setting off ' +
+          `(value difference from OFF: ${turnedOn.toFixed(1)} in fullscreen, ${turnedOff.toFixed(1)} after)`);
+
     await press(page, 'ArrowDown');       // INVERT MOUSE Y-AXIS
     await press(page, 'Enter');           // ON
     await press(page, 'Escape');          // save and back to the menu
     const stored = await waitFor('the settings in IndexedDB',
-                                 async () => ((await storedSettings(page)) || '').includes('invertMouseY=1') && true)
+                                 async () => /fullscreen=0\ninvertMouseY=1/.test((await storedSettings(page)) || ''))
       .catch(() => false);
-    check(stored, 'the saved setting is written through to IndexedDB');
+    check(stored, 'the saved settings are written through to IndexedDB (fullscreen off, inverted mouse on)');
     check(log.errors.length === 0, `no uncaught error on the page (${log.errors.join(' | ') || 'none'})`);
     check(log.foreign.length === 0, `no request to another host (${log.foreign.join(' ') || 'none'})`);
 
@@ -304,7 +353,6 @@ async function main() {
     await press(page, 'ArrowDown');
     await press(page, 'Enter');
     const setupAfter = await shot(page, 'setup_after_reload');
-    const valueColumn = [0.5, 0.25, 0.95, 0.75];
     const greenBefore = countColour(setupBefore, onGreen, valueColumn, 30);
     const greenAfter = countColour(setupAfter, onGreen, valueColumn, 30);
     check(greenAfter > greenBefore * 1.3 + 20,
