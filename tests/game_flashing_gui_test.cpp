@@ -9,6 +9,7 @@
 
 #include "flash_count.h"
 #include "game_probe.h"
+#include "steering_keys.h"
 
 #include "rlgl.h"
 
@@ -65,34 +66,6 @@ Vector2 NextHole(const GameProbe& probe)
     return Vector2{hole.x * cosf(a) - hole.y * sinf(a), hole.x * sinf(a) + hole.y * cosf(a) + collisionDrop};
 }
 
-// The steering keys (left, right, up, down) whose next frame brings the ship closest
-// to coming to rest on target.
-void ChooseKeys(const Player& ship, Vector2 target, bool held[4])
-{
-    float k = 1.0f - expf(-ship.responsiveness * frameTime);
-    float coast = frameTime * (1.0f - k) / k;
-    float bestError = 1e9f;
-    for (int ix = -1; ix <= 1; ix++) {
-        for (int iy = -1; iy <= 1; iy++) {
-            float length = hypotf(static_cast<float>(ix), static_cast<float>(iy));
-            float ux = length > 1.0f ? ix / length : static_cast<float>(ix);
-            float uy = length > 1.0f ? iy / length : static_cast<float>(iy);
-            float vx = ship.velocity.x + (ux * ship.maxSpeed - ship.velocity.x) * k;
-            float vy = ship.velocity.y + (uy * ship.maxSpeed - ship.velocity.y) * k;
-            float rx = ship.position.x + vx * (frameTime + coast);
-            float ry = ship.position.y + vy * (frameTime + coast);
-            float error = hypotf(rx - target.x, ry - target.y) + 1e-4f * static_cast<float>(ix * ix + iy * iy);
-            if (error < bestError) {
-                bestError = error;
-                held[0] = ix < 0;
-                held[1] = ix > 0;
-                held[2] = iy > 0;
-                held[3] = iy < 0;
-            }
-        }
-    }
-}
-
 void PlayKey(unsigned int type, int key)
 {
     AutomationEvent event = {};
@@ -146,7 +119,7 @@ void RecordRun(bool reducedFlashing, const std::string& outPath)
             if (frame == 4) PlayKey(keyUpEvent, KEY_ENTER);
             if (probe.State() == GameState::PLAYING) {
                 bool want[4] = {false, false, true, false};
-                if (probe.Sectors() < sectorsBeforeCrash) ChooseKeys(probe.Ship(), NextHole(probe), want);
+                if (probe.Sectors() < sectorsBeforeCrash) KeysTowards(probe.Ship(), NextHole(probe), frameTime, want);
                 for (int i = 0; i < 4; i++) {
                     if (want[i] != held[i]) PlayKey(want[i] ? keyDownEvent : keyUpEvent, steeringKeys[i]);
                     held[i] = want[i];

@@ -7,6 +7,7 @@
 // per process and keeps its input and random state across games.
 
 #include "game_probe.h"
+#include "steering_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -125,28 +126,7 @@ public:
             target = HoleCentre(*next, t);
             target.y += collisionDrop;
         }
-        float k = 1.0f - expf(-ship.responsiveness * frameTime);
-        float coast = frameTime * (1.0f - k) / k;
-        float bestError = 1e9f;
-        for (int ix = -1; ix <= 1; ix++) {
-            for (int iy = -1; iy <= 1; iy++) {
-                float length = hypotf(static_cast<float>(ix), static_cast<float>(iy));
-                float ux = length > 1.0f ? ix / length : static_cast<float>(ix);
-                float uy = length > 1.0f ? iy / length : static_cast<float>(iy);
-                float vx = ship.velocity.x + (ux * ship.maxSpeed - ship.velocity.x) * k;
-                float vy = ship.velocity.y + (uy * ship.maxSpeed - ship.velocity.y) * k;
-                float rx = ship.position.x + vx * (frameTime + coast);
-                float ry = ship.position.y + vy * (frameTime + coast);
-                float error = hypotf(rx - target.x, ry - target.y) + 1e-4f * (ix * ix + iy * iy);
-                if (error < bestError) {
-                    bestError = error;
-                    held[0] = ix < 0;
-                    held[1] = ix > 0;
-                    held[2] = iy > 0;
-                    held[3] = iy < 0;
-                }
-            }
-        }
+        KeysTowards(ship, target, frameTime, held);
     }
 
 private:
