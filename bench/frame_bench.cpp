@@ -239,6 +239,7 @@ struct GameProbe {
         // Game::ComposeFrame's one-pass composition, step by step.
         game.RunBrightPass(targets);
         lap(5);
+        BeginDrawing();
         game.DrawSceneWithBloom(targets, w, h);
         lap(6);
         game.DrawHUD(scale, w, h);

@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "icon.h"
+#include "partial_redraw.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 
@@ -619,6 +620,12 @@ float Game::ClockTime() const
     return RunClockAt(runSteps);
 }
 
+// The menus' animations: the program clock, or the tests' fixed one.
+float Game::ScreenTime() const
+{
+    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
+}
+
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
 float Game::SceneTime() const
 {
@@ -651,6 +658,22 @@ void Game::Draw()
     int h = GetScreenHeight();
     float scale = static_cast<float>(h) / layoutHeight;
     drawStart = GetTime();
+    // Nothing of a paused run moves: its frame, overlay and all, is drawn once and kept.
+    // The menus keep theirs too, and draw only their moving parts again.
+    bool stillFrame = state == GameState::PLAYING && paused;
+    bool menuFrame = state == GameState::MENU || state == GameState::SETTINGS;
+    ScreenLook look = CurrentLook(w, h);
+    bool kept = keptFrame.Holds(w, h) && look == keptLook;
+    if (stillFrame && kept) {
+        BeginDrawing();
+        keptFrame.Show();
+        EndDrawing();
+        return;
+    }
+    if (menuFrame && kept) {
+        RedrawMovingParts(scale, w, h);
+        return;
+    }
     if (DrawsScaledScene()) {
         RecreateScaledTargets(ScaledSize(w, scaler.Scale()), ScaledSize(h, scaler.Scale()));
     }
@@ -685,14 +708,84 @@ void Game::Draw()
     }
     EndTextureMode();
 
-    ComposeFrame(w, h);
+    bool keep = stillFrame || menuFrame;
+    if (!keep) keptFrame.Forget();
+    ComposeFrame(w, h, keep ? &keptFrame : nullptr);
 
     // Drawn after the composite so the score and the verdict stay crisp, and at the
     // window's own resolution whatever the scene's.
     if (state == GameState::PLAYING && paused) DrawPause(scale, w, h);
     if (state == GameState::PLAYING && !paused) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
+    if (keep) {
+        keptFrame.End();
+        keptLook = look;
+        BeginDrawing();
+        keptFrame.Show();
+    }
     MeasureFrame(w, h);
+    EndDrawing();
+}
+
+// Everything a kept frame stands for but the moving parts of the menus.
+Game::ScreenLook Game::CurrentLook(int w, int h) const
+{
+    ScreenLook look;
+    look.state = state;
+    look.paused = paused;
+    look.width = w;
+    look.height = h;
+    look.menuIndex = menuIndex;
+    look.setupIndex = setupIndex;
+    look.fullscreen = settings.fullscreen;
+    look.invertMouseY = settings.invertMouseY;
+    look.mouseSensitivity = settings.mouseSensitivity;
+    look.ghost = settings.ghost;
+    look.bestSectors = bestSectors;
+    if (state == GameState::MENU) look.uptimeSeconds = static_cast<int>(ScreenTime());
+    return look;
+}
+
+// A menu frame whose screen stands as it was kept but for its moving parts: they are
+// drawn again into the scene, then the bloom texels that can see them and the kept
+// frame's pixels that show either, and the kept frame is shown.
+void Game::RedrawMovingParts(float scale, int w, int h)
+{
+    std::vector<PixelBox> parts =
+        state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
+                                 : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
+    SceneTargets targets = ActiveTargets();
+    std::vector<PixelBox> texels;
+    std::vector<PixelBox> pixels = parts;
+    for (const PixelBox& part : parts) {
+        for (const PixelBox& reach : BloomTexelsReaching(part, targets.width, targets.height)) {
+            texels.push_back(reach);
+            pixels.push_back(WindowPixelsShowing(reach, targets.width / 4, targets.height / 4, w, h));
+        }
+    }
+
+    BeginTextureMode(targets.scene);
+    for (const PixelBox& part : parts) {
+        BeginScissorMode(part.x, part.y, part.width, part.height);
+        ClearBackground(sceneClear);
+        if (state == GameState::MENU) {
+            DrawMenu(scale, w, h);
+        } else {
+            DrawSettings(scale, w, h);
+        }
+        EndScissorMode();
+    }
+    EndTextureMode();
+    RunBrightPass(targets, &texels);
+    keptFrame.Begin(w, h);
+    for (const PixelBox& box : pixels) {
+        BeginScissorMode(box.x, box.y, box.width, box.height);
+        ComposeOnto(targets, w, h);
+        EndScissorMode();
+    }
+    keptFrame.End();
+    BeginDrawing();
+    keptFrame.Show();
     EndDrawing();
 }
 
@@ -748,33 +841,44 @@ void Game::MeasureFrame(int w, int h)
 // The scene copy, the bright pass and the additive composite: the window ends up
 // holding the scene as alpha-blended onto black, plus the blown-up bloom.
 // The scene targets are the window's size, or during a scaled run smaller and
-// stretched over the window here.
-void Game::ComposeFrame(int w, int h)
+// stretched over the window here. With `keep`, the frame is composed into the kept
+// picture instead of the window, which the caller then shows.
+void Game::ComposeFrame(int w, int h, KeptFrame* keep)
 {
     SceneTargets targets = ActiveTargets();
+    // The bright pass reads only the scene, so it can run before the window pass.
+    RunBrightPass(targets);
+    if (keep != nullptr) {
+        keep->Begin(w, h);
+    } else {
+        BeginDrawing();
+    }
+    ComposeOnto(targets, w, h);
+}
+
+// The scene and its bloom onto the window's frame or the kept one, as begun.
+void Game::ComposeOnto(const SceneTargets& targets, int w, int h)
+{
     if (fuseComposite && compositeBloomLoc >= 0) {
-        // The bright pass reads only the scene, so it can run before the window pass.
-        RunBrightPass(targets);
         DrawSceneWithBloom(targets, w, h);
         return;
     }
 
     int sw = targets.width;
     int sh = targets.height;
-    BeginDrawing();
     ClearBackground(BLACK);
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
     Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     DrawTexturePro(targets.scene.texture, sceneSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-    RunBrightPass(targets);
     BeginBlendMode(BLEND_ADDITIVE);
     Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(sw / 4), -static_cast<float>(sh / 4)};
     DrawTexturePro(targets.bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     EndBlendMode();
 }
 
-// The scene, shrunk to a quarter each way through the bloom shader, into the bloom target.
-void Game::RunBrightPass(const SceneTargets& targets)
+// The scene, shrunk to a quarter each way through the bloom shader, into the bloom
+// target; with a list of boxes of bloom texels, into those alone.
+void Game::RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only)
 {
     int sw = targets.width;
     int sh = targets.height;
@@ -787,19 +891,26 @@ void Game::RunBrightPass(const SceneTargets& targets)
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
     Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
     BeginTextureMode(targets.bloom);
-    ClearBackground(BLACK);
-    BeginShaderMode(bloomShader);
-    DrawTexturePro(targets.scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-    EndShaderMode();
+    auto pass = [&]() {
+        ClearBackground(BLACK);
+        BeginShaderMode(bloomShader);
+        DrawTexturePro(targets.scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+        EndShaderMode();
+    };
+    if (only == nullptr) pass();
+    for (const PixelBox& box : only ? *only : std::vector<PixelBox>()) {
+        BeginScissorMode(box.x, box.y, box.width, box.height);
+        pass();
+        EndScissorMode();
+    }
     EndTextureMode();
 }
 
-// Starts the window's frame and writes the scene and the bloom over it in one pass.
+// Writes the scene and the bloom over the window's frame in one pass.
 void Game::DrawSceneWithBloom(const SceneTargets& targets, int w, int h)
 {
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
     Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-    BeginDrawing();
     ClearBackground(BLACK);
     BeginShaderMode(compositeShader);
     SetShaderValueTexture(compositeShader, compositeBloomLoc, targets.bloom.texture);
@@ -835,7 +946,7 @@ void Game::Draw3DScene()
 void Game::DrawMenu(float scale, int w, int h)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
-    float t = static_cast<float>(GetTime());
+    float t = ScreenTime();
     MenuLayout m = ComputeMenuLayout(scale, w, h);
     int small = px(10);
 
@@ -947,7 +1058,7 @@ void Game::DrawMenu(float scale, int w, int h)
 void Game::DrawSettings(float scale, int w, int h)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
-    float t = static_cast<float>(GetTime());
+    float t = ScreenTime();
     SetupLayout s = ComputeSetupLayout(scale, w, h);
     int small = px(10);
 

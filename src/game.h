@@ -17,6 +17,7 @@ enum class GameState : int32_t {
 
 #include "audio.h"
 #include "gate.h"
+#include "kept_frame.h"
 #include "player.h"
 #include "replay.h"
 #include "resolution.h"
@@ -112,6 +113,7 @@ private:
     float FrameTime() const;
     float ClockTime() const;
     float SceneTime() const;
+    float ScreenTime() const;
 
     // The scene and bloom targets a frame draws into: the window-sized pair, or during a
     // run that the frame times have scaled, the smaller pair.
@@ -127,8 +129,34 @@ private:
     void MeasureFrame(int w, int h);
 
     void Draw3DScene();
-    void ComposeFrame(int w, int h);
-    void RunBrightPass(const SceneTargets& targets);
+    void ComposeFrame(int w, int h, KeptFrame* keep = nullptr);
+    void RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only = nullptr);
+    void ComposeOnto(const SceneTargets& targets, int w, int h);
+    // What a kept frame shows, but for the menus' moving parts: while it stays the
+    // same, the kept frame stands for the next frame.
+    struct ScreenLook {
+        GameState state = GameState::MENU;
+        bool paused = false;
+        int width = 0;
+        int height = 0;
+        int menuIndex = 0;
+        int setupIndex = 0;
+        bool fullscreen = false;
+        bool invertMouseY = false;
+        float mouseSensitivity = 0.0f;
+        bool ghost = false;
+        int bestSectors = 0;
+        int uptimeSeconds = 0;  // the boot menu's status bar counts seconds
+        bool operator==(const ScreenLook& o) const
+        {
+            return state == o.state && paused == o.paused && width == o.width && height == o.height &&
+                   menuIndex == o.menuIndex && setupIndex == o.setupIndex && fullscreen == o.fullscreen &&
+                   invertMouseY == o.invertMouseY && mouseSensitivity == o.mouseSensitivity &&
+                   ghost == o.ghost && bestSectors == o.bestSectors && uptimeSeconds == o.uptimeSeconds;
+        }
+    };
+    ScreenLook CurrentLook(int w, int h) const;
+    void RedrawMovingParts(float scale, int w, int h);
     void DrawSceneWithBloom(const SceneTargets& targets, int w, int h);
     void DrawMenu(float scale, int w, int h);
     void DrawSettings(float scale, int w, int h);
@@ -176,6 +204,10 @@ private:
     int scalerWidth = 0;           // the window size the scaler's choice was made for
     int scalerHeight = 0;
     double drawStart = 0.0;        // GetTime() when this frame's Draw began
+    // The finished frame of a paused run, shown again while the pause lasts, or of a
+    // menu, whose moving parts are drawn into it again (see RedrawMovingParts).
+    KeptFrame keptFrame;
+    ScreenLook keptLook;
     bool quitRequested = false;
     // A run's time is its own: each drawn frame runs as many steps of 1/60 s as the
     // time it took calls for (StepClock), with the input sampled once per frame and

@@ -51,6 +51,21 @@ struct GameProbe {
         if (shown == GameState::GAME_OVER) game.DrawGameOver(scale, GetScreenWidth(), GetScreenHeight());
     }
     void DrawOnly() { game.Draw(); }
+    int& SetupIndex() { return game.setupIndex; }
+    // The menus animate by a clock that moves frameTime per frame; 0 gives them the program clock.
+    void FixClock(float frameTime)
+    {
+        game.fixedFrameTime = frameTime;
+        game.fixedClock = 0.0f;
+    }
+    // Whether the next frame keeps the last one and draws only the moving parts again.
+    bool RedrawsByParts() const
+    {
+        int w = GetScreenWidth();
+        int h = GetScreenHeight();
+        return game.keptFrame.Holds(w, h) && game.CurrentLook(w, h) == game.keptLook;
+    }
+    void ForgetKeptFrame() { game.keptFrame.Forget(); }
     // The window as the frame's composition leaves it, from the scene target as it
     // stands, with the one-pass composite or the two passes it stands for.
     Image Compose(bool fused)
@@ -377,3 +392,65 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
     probe->FullResolution();
 }
 
+
+// The boot menu and the setup screen keep their frame and draw only their moving parts
+// again (the disk, the blinking marks): frame after frame the window must hold
+// exactly what drawing the whole screen gives at the same moment, while those parts
+// do move.
+TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
+{
+    struct Case {
+        const char* name;
+        GameState state;
+        int index;  // the highlighted entry or row; row 2's arrows blink
+    } cases[] = {{"boot menu", GameState::MENU, 1}, {"setup screen", GameState::SETTINGS, 2}};
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    probe->FixClock(1.0f / 60.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->State() = c.state;
+        probe->MenuIndex() = c.index;
+        probe->SetupIndex() = c.index;
+        probe->Frame();
+        Image first = LoadImageFromScreen();
+        int comparisons = 0;
+        int movedFrames = 0;
+        for (int frame = 1; frame <= 48; frame++) {
+            bool byParts = probe->RedrawsByParts();
+            probe->Frame();
+            if (frame % 6 != 0 || !byParts) continue;
+            Image parts = LoadImageFromScreen();
+            probe->ForgetKeptFrame();
+            probe->DrawOnly();
+            Image whole = LoadImageFromScreen();
+            int differing = 0;
+            int moved = 0;
+            for (int y = 0; y < h; y++) {
+                for (int x = 0; x < w; x++) {
+                    Color a = PixelAt(parts, x, y);
+                    Color b = PixelAt(whole, x, y);
+                    Color f = PixelAt(first, x, y);
+                    if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
+                    if (a.r != f.r || a.g != f.g || a.b != f.b) moved++;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "frame " << frame;
+            if (moved > 0) movedFrames++;
+            comparisons++;
+            if (differing > 0) {
+                ExportImage(parts, (std::string(DAZO_BINARY_DIR) + "/menu_by_parts.png").c_str());
+                ExportImage(whole, (std::string(DAZO_BINARY_DIR) + "/menu_whole.png").c_str());
+            }
+            UnloadImage(parts);
+            UnloadImage(whole);
+        }
+        UnloadImage(first);
+        EXPECT_GE(comparisons, 4) << "the frames were not drawn by parts";
+        EXPECT_EQ(movedFrames, comparisons) << "the moving parts stood still";
+    }
+    probe->FixClock(0.0f);
+    probe->State() = GameState::MENU;
+    probe->MenuIndex() = 0;
+    probe->SetupIndex() = 0;
+}
