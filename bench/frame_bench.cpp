@@ -577,7 +577,7 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
 // The exact frame is drawn a second time to check that the moment redraws the same.
 constexpr uint32_t qualitySeed = 20260101;
 constexpr int qualitySectors = 30;
-constexpr double settleSeconds = 12.0;
+double settleSeconds = getenv("FORCE_STEP") ? 1.0 : 12.0;
 constexpr int qualityMoments[] = {420, 600, 780, 960, 1140};  // steps into the run
 
 std::vector<float> LumaOfImage(const Image& image)
@@ -602,6 +602,7 @@ int BenchQuality(int width, int height, const char* pictureDir)
         probe.Draw();
     }
     ResolutionScaler settled = probe.Scaler();
+    if (getenv("FORCE_STEP")) { settled.Reset(); for (int i = 0; i < 1000 && settled.Step() < atoi(getenv("FORCE_STEP")); i++) settled.AddFrame(0.97f / 60.0f); }
 
     ReferenceFrame exact(probe.AtlasTexture(), w, h);
     Shader referenceGates = LoadShaderFromMemory(ReadSource("tests/reference/gate_reference.vs").c_str(),

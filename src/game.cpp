@@ -303,7 +303,6 @@ void Game::Shutdown()
     }
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
-        UnloadRenderTexture(scaledBloom);
     }
 }
 
@@ -798,10 +797,14 @@ bool Game::DrawsScaledScene() const
 
 Game::SceneTargets Game::ActiveTargets() const
 {
+    int bloomWidth = std::max(1, targetWidth / 4);
+    int bloomHeight = std::max(1, targetHeight / 4);
     if (DrawsScaledScene() && scaledWidth != 0) {
-        return SceneTargets{scaledScene, scaledBloom, scaledWidth, scaledHeight};
+        // The glow keeps the window's quarter size: blown up from a smaller one, its
+        // blocks would grow with the scale.
+        return SceneTargets{scaledScene, bloomTarget, scaledWidth, scaledHeight, bloomWidth, bloomHeight};
     }
-    return SceneTargets{sceneTarget, bloomTarget, targetWidth, targetHeight};
+    return SceneTargets{sceneTarget, bloomTarget, targetWidth, targetHeight, bloomWidth, bloomHeight};
 }
 
 void Game::RecreateScaledTargets(int width, int height)
@@ -809,12 +812,10 @@ void Game::RecreateScaledTargets(int width, int height)
     if (width == scaledWidth && height == scaledHeight) return;
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
-        UnloadRenderTexture(scaledBloom);
     }
     scaledScene = LoadRenderTexture(width, height);
     // Scaled up over the window, the scene is filtered rather than blown up in blocks.
     SetTextureFilter(scaledScene.texture, TEXTURE_FILTER_BILINEAR);
-    scaledBloom = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
     scaledWidth = width;
     scaledHeight = height;
 }
@@ -871,7 +872,7 @@ void Game::ComposeOnto(const SceneTargets& targets, int w, int h)
     Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     DrawTexturePro(targets.scene.texture, sceneSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     BeginBlendMode(BLEND_ADDITIVE);
-    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(sw / 4), -static_cast<float>(sh / 4)};
+    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(targetWidth / 4), -static_cast<float>(targetHeight / 4)};
     DrawTexturePro(targets.bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     EndBlendMode();
 }
@@ -882,14 +883,9 @@ void Game::RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox
 {
     int sw = targets.width;
     int sh = targets.height;
-    // Update has set the window-sized targets' value; a scaled scene needs its own
-    // (and the next Update puts the window's back).
-    if (sw != targetWidth || sh != targetHeight) {
-        float resolution[2] = {static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
-        SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
-    }
+    // The bloom target is always the window's quarter, whose size Update has set.
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
-    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
+    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(targetWidth / 4), static_cast<float>(targetHeight / 4)};
     BeginTextureMode(targets.bloom);
     auto pass = [&]() {
         ClearBackground(BLACK);

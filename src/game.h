@@ -116,12 +116,14 @@ private:
     float ScreenTime() const;
 
     // The scene and bloom targets a frame draws into: the window-sized pair, or during a
-    // run that the frame times have scaled, the smaller pair.
+    // run that the frame times have scaled, the smaller scene with the same bloom.
     struct SceneTargets {
         RenderTexture2D scene;
         RenderTexture2D bloom;
         int width;
         int height;
+        int bloomWidth;   // a quarter of the window's size, whatever the scene's
+        int bloomHeight;
     };
     bool DrawsScaledScene() const;
     SceneTargets ActiveTargets() const;
@@ -191,14 +193,13 @@ private:
     Shader compositeShader = {};
     int compositeBloomLoc = -1;
     bool fuseComposite = true;
-    // Dynamic resolution: the scene and its bloom during a run, drawn smaller when the
-    // frames do not keep up with 60 per second at the window's size, and scaled up when
-    // composed. Menus, setup, HUD and texts always use the window-sized targets or the
-    // window itself.
+    // Dynamic resolution: the scene during a run, drawn smaller when the frames do not
+    // keep up with 60 per second at the window's size, and scaled up when composed; its
+    // bloom stays a quarter of the window. Menus, setup, HUD and texts always use the
+    // window-sized targets or the window itself.
     ResolutionScaler scaler;
     bool fullResolution = false;   // never scale
     RenderTexture2D scaledScene = {};
-    RenderTexture2D scaledBloom = {};
     int scaledWidth = 0;           // 0 while no scaled targets exist
     int scaledHeight = 0;
     int scalerWidth = 0;           // the window size the scaler's choice was made for
