@@ -279,7 +279,11 @@ struct GameProbe {
         lap("render targets");
         game.bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
         game.resolutionLoc = GetShaderLocation(game.bloomShader, "resolution");
-        lap("bloom shader");
+        game.bloomColumnsShader = LoadShaderFiles(nullptr, "shaders/bloom_columns.fs");
+        game.columnsResolutionLoc = GetShaderLocation(game.bloomColumnsShader, "resolution");
+        game.compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
+        game.compositeBloomLoc = GetShaderLocation(game.compositeShader, "bloomTexture");
+        lap("bloom and composite shaders");
         SetTargetFPS(60);
         game.Update();
         game.Draw();
@@ -602,7 +606,7 @@ int BenchQuality(int width, int height, const char* pictureDir)
         probe.Draw();
     }
     ResolutionScaler settled = probe.Scaler();
-    if (getenv("FORCE_STEP")) { settled.Reset(); for (int i = 0; i < 1000 && settled.Step() < atoi(getenv("FORCE_STEP")); i++) settled.AddFrame(0.97f / 60.0f); }
+    if (getenv("FORCE_STEP")) { settled.Reset(); float sc = ResolutionScaler::steps[atoi(getenv("FORCE_STEP"))]; for (int i = 0; i < 15; i++) settled.AddFrame(0.8f / 60.0f / (sc * sc) * 0.999f); }
 
     ReferenceFrame exact(probe.AtlasTexture(), w, h);
     Shader referenceGates = LoadShaderFromMemory(ReadSource("tests/reference/gate_reference.vs").c_str(),

@@ -209,6 +209,8 @@ bool Game::Init()
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
+    bloomColumnsShader = LoadShaderFiles(nullptr, "shaders/bloom_columns.fs");
+    columnsResolutionLoc = GetShaderLocation(bloomColumnsShader, "resolution");
     compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     SetTargetFPS(60);
@@ -256,6 +258,7 @@ void Game::Update()
         RecreateRenderTextures(w, h);
         float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
         SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
+        SetShaderValue(bloomColumnsShader, columnsResolutionLoc, resolution, SHADER_UNIFORM_VEC2);
     }
     ShellInput input = ReadShellInput();
     PadState pad = ReadPad();
@@ -274,11 +277,13 @@ void Game::RecreateRenderTextures(int width, int height)
     if (targetWidth != 0) {
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
+        UnloadRenderTexture(bloomRowsTarget);
     }
     sceneTarget = LoadRenderTexture(width, height);
     // A window under 4 pixels across still gets a bloom target: a 1-pixel one that the
     // bright pass, drawing into a rectangle of width / 4 = 0, leaves black.
     bloomTarget = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
+    bloomRowsTarget = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
     targetWidth = width;
     targetHeight = height;
 }
@@ -296,10 +301,12 @@ void Game::SaveBestScore()
 void Game::Shutdown()
 {
     UnloadShader(bloomShader);
+    UnloadShader(bloomColumnsShader);
     UnloadShader(compositeShader);
     if (targetWidth != 0) {
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
+        UnloadRenderTexture(bloomRowsTarget);
     }
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
@@ -877,29 +884,38 @@ void Game::ComposeOnto(const SceneTargets& targets, int w, int h)
     EndBlendMode();
 }
 
-// The scene, shrunk to a quarter each way through the bloom shader, into the bloom
-// target; with a list of boxes of bloom texels, into those alone.
+// The scene, shrunk to a quarter each way through the bright pass, into the bloom
+// target: its rows through bloom.fs into the rows target, then its columns through
+// bloom_columns.fs. With a list of boxes of bloom texels, into those alone: the
+// columns read only rows that are either new or as they were.
 void Game::RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only)
 {
     int sw = targets.width;
     int sh = targets.height;
-    // The bloom target is always the window's quarter, whose size Update has set.
+    // The bloom targets are always the window's quarter, whose size Update has set.
+    float bw = static_cast<float>(targets.bloomWidth);
+    float bh = static_cast<float>(targets.bloomHeight);
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
-    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(targetWidth / 4), static_cast<float>(targetHeight / 4)};
-    BeginTextureMode(targets.bloom);
-    auto pass = [&]() {
-        ClearBackground(BLACK);
-        BeginShaderMode(bloomShader);
-        DrawTexturePro(targets.scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-        EndShaderMode();
+    Rectangle rowsSource = {0.0f, 0.0f, bw, -bh};
+    Rectangle bloomArea = {0.0f, 0.0f, bw, bh};
+    auto pass = [&](RenderTexture2D into, Shader shader, Texture2D from, Rectangle source) {
+        BeginTextureMode(into);
+        auto draw = [&]() {
+            ClearBackground(BLACK);
+            BeginShaderMode(shader);
+            DrawTexturePro(from, source, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+            EndShaderMode();
+        };
+        if (only == nullptr) draw();
+        for (const PixelBox& box : only ? *only : std::vector<PixelBox>()) {
+            BeginScissorMode(box.x, box.y, box.width, box.height);
+            draw();
+            EndScissorMode();
+        }
+        EndTextureMode();
     };
-    if (only == nullptr) pass();
-    for (const PixelBox& box : only ? *only : std::vector<PixelBox>()) {
-        BeginScissorMode(box.x, box.y, box.width, box.height);
-        pass();
-        EndScissorMode();
-    }
-    EndTextureMode();
+    pass(bloomRowsTarget, bloomShader, targets.scene.texture, sceneSource);
+    pass(targets.bloom, bloomColumnsShader, bloomRowsTarget.texture, rowsSource);
 }
 
 // Writes the scene and the bloom over the window's frame in one pass.

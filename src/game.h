@@ -186,6 +186,11 @@ private:
     int targetHeight = 0;
     Shader bloomShader = {};
     int resolutionLoc = -1;
+    // The bright pass's second half (bloom.fs takes the rows, this the columns), and
+    // the target between them, the bloom target's size.
+    Shader bloomColumnsShader = {};
+    int columnsResolutionLoc = -1;
+    RenderTexture2D bloomRowsTarget = {};
     // The scene copy and the additive bloom composite in one pass over the window:
     // the scene blended onto black plus the bloom, which is what the two passes
     // leave, at the cost of one. Without it (or with fuseComposite off, as the tests
