@@ -10,11 +10,12 @@
 //                                      pacing on, over a late run (default 30 s), with
 //                                      dynamic resolution as the game runs it, or with
 //                                      "full" as --full-resolution runs it
-//   frame_bench quality [WIDTH HEIGHT [DIR]]
+//   frame_bench quality [WIDTH HEIGHT [DIR [SCALE]]]
 //                                      the frame the player sees against the exact frame
 //                                      at a few moments of a late seeded run, after the
-//                                      resolution scaler has settled: PSNR and SSIM on
-//                                      luma, the worst moment's; DIR keeps the pictures
+//                                      resolution scaler has settled (or at SCALE): PSNR
+//                                      and SSIM on luma, the worst moment's; DIR (or -)
+//                                      keeps the pictures
 //   frame_bench idle [WIDTH HEIGHT [SECONDS]]
 //                                      the share of one core the boot menu, the setup
 //                                      screen and a paused run take, paced as the game is
@@ -530,6 +531,7 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         probe.Draw();
     }
     std::vector<double> intervals;
+    double cpuStart = ProcessCpuMs();
     Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     long frames = 0;
@@ -549,13 +551,15 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         last = now;
     }
     double elapsed = MsSince(start) / 1000.0;
+    double cpuPerFrame = (ProcessCpuMs() - cpuStart) / static_cast<double>(frames);
     long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
     Figures f = Summarise(intervals);
     std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
                 GetScreenWidth(), GetScreenHeight(), fullResolution ? "full resolution" : "dynamic resolution",
                 elapsed, static_cast<double>(frames) / elapsed);
-    std::printf("  frame interval median %.2f ms, p95 %.2f ms; %ld of %ld frames over 18 ms\n", f.median,
-                f.p95, late, frames);
+    std::printf("  frame interval median %.2f ms, p95 %.2f ms; %ld of %ld frames over 18 ms; CPU time %.1f ms "
+                "a frame, all threads\n",
+                f.median, f.p95, late, frames, cpuPerFrame);
     if (!fullResolution) {
         std::printf("  scene scale at the end %.3f, %d changes; frames at each scale:", probe.Scale(), changes);
         for (int i = 0; i < ResolutionScaler::stepCount; i++) {
@@ -581,7 +585,7 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
 // The exact frame is drawn a second time to check that the moment redraws the same.
 constexpr uint32_t qualitySeed = 20260101;
 constexpr int qualitySectors = 30;
-double settleSeconds = getenv("FORCE_STEP") ? 1.0 : 12.0;
+constexpr double settleSeconds = 12.0;
 constexpr int qualityMoments[] = {420, 600, 780, 960, 1140};  // steps into the run
 
 std::vector<float> LumaOfImage(const Image& image)
@@ -589,7 +593,22 @@ std::vector<float> LumaOfImage(const Image& image)
     return LumaOf(static_cast<const uint8_t*>(image.data), image.width, image.height);
 }
 
-int BenchQuality(int width, int height, const char* pictureDir)
+// A scaler at the step nearest `scale`, brought there as frames that slow would.
+ResolutionScaler ScalerAt(float scale)
+{
+    int step = 0;
+    for (int i = 1; i < ResolutionScaler::stepCount; i++) {
+        if (std::fabs(ResolutionScaler::steps[i] - scale) < std::fabs(ResolutionScaler::steps[step] - scale)) step = i;
+    }
+    ResolutionScaler scaler;
+    float s = ResolutionScaler::steps[step];
+    float slow = ResolutionScaler::roomBelow * ResolutionScaler::frameBudget / (s * s) * 0.999f;
+    for (int i = 0; i < ResolutionScaler::windowFrames; i++) scaler.AddFrame(slow);
+    return scaler;
+}
+
+// With atScale above 0, the frame is shown at that scale instead of the settled one.
+int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 {
     Game game;
     GameProbe probe{game};
@@ -600,13 +619,13 @@ int BenchQuality(int width, int height, const char* pictureDir)
 
     probe.StartSeededLateRun(qualitySeed, qualitySectors);
     Clock::time_point start = Clock::now();
-    while (MsSince(start) < settleSeconds * 1000.0) {
+    while (atScale <= 0.0f && MsSince(start) < settleSeconds * 1000.0) {
         probe.Update();
         probe.KeepFlying();
         probe.Draw();
     }
     ResolutionScaler settled = probe.Scaler();
-    if (getenv("FORCE_STEP")) { settled.Reset(); float sc = ResolutionScaler::steps[atoi(getenv("FORCE_STEP"))]; for (int i = 0; i < 15; i++) settled.AddFrame(0.8f / 60.0f / (sc * sc) * 0.999f); }
+    if (atScale > 0.0f) settled = ScalerAt(atScale);
 
     ReferenceFrame exact(probe.AtlasTexture(), w, h);
     Shader referenceGates = LoadShaderFromMemory(ReadSource("tests/reference/gate_reference.vs").c_str(),
@@ -794,7 +813,8 @@ int main(int argc, char** argv)
     if (mode == "quality") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
         int h = argc > 3 ? std::atoi(argv[3]) : 450;
-        return BenchQuality(w, h, argc > 4 ? argv[4] : nullptr);
+        const char* dir = argc > 4 && std::strcmp(argv[4], "-") != 0 ? argv[4] : nullptr;
+        return BenchQuality(w, h, dir, argc > 5 ? static_cast<float>(std::atof(argv[5])) : 0.0f);
     }
     if (mode == "idle") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
@@ -803,7 +823,7 @@ int main(int argc, char** argv)
     }
     if (mode == "startup") return BenchStartup();
     if (mode == "soak") return BenchSoak(argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS [full]]] | quality [W H [DIR]] | idle [W H [SECONDS]] | "
+    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS [full]]] | quality [W H [DIR [SCALE]]] | idle [W H [SECONDS]] | "
                  "startup | soak [MINUTES]\n",
                  argv[0]);
     return 2;
