@@ -2,9 +2,11 @@
 // (xvfb-run gives Mesa's software renderer) with frame pacing off and prints
 // medians and 95th percentiles.
 //
-//   frame_bench frames [WIDTH HEIGHT]  whole frames during a run with a late-run gate
+//   frame_bench frames [WIDTH HEIGHT [SCALE]]
+//                                      whole frames during a run with a late-run gate
 //                                      field, side by side with a reference frame, and
-//                                      the split of a frame by step
+//                                      the split of a frame by step; the scene at SCALE
+//                                      of the window, or at its size
 //   frame_bench paced [WIDTH HEIGHT [SECONDS [full]]]
 //                                      frames drawn per second with the game's own
 //                                      pacing on, over a late run (default 30 s), with
@@ -438,12 +440,30 @@ private:
     RenderTexture2D bloom = {};
 };
 
-int BenchFrames(int width, int height)
+// A scaler at the step nearest `scale`, brought there as frames that slow would.
+ResolutionScaler ScalerAt(float scale)
+{
+    int step = 0;
+    for (int i = 1; i < ResolutionScaler::stepCount; i++) {
+        if (std::fabs(ResolutionScaler::steps[i] - scale) < std::fabs(ResolutionScaler::steps[step] - scale)) step = i;
+    }
+    ResolutionScaler scaler;
+    float s = ResolutionScaler::steps[step];
+    float slow = ResolutionScaler::roomBelow * ResolutionScaler::frameBudget / (s * s) * 0.999f;
+    for (int i = 0; i < ResolutionScaler::windowFrames; i++) scaler.AddFrame(slow);
+    return scaler;
+}
+
+// With scale above 0, the scene is drawn at that scale; otherwise at the window's size.
+int BenchFrames(int width, int height, float scale)
 {
     Game game;
     GameProbe probe{game};
     // The exact path: the figures are for the scene at the window's own size.
-    game.SetFullResolution(true);
+    game.SetFullResolution(scale <= 0.0f);
+    auto holdScale = [&]() {
+        if (scale > 0.0f) probe.SetScaler(ScalerAt(scale));
+    };
     probe.Init();
     SetWindowSize(width, height);
     SetTargetFPS(0);
@@ -453,6 +473,7 @@ int BenchFrames(int width, int height)
     for (int i = 0; i < 320; i++) {
         probe.Update();
         probe.KeepFlying();
+        holdScale();
         probe.Draw();
     }
 
@@ -471,6 +492,7 @@ int BenchFrames(int width, int height)
         probe.Update();
         update.push_back(MsSince(start));
         probe.KeepFlying();
+        holdScale();
         Clock::time_point drawStart = Clock::now();
         probe.Draw();
         Finish();
@@ -496,11 +518,13 @@ int BenchFrames(int width, int height)
     for (int i = 0; i < frames / 2; i++) {
         probe.Update();
         probe.KeepFlying();
+        holdScale();
         probe.DrawSplit(steps);
     }
 
-    std::printf("frame at %d x %d during a run at 30 sectors (up to %d gates), pacing off:\n",
-                GetScreenWidth(), GetScreenHeight(), mostGates);
+    std::printf("frame at %d x %d, scene at %.3f of it, during a run at 30 sectors (up to %d gates), pacing off:\n",
+                GetScreenWidth(), GetScreenHeight(), scale > 0.0f ? static_cast<double>(probe.Scale()) : 1.0,
+                mostGates);
     PrintFigures("whole frame", whole);
     PrintFigures("reference frame", referenceMs);
     Figures r = Summarise(ratio);
@@ -593,20 +617,6 @@ std::vector<float> LumaOfImage(const Image& image)
     return LumaOf(static_cast<const uint8_t*>(image.data), image.width, image.height);
 }
 
-// A scaler at the step nearest `scale`, brought there as frames that slow would.
-ResolutionScaler ScalerAt(float scale)
-{
-    int step = 0;
-    for (int i = 1; i < ResolutionScaler::stepCount; i++) {
-        if (std::fabs(ResolutionScaler::steps[i] - scale) < std::fabs(ResolutionScaler::steps[step] - scale)) step = i;
-    }
-    ResolutionScaler scaler;
-    float s = ResolutionScaler::steps[step];
-    float slow = ResolutionScaler::roomBelow * ResolutionScaler::frameBudget / (s * s) * 0.999f;
-    for (int i = 0; i < ResolutionScaler::windowFrames; i++) scaler.AddFrame(slow);
-    return scaler;
-}
-
 // With atScale above 0, the frame is shown at that scale instead of the settled one.
 int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 {
@@ -619,7 +629,8 @@ int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 
     probe.StartSeededLateRun(qualitySeed, qualitySectors);
     Clock::time_point start = Clock::now();
-    while (atScale <= 0.0f && MsSince(start) < settleSeconds * 1000.0) {
+    // At a given scale, a second is enough for the window to take its new size.
+    while (MsSince(start) < (atScale > 0.0f ? 1.0 : settleSeconds) * 1000.0) {
         probe.Update();
         probe.KeepFlying();
         probe.Draw();
@@ -802,7 +813,7 @@ int main(int argc, char** argv)
     if (mode == "frames") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
         int h = argc > 3 ? std::atoi(argv[3]) : 450;
-        return BenchFrames(w, h);
+        return BenchFrames(w, h, argc > 4 ? static_cast<float>(std::atof(argv[4])) : 0.0f);
     }
     if (mode == "paced") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
@@ -823,7 +834,7 @@ int main(int argc, char** argv)
     }
     if (mode == "startup") return BenchStartup();
     if (mode == "soak") return BenchSoak(argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS [full]]] | quality [W H [DIR [SCALE]]] | idle [W H [SECONDS]] | "
+    std::fprintf(stderr, "usage: %s frames [W H [SCALE]] | paced [W H [SECONDS [full]]] | quality [W H [DIR [SCALE]]] | idle [W H [SECONDS]] | "
                  "startup | soak [MINUTES]\n",
                  argv[0]);
     return 2;

@@ -310,6 +310,7 @@ void Game::Shutdown()
     }
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
+        UnloadRenderTexture(scaledComposed);
     }
 }
 
@@ -819,10 +820,12 @@ void Game::RecreateScaledTargets(int width, int height)
     if (width == scaledWidth && height == scaledHeight) return;
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
+        UnloadRenderTexture(scaledComposed);
     }
     scaledScene = LoadRenderTexture(width, height);
-    // Scaled up over the window, the scene is filtered rather than blown up in blocks.
-    SetTextureFilter(scaledScene.texture, TEXTURE_FILTER_BILINEAR);
+    scaledComposed = LoadRenderTexture(width, height);
+    // Scaled up over the window, the frame is filtered rather than blown up in blocks.
+    SetTextureFilter(scaledComposed.texture, TEXTURE_FILTER_BILINEAR);
     scaledWidth = width;
     scaledHeight = height;
 }
@@ -856,10 +859,27 @@ void Game::ComposeFrame(int w, int h, KeptFrame* keep)
     SceneTargets targets = ActiveTargets();
     // The bright pass reads only the scene, so it can run before the window pass.
     RunBrightPass(targets);
+    // A scaled scene is composed with its glow at its own size, and that picture is
+    // stretched over the window: one filtered read a window pixel instead of two.
+    bool scaled = targets.width != w || targets.height != h;
+    if (scaled && fuseComposite && compositeBloomLoc >= 0) {
+        BeginTextureMode(scaledComposed);
+        DrawSceneWithBloom(targets, targets.width, targets.height);
+        EndTextureMode();
+    }
     if (keep != nullptr) {
         keep->Begin(w, h);
     } else {
         BeginDrawing();
+    }
+    if (scaled && fuseComposite && compositeBloomLoc >= 0) {
+        Rectangle source = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
+        Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        rlDisableColorBlend();
+        DrawTexturePro(scaledComposed.texture, source, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        return;
     }
     ComposeOnto(targets, w, h);
 }

@@ -205,6 +205,7 @@ private:
     ResolutionScaler scaler;
     bool fullResolution = false;   // never scale
     RenderTexture2D scaledScene = {};
+    RenderTexture2D scaledComposed = {};  // the scaled scene with its glow, stretched over the window
     int scaledWidth = 0;           // 0 while no scaled targets exist
     int scaledHeight = 0;
     int scalerWidth = 0;           // the window size the scaler's choice was made for

@@ -281,7 +281,10 @@ TEST_F(GameScreens, OnePassCompositeMatchesTheCopyAndAdditiveBloomWithinOneStep)
         GameState state;
     };
     // A run with gates in view: where translucent plates were blended into the scene
-    // its alpha is below one, and the copy onto the black window darkens them.
+    // its alpha is below one, and the copy onto the black window darkens them. The
+    // scene at the window's size: a scaled one is composed at its own size and then
+    // stretched, which the two passes do not do.
+    probe->FullResolution();
     for (Case c : {Case{"run with gates", GameState::PLAYING}, Case{"menu", GameState::MENU}}) {
         SCOPED_TRACE(c.name);
         if (c.state == GameState::PLAYING) {
