@@ -35,7 +35,7 @@ pcm.paced {
 EOF
 cd "$scratch"
 # The benchmark's runs end in detections now and then; their result lines are noise here.
-run() { HOME="$scratch" "$@" 2> >(grep -v -E '^(ALSA lib|INFO:)' >&2) | grep -v '^run: ' | tee -a "$scratch/log"; }
+run() { HOME="$scratch" "$@" 2> >(grep -v -E '^(ALSA lib|INFO:)' >&2) | { grep -v '^run: ' || true; } | tee -a "$scratch/log"; }
 
 if [ "${1:-}" = soak ]; then
   run "$build/frame_bench" soak "${2:-10}"
