@@ -2,20 +2,34 @@
 // (xvfb-run gives Mesa's software renderer) with frame pacing off and prints
 // medians and 95th percentiles.
 //
-//   frame_bench frames [WIDTH HEIGHT]  whole frames during a run with a late-run gate
+//   frame_bench frames [WIDTH HEIGHT [SCALE]]
+//                                      whole frames during a run with a late-run gate
 //                                      field, side by side with a reference frame, and
-//                                      the split of a frame by step
+//                                      the split of a frame by step; the scene at SCALE
+//                                      of the window, or at its size
 //   frame_bench paced [WIDTH HEIGHT [SECONDS [full]]]
 //                                      frames drawn per second with the game's own
 //                                      pacing on, over a late run (default 30 s), with
 //                                      dynamic resolution as the game runs it, or with
 //                                      "full" as --full-resolution runs it
+//   frame_bench quality [WIDTH HEIGHT [DIR [SCALE]]]
+//                                      the frame the player sees against the exact frame
+//                                      at a few moments of a late seeded run, after the
+//                                      resolution scaler has settled (or at SCALE): PSNR
+//                                      and SSIM on luma, the worst moment's; DIR (or -)
+//                                      keeps the pictures
+//   frame_bench idle [WIDTH HEIGHT [SECONDS]]
+//                                      the share of one core the boot menu, the setup
+//                                      screen and a paused run take, paced as the game is
 //   frame_bench startup                process start to the first presented frame, by step
 //   frame_bench soak [MINUTES]         resident memory over a paced run (default 10 minutes)
 //
 // Run it from a scratch directory: a detected run may write campaign_save.cfg.
 
 #include "game.h"
+#include "gate_shader_set.h"
+#include "image_quality.h"
+#include "read_back.h"
 #include "rlgl.h"
 #include "shader_loader.h"
 #include "tunnel.h"
@@ -28,6 +42,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +148,56 @@ struct GameProbe {
         }
     }
 
+    // A late run on the session's seed: the same gates every time.
+    void StartSeededLateRun(uint32_t seed, int sectors)
+    {
+        game.SetSessionSeed(seed);
+        // The run alone: an earlier attempt's ghost would differ from one start to the next.
+        game.settings.ghost = false;
+        game.StartRunOfKind(Game::RunKind::SEEDED);
+        game.sectors = sectors;
+    }
+    // Every Update runs exactly one step of the run.
+    void OneStepPerUpdate() { game.fixedFrameTime = stepSeconds; }
+    int RunSteps() const { return game.runSteps; }
+    // Stops the scene's clock at `time` (the walls' shimmer, the dust, the ship) while
+    // the run itself goes on being drawn as a run; Thaw gives it back the program clock.
+    void FreezeSceneAt(float time)
+    {
+        game.sceneClock = PausableClock();
+        game.sceneClock.Pause(time);
+    }
+    void ThawScene() { game.sceneClock = PausableClock(); }
+    float SceneTime() const { return game.SceneTime(); }
+    float RunClock() const { return game.ClockTime(); }
+    ResolutionScaler Scaler() const { return game.scaler; }
+    void SetScaler(const ResolutionScaler& scaler) { game.scaler = scaler; }
+    std::vector<ExhaustParticle> Exhaust() const { return game.player.exhaust; }
+    void SetExhaust(const std::vector<ExhaustParticle>& exhaust) { game.player.exhaust = exhaust; }
+
+    // The world of the run as Draw3DScene has it, apart from the tunnel, which the
+    // caller draws: the dust, the gates with the given shader set, and the ship
+    // without new exhaust. Inside BeginMode3D.
+    void DrawRunWorldBesideTunnel(const GateShaderSet& gates, float sceneTime)
+    {
+        game.tunnel.DrawDustAt(game.camera, sceneTime);
+        GateShaderSet own = TakeFrom(game.gateManager);
+        Apply(game.gateManager, gates);
+        game.gateManager.DrawAt(game.camera, game.ClockTime());
+        Apply(game.gateManager, own);
+        game.player.DrawAt(game.camera, sceneTime, false);
+    }
+    void DrawHud()
+    {
+        float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
+        game.DrawHUD(scale, GetScreenWidth(), GetScreenHeight());
+    }
+
+    // Screens without a run in motion.
+    void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
+    void PauseRun() { game.PauseRun(); }
+    bool InMenu() const { return game.state == GameState::MENU; }
+
     int GateCount() const { return static_cast<int>(game.gateManager.gates.size()); }
     Texture2D AtlasTexture() const { return game.tunnel.GetAtlasTexture(); }
     int ScaleStep() const { return game.scaler.Step(); }
@@ -177,6 +242,7 @@ struct GameProbe {
         // Game::ComposeFrame's one-pass composition, step by step.
         game.RunBrightPass(targets);
         lap(5);
+        BeginDrawing();
         game.DrawSceneWithBloom(targets, w, h);
         lap(6);
         game.DrawHUD(scale, w, h);
@@ -216,7 +282,11 @@ struct GameProbe {
         lap("render targets");
         game.bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
         game.resolutionLoc = GetShaderLocation(game.bloomShader, "resolution");
-        lap("bloom shader");
+        game.bloomColumnsShader = LoadShaderFiles(nullptr, "shaders/bloom_columns.fs");
+        game.columnsResolutionLoc = GetShaderLocation(game.bloomColumnsShader, "resolution");
+        game.compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
+        game.compositeBloomLoc = GetShaderLocation(game.compositeShader, "bloomTexture");
+        lap("bloom and composite shaders");
         SetTargetFPS(60);
         game.Update();
         game.Draw();
@@ -242,6 +312,7 @@ std::string ReadSource(const char* relativePath)
 // cancels out of the ratio: the straightforward tunnel shader of tests/reference on
 // the full tube, the 81-tap bright pass and the two-pass composition (a copy of the
 // scene onto the window, then the bloom added over it), no gates, no ship, no HUD.
+// The same pieces, with the gates, dust, ship and HUD added, make the exact frame.
 class ReferenceFrame {
 public:
     ReferenceFrame(Texture2D atlas, int width, int height) : w(width), h(height)
@@ -282,7 +353,31 @@ public:
     // One frame from the game's camera, with gates at the given depths and hues.
     void Draw(Camera3D camera, float behindHue, float aheadHue, float behindZ, float aheadZ)
     {
-        float time = static_cast<float>(GetTime());
+        BeginScene(camera);
+        DrawTube(camera, behindHue, aheadHue, behindZ, aheadZ, static_cast<float>(GetTime()));
+        EndScene();
+        BrightPass();
+        BeginDrawing();
+        Compose();
+        EndDrawing();
+    }
+
+    // The scene target, cleared as the game clears it, in the camera's 3D mode.
+    void BeginScene(Camera3D camera)
+    {
+        BeginTextureMode(scene);
+        ClearBackground(Color{15, 10, 18, 255});
+        BeginMode3D(camera);
+    }
+    void EndScene()
+    {
+        EndMode3D();
+        EndTextureMode();
+    }
+
+    // The whole tube with the reference shader, inside BeginScene.
+    void DrawTube(Camera3D camera, float behindHue, float aheadHue, float behindZ, float aheadZ, float time)
+    {
         Vector3 dir = {camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                        camera.target.z - camera.position.z};
         float len = sqrtf(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
@@ -297,33 +392,35 @@ public:
         Set("aheadHue", &aheadHue, SHADER_UNIFORM_FLOAT);
         Set("behindGateZ", &behindZ, SHADER_UNIFORM_FLOAT);
         Set("aheadGateZ", &aheadZ, SHADER_UNIFORM_FLOAT);
-
-        BeginTextureMode(scene);
-        ClearBackground(Color{15, 10, 18, 255});
-        BeginMode3D(camera);
         rlDisableBackfaceCulling();
         DrawMesh(tube, material, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         rlEnableBackfaceCulling();
-        EndMode3D();
-        EndTextureMode();
+    }
 
+    // The 81-tap bright pass of the scene into the bloom target.
+    void BrightPass()
+    {
         Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
-        Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
         Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(w / 4), static_cast<float>(h / 4)};
-        Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-        BeginDrawing();
-        ClearBackground(BLACK);
-        DrawTextureRec(scene.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
         BeginTextureMode(bloom);
         ClearBackground(BLACK);
         BeginShaderMode(bloomShader);
         DrawTexturePro(scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
         EndShaderMode();
         EndTextureMode();
+    }
+
+    // The scene onto black, then the bloom added, into whatever is being drawn.
+    void Compose()
+    {
+        Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+        Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(w / 4), -static_cast<float>(h / 4)};
+        Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        ClearBackground(BLACK);
+        DrawTextureRec(scene.texture, sceneSource, Vector2{0.0f, 0.0f}, WHITE);
         BeginBlendMode(BLEND_ADDITIVE);
         DrawTexturePro(bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
         EndBlendMode();
-        EndDrawing();
     }
 
 private:
@@ -343,12 +440,30 @@ private:
     RenderTexture2D bloom = {};
 };
 
-int BenchFrames(int width, int height)
+// A scaler at the step nearest `scale`, brought there as frames that slow would.
+ResolutionScaler ScalerAt(float scale)
+{
+    int step = 0;
+    for (int i = 1; i < ResolutionScaler::stepCount; i++) {
+        if (std::fabs(ResolutionScaler::steps[i] - scale) < std::fabs(ResolutionScaler::steps[step] - scale)) step = i;
+    }
+    ResolutionScaler scaler;
+    float s = ResolutionScaler::steps[step];
+    float slow = ResolutionScaler::roomBelow * ResolutionScaler::frameBudget / (s * s) * 0.999f;
+    for (int i = 0; i < ResolutionScaler::windowFrames; i++) scaler.AddFrame(slow);
+    return scaler;
+}
+
+// With scale above 0, the scene is drawn at that scale; otherwise at the window's size.
+int BenchFrames(int width, int height, float scale)
 {
     Game game;
     GameProbe probe{game};
     // The exact path: the figures are for the scene at the window's own size.
-    game.SetFullResolution(true);
+    game.SetFullResolution(scale <= 0.0f);
+    auto holdScale = [&]() {
+        if (scale > 0.0f) probe.SetScaler(ScalerAt(scale));
+    };
     probe.Init();
     SetWindowSize(width, height);
     SetTargetFPS(0);
@@ -358,6 +473,7 @@ int BenchFrames(int width, int height)
     for (int i = 0; i < 320; i++) {
         probe.Update();
         probe.KeepFlying();
+        holdScale();
         probe.Draw();
     }
 
@@ -376,6 +492,7 @@ int BenchFrames(int width, int height)
         probe.Update();
         update.push_back(MsSince(start));
         probe.KeepFlying();
+        holdScale();
         Clock::time_point drawStart = Clock::now();
         probe.Draw();
         Finish();
@@ -401,11 +518,13 @@ int BenchFrames(int width, int height)
     for (int i = 0; i < frames / 2; i++) {
         probe.Update();
         probe.KeepFlying();
+        holdScale();
         probe.DrawSplit(steps);
     }
 
-    std::printf("frame at %d x %d during a run at 30 sectors (up to %d gates), pacing off:\n",
-                GetScreenWidth(), GetScreenHeight(), mostGates);
+    std::printf("frame at %d x %d, scene at %.3f of it, during a run at 30 sectors (up to %d gates), pacing off:\n",
+                GetScreenWidth(), GetScreenHeight(), scale > 0.0f ? static_cast<double>(probe.Scale()) : 1.0,
+                mostGates);
     PrintFigures("whole frame", whole);
     PrintFigures("reference frame", referenceMs);
     Figures r = Summarise(ratio);
@@ -436,6 +555,7 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         probe.Draw();
     }
     std::vector<double> intervals;
+    double cpuStart = ProcessCpuMs();
     Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     long frames = 0;
@@ -455,20 +575,187 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         last = now;
     }
     double elapsed = MsSince(start) / 1000.0;
+    double cpuPerFrame = (ProcessCpuMs() - cpuStart) / static_cast<double>(frames);
     long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
     Figures f = Summarise(intervals);
     std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
                 GetScreenWidth(), GetScreenHeight(), fullResolution ? "full resolution" : "dynamic resolution",
                 elapsed, static_cast<double>(frames) / elapsed);
-    std::printf("  frame interval median %.2f ms, p95 %.2f ms; %ld of %ld frames over 18 ms\n", f.median,
-                f.p95, late, frames);
+    std::printf("  frame interval median %.2f ms, p95 %.2f ms; %ld of %ld frames over 18 ms; CPU time %.1f ms "
+                "a frame, all threads\n",
+                f.median, f.p95, late, frames, cpuPerFrame);
     if (!fullResolution) {
         std::printf("  scene scale at the end %.3f, %d changes; frames at each scale:", probe.Scale(), changes);
         for (int i = 0; i < ResolutionScaler::stepCount; i++) {
-            std::printf(" %.3f: %ld", ResolutionScaler::steps[i], framesAt[i]);
+            if (framesAt[i] > 0) std::printf(" %.3f: %ld", ResolutionScaler::steps[i], framesAt[i]);
         }
         std::printf("\n");
     }
+    std::printf("paced %dx%d: %.1f fps, settled at %.3f\n", GetScreenWidth(), GetScreenHeight(),
+                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()));
+    return 0;
+}
+
+// The frame the player sees against the exact frame of the same moment.
+//
+// The scaler first settles as in a player's run: a late run, paced at 60 per second,
+// for settleSeconds. Then the seeded run starts again and moves one step per update,
+// so each moment is the same run, step for step, whatever the machine. At each moment
+// every clock that drawing reads stands still (the run's own clock does between steps;
+// the scene's is frozen at the run's time), and the frame is drawn twice: as the game
+// shows it, with the settled scale, and exactly (the straightforward shaders of
+// tests/reference on the whole tube and the gates, the 81-tap bright pass, the
+// two-pass composition, at the window's size), both with the same dust, ship and HUD.
+// The exact frame is drawn a second time to check that the moment redraws the same.
+constexpr uint32_t qualitySeed = 20260101;
+constexpr int qualitySectors = 30;
+constexpr double settleSeconds = 12.0;
+constexpr int qualityMoments[] = {420, 600, 780, 960, 1140};  // steps into the run
+
+std::vector<float> LumaOfImage(const Image& image)
+{
+    return LumaOf(static_cast<const uint8_t*>(image.data), image.width, image.height);
+}
+
+// With atScale above 0, the frame is shown at that scale instead of the settled one.
+int BenchQuality(int width, int height, const char* pictureDir, float atScale)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.Init();
+    SetWindowSize(width, height);
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+
+    probe.StartSeededLateRun(qualitySeed, qualitySectors);
+    Clock::time_point start = Clock::now();
+    // At a given scale, a second is enough for the window to take its new size.
+    while (MsSince(start) < (atScale > 0.0f ? 1.0 : settleSeconds) * 1000.0) {
+        probe.Update();
+        probe.KeepFlying();
+        probe.Draw();
+    }
+    ResolutionScaler settled = probe.Scaler();
+    if (atScale > 0.0f) settled = ScalerAt(atScale);
+
+    ReferenceFrame exact(probe.AtlasTexture(), w, h);
+    Shader referenceGates = LoadShaderFromMemory(ReadSource("tests/reference/gate_reference.vs").c_str(),
+                                                 ReadSource("tests/reference/gate_reference.fs").c_str());
+    if (!exact.Ready() || referenceGates.id == rlGetShaderIdDefault()) {
+        std::fprintf(stderr, "the reference shaders did not build\n");
+        return 1;
+    }
+    GateShaderSet referenceSet = Locate(referenceGates);
+    RenderTexture2D frame = LoadRenderTexture(w, h);
+    auto drawExact = [&]() {
+        float hues[4];
+        probe.Bracketing(hues);
+        Camera3D camera = probe.CameraNow();
+        float t = probe.SceneTime();
+        exact.BeginScene(camera);
+        exact.DrawTube(camera, hues[0], hues[1], hues[2], hues[3], t);
+        probe.DrawRunWorldBesideTunnel(referenceSet, t);
+        exact.EndScene();
+        exact.BrightPass();
+        BeginTextureMode(frame);
+        exact.Compose();
+        probe.DrawHud();
+        EndTextureMode();
+        return ReadUpright(frame.texture);
+    };
+
+    SetRandomSeed(qualitySeed);  // the dust
+    probe.StartSeededLateRun(qualitySeed, qualitySectors);
+    probe.OneStepPerUpdate();
+    double worstPsnr = std::numeric_limits<double>::infinity();
+    double worstSsim = 1.0;
+    double leastRepeat = std::numeric_limits<double>::infinity();
+    for (int moment : qualityMoments) {
+        while (probe.RunSteps() < moment) {
+            probe.Update();
+            probe.KeepFlying();
+        }
+        probe.FreezeSceneAt(probe.RunClock());
+        // The game's frame emits exhaust; the exact frames draw what it left.
+        probe.SetScaler(settled);
+        probe.Draw();
+        Image shown = LoadImageFromScreen();
+        ImageFormat(&shown, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        Image want = drawExact();
+        Image again = drawExact();
+        std::vector<float> shownLuma = LumaOfImage(shown);
+        std::vector<float> wantLuma = LumaOfImage(want);
+        double psnr = LumaPsnr(wantLuma, shownLuma);
+        double ssim = LumaSsim(wantLuma, shownLuma, w, h);
+        leastRepeat = std::min(leastRepeat, LumaPsnr(wantLuma, LumaOfImage(again)));
+        std::printf("  step %4d, %d gates: PSNR %.2f dB, SSIM %.4f\n", moment, probe.GateCount(), psnr, ssim);
+        worstPsnr = std::min(worstPsnr, psnr);
+        worstSsim = std::min(worstSsim, ssim);
+        if (pictureDir != nullptr) {
+            std::string stem = std::string(pictureDir) + "/quality_" + std::to_string(w) + "x" + std::to_string(h) +
+                               "_step" + std::to_string(moment);
+            ExportImage(shown, (stem + "_shown.png").c_str());
+            ExportImage(want, (stem + "_exact.png").c_str());
+        }
+        UnloadImage(shown);
+        UnloadImage(want);
+        UnloadImage(again);
+        probe.ThawScene();
+    }
+    UnloadRenderTexture(frame);
+    UnloadShader(referenceGates);
+    if (std::isinf(leastRepeat)) {
+        std::printf("  every exact frame redrew identically\n");
+    } else {
+        std::printf("  an exact frame redrew differently: PSNR %.2f dB between two draws\n", leastRepeat);
+    }
+    std::printf("quality %dx%d: scale %.3f, PSNR %.1f dB, SSIM %.3f\n", w, h, static_cast<double>(settled.Scale()),
+                worstPsnr, worstSsim);
+    return 0;
+}
+
+// The share of one core (CPU time of every thread per second of wall time) that the
+// game takes, paced as it runs, on the screens where no run moves: the boot menu, the
+// setup screen and a paused run.
+int BenchIdle(int width, int height, double seconds)
+{
+    Game game;
+    GameProbe probe{game};
+    probe.Init();
+    SetWindowSize(width, height);
+    auto share = [&]() {
+        for (int i = 0; i < 60; i++) {
+            probe.Update();
+            probe.Draw();
+        }
+        double cpuStart = ProcessCpuMs();
+        Clock::time_point start = Clock::now();
+        long frames = 0;
+        while (MsSince(start) < seconds * 1000.0) {
+            probe.Update();
+            probe.Draw();
+            frames++;
+        }
+        double wall = MsSince(start);
+        return std::make_pair(100.0 * (ProcessCpuMs() - cpuStart) / wall, 1000.0 * frames / wall);
+    };
+    auto menu = share();
+    probe.ChooseMenuEntry(1);
+    auto setup = share();
+    probe.StartLateRun(qualitySectors);
+    for (int i = 0; i < 120; i++) {
+        probe.Update();
+        probe.KeepFlying();
+        probe.Draw();
+    }
+    probe.PauseRun();
+    auto paused = share();
+    for (auto [name, figures] : {std::make_pair("boot menu", menu), std::make_pair("setup screen", setup),
+                                 std::make_pair("paused run", paused)}) {
+        std::printf("  %-14s %5.1f %% of a core at %.1f frames per second\n", name, figures.first, figures.second);
+    }
+    std::printf("idle %dx%d: boot menu %.1f %%, setup screen %.1f %%, paused run %.1f %% of a core\n",
+                GetScreenWidth(), GetScreenHeight(), menu.first, setup.first, paused.first);
     return 0;
 }
 
@@ -526,7 +813,7 @@ int main(int argc, char** argv)
     if (mode == "frames") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
         int h = argc > 3 ? std::atoi(argv[3]) : 450;
-        return BenchFrames(w, h);
+        return BenchFrames(w, h, argc > 4 ? static_cast<float>(std::atof(argv[4])) : 0.0f);
     }
     if (mode == "paced") {
         int w = argc > 3 ? std::atoi(argv[2]) : 800;
@@ -534,9 +821,21 @@ int main(int argc, char** argv)
         bool full = argc > 5 && std::strcmp(argv[5], "full") == 0;
         return BenchPaced(w, h, argc > 4 ? std::atof(argv[4]) : 30.0, full);
     }
+    if (mode == "quality") {
+        int w = argc > 3 ? std::atoi(argv[2]) : 800;
+        int h = argc > 3 ? std::atoi(argv[3]) : 450;
+        const char* dir = argc > 4 && std::strcmp(argv[4], "-") != 0 ? argv[4] : nullptr;
+        return BenchQuality(w, h, dir, argc > 5 ? static_cast<float>(std::atof(argv[5])) : 0.0f);
+    }
+    if (mode == "idle") {
+        int w = argc > 3 ? std::atoi(argv[2]) : 800;
+        int h = argc > 3 ? std::atoi(argv[3]) : 450;
+        return BenchIdle(w, h, argc > 4 ? std::atof(argv[4]) : 10.0);
+    }
     if (mode == "startup") return BenchStartup();
     if (mode == "soak") return BenchSoak(argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: %s frames [W H] | paced [W H [SECONDS [full]]] | startup | soak [MINUTES]\n",
+    std::fprintf(stderr, "usage: %s frames [W H [SCALE]] | paced [W H [SECONDS [full]]] | quality [W H [DIR [SCALE]]] | idle [W H [SECONDS]] | "
+                 "startup | soak [MINUTES]\n",
                  argv[0]);
     return 2;
 }

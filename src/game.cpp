@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "icon.h"
+#include "partial_redraw.h"
 #include "platform.h"
 #include "rlgl.h"
 #include "shader_loader.h"
@@ -198,6 +199,8 @@ bool Game::Init()
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
     resolutionLoc = GetShaderLocation(bloomShader, "resolution");
+    bloomColumnsShader = LoadShaderFiles(nullptr, "shaders/bloom_columns.fs");
+    columnsResolutionLoc = GetShaderLocation(bloomColumnsShader, "resolution");
     compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     compositeBloomLimitLoc = GetShaderLocation(compositeShader, "bloomLimit");
@@ -242,6 +245,7 @@ bool Game::Run()
 
 void Game::Update()
 {
+    if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
     audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();
@@ -250,6 +254,7 @@ void Game::Update()
         RecreateRenderTextures(w, h);
         float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
         SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
+        SetShaderValue(bloomColumnsShader, columnsResolutionLoc, resolution, SHADER_UNIFORM_VEC2);
     }
     ShellInput input = ReadShellInput();
     PadState pad = ReadPad();
@@ -270,11 +275,13 @@ void Game::RecreateRenderTextures(int width, int height)
     if (targetWidth != 0) {
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
+        UnloadRenderTexture(bloomRowsTarget);
     }
     sceneTarget = LoadRenderTexture(width, height);
     // A window under 4 pixels across still gets a bloom target: a 1-pixel one that the
     // bright pass, drawing into a rectangle of width / 4 = 0, leaves black.
     bloomTarget = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
+    bloomRowsTarget = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
     targetWidth = width;
     targetHeight = height;
 }
@@ -292,14 +299,16 @@ void Game::SaveBestScore()
 void Game::Shutdown()
 {
     UnloadShader(bloomShader);
+    UnloadShader(bloomColumnsShader);
     UnloadShader(compositeShader);
     if (targetWidth != 0) {
         UnloadRenderTexture(sceneTarget);
         UnloadRenderTexture(bloomTarget);
+        UnloadRenderTexture(bloomRowsTarget);
     }
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
-        UnloadRenderTexture(scaledBloom);
+        UnloadRenderTexture(scaledComposed);
     }
 }
 
@@ -642,6 +651,12 @@ float Game::ClockTime() const
     return RunClockAt(runSteps);
 }
 
+// The menus' animations: the program clock, or the tests' fixed one.
+float Game::ScreenTime() const
+{
+    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
+}
+
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
 float Game::SceneTime() const
 {
@@ -686,6 +701,24 @@ void Game::DrawFrame()
     drawStart = GetTime();
     tunnel.SetSoftGlow(settings.reducedFlashing);
     gateManager.SetSoftGlow(settings.reducedFlashing);
+    // Nothing of a paused run moves: its frame, overlay and all, is drawn once and kept.
+    // The boot menu and the setup's first page keep theirs too, and draw only their
+    // moving parts again. The F3 readout changes every frame: it goes on top, unkept.
+    bool stillFrame = state == GameState::PLAYING && paused;
+    bool menuFrame = (state == GameState::MENU && !showingGoodbye) ||
+                     (state == GameState::SETTINGS && setupPage == 0);
+    ScreenLook look = CurrentLook(w, h);
+    bool kept = keptFrame.Holds(w, h) && look == keptLook;
+    if ((stillFrame || menuFrame) && kept) {
+        if (stillFrame) {
+            BeginDrawing();
+            keptFrame.Show();
+        } else {
+            RedrawMovingParts(scale, w, h);
+        }
+        if (showReadout) DrawReadout(scale, w, h);
+        return;
+    }
     if (DrawsScaledScene()) {
         RecreateScaledTargets(ScaledSize(w, scaler.Scale()), ScaledSize(h, scaler.Scale()));
     }
@@ -724,7 +757,9 @@ void Game::DrawFrame()
     }
     EndTextureMode();
 
-    ComposeFrame(w, h);
+    bool keep = stillFrame || menuFrame;
+    if (!keep) keptFrame.Forget();
+    ComposeFrame(w, h, keep ? &keptFrame : nullptr);
 
     // Drawn after the composite so the score and the verdict stay crisp, and at the
     // window's own resolution whatever the scene's.
@@ -732,6 +767,12 @@ void Game::DrawFrame()
     if (state == GameState::PLAYING && !paused) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
     if (state == GameState::PLAYING) DrawFirstRunHint(scale, w, h);
+    if (keep) {
+        keptFrame.End();
+        keptLook = look;
+        BeginDrawing();
+        keptFrame.Show();
+    }
     if (showReadout) DrawReadout(scale, w, h);
     MeasureFrame(w, h);
 }
@@ -740,6 +781,69 @@ void Game::DrawFrame()
 bool Game::KeepsFullResolution() const
 {
     return fullResolution || settings.renderScale == RenderScale::FULL;
+}
+
+// Everything a kept frame stands for but the moving parts of the menus.
+Game::ScreenLook Game::CurrentLook(int w, int h) const
+{
+    ScreenLook look;
+    look.state = state;
+    look.paused = paused;
+    look.width = w;
+    look.height = h;
+    look.menuIndex = menuIndex;
+    look.setupIndex = setupIndex;
+    look.fullscreen = settings.fullscreen;
+    look.invertMouseY = settings.invertMouseY;
+    look.mouseSensitivity = settings.mouseSensitivity;
+    look.ghost = settings.ghost;
+    look.setupPage = setupPage;
+    look.showingGoodbye = showingGoodbye;
+    look.bestSectors = bestSectors;
+    if (state == GameState::MENU) look.uptimeSeconds = static_cast<int>(ScreenTime());
+    return look;
+}
+
+// A menu frame whose screen stands as it was kept but for its moving parts: they are
+// drawn again into the scene, then the bloom texels that can see them and the kept
+// frame's pixels that show either, and the kept frame is shown.
+void Game::RedrawMovingParts(float scale, int w, int h)
+{
+    std::vector<PixelBox> parts =
+        state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
+                                 : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
+    SceneTargets targets = ActiveTargets();
+    std::vector<PixelBox> texels;
+    std::vector<PixelBox> pixels = parts;
+    for (const PixelBox& part : parts) {
+        for (const PixelBox& reach : BloomTexelsReaching(part, targets.width, targets.height)) {
+            texels.push_back(reach);
+            pixels.push_back(WindowPixelsShowing(reach, targets.width / 4, targets.height / 4, w, h));
+        }
+    }
+
+    BeginTextureMode(targets.scene);
+    for (const PixelBox& part : parts) {
+        BeginScissorMode(part.x, part.y, part.width, part.height);
+        ClearBackground(sceneClear);
+        if (state == GameState::MENU) {
+            DrawMenu(scale, w, h);
+        } else {
+            DrawSettings(scale, w, h);
+        }
+        EndScissorMode();
+    }
+    EndTextureMode();
+    RunBrightPass(targets, &texels);
+    keptFrame.Begin(w, h);
+    for (const PixelBox& box : pixels) {
+        BeginScissorMode(box.x, box.y, box.width, box.height);
+        ComposeOnto(targets, w, h);
+        EndScissorMode();
+    }
+    keptFrame.End();
+    BeginDrawing();
+    keptFrame.Show();
 }
 
 bool Game::DrawsScaledScene() const
@@ -751,10 +855,14 @@ bool Game::DrawsScaledScene() const
 
 Game::SceneTargets Game::ActiveTargets() const
 {
+    int bloomWidth = std::max(1, targetWidth / 4);
+    int bloomHeight = std::max(1, targetHeight / 4);
     if (DrawsScaledScene() && scaledWidth != 0) {
-        return SceneTargets{scaledScene, scaledBloom, scaledWidth, scaledHeight};
+        // The glow keeps the window's quarter size: blown up from a smaller one, its
+        // blocks would grow with the scale.
+        return SceneTargets{scaledScene, bloomTarget, scaledWidth, scaledHeight, bloomWidth, bloomHeight};
     }
-    return SceneTargets{sceneTarget, bloomTarget, targetWidth, targetHeight};
+    return SceneTargets{sceneTarget, bloomTarget, targetWidth, targetHeight, bloomWidth, bloomHeight};
 }
 
 void Game::RecreateScaledTargets(int width, int height)
@@ -762,12 +870,12 @@ void Game::RecreateScaledTargets(int width, int height)
     if (width == scaledWidth && height == scaledHeight) return;
     if (scaledWidth != 0) {
         UnloadRenderTexture(scaledScene);
-        UnloadRenderTexture(scaledBloom);
+        UnloadRenderTexture(scaledComposed);
     }
     scaledScene = LoadRenderTexture(width, height);
-    // Scaled up over the window, the scene is filtered rather than blown up in blocks.
-    SetTextureFilter(scaledScene.texture, TEXTURE_FILTER_BILINEAR);
-    scaledBloom = LoadRenderTexture(std::max(1, width / 4), std::max(1, height / 4));
+    scaledComposed = LoadRenderTexture(width, height);
+    // Scaled up over the window, the frame is filtered rather than blown up in blocks.
+    SetTextureFilter(scaledComposed.texture, TEXTURE_FILTER_BILINEAR);
     scaledWidth = width;
     scaledHeight = height;
 }
@@ -794,27 +902,54 @@ void Game::MeasureFrame(int w, int h)
 // The scene copy, the bright pass and the additive composite: the window ends up
 // holding the scene as alpha-blended onto black, plus the blown-up bloom.
 // The scene targets are the window's size, or during a scaled run smaller and
-// stretched over the window here.
-void Game::ComposeFrame(int w, int h)
+// stretched over the window here. With `keep`, the frame is composed into the kept
+// picture instead of the window, which the caller then shows.
+void Game::ComposeFrame(int w, int h, KeptFrame* keep)
 {
     SceneTargets targets = ActiveTargets();
+    // The bright pass reads only the scene, so it can run before the window pass.
+    RunBrightPass(targets);
+    // A scaled scene is composed with its glow at its own size, and that picture is
+    // stretched over the window: one filtered read a window pixel instead of two.
+    bool scaled = targets.width != w || targets.height != h;
+    if (scaled && fuseComposite && compositeBloomLoc >= 0) {
+        BeginTextureMode(scaledComposed);
+        DrawSceneWithBloom(targets, targets.width, targets.height);
+        EndTextureMode();
+    }
+    if (keep != nullptr) {
+        keep->Begin(w, h);
+    } else {
+        BeginDrawing();
+    }
+    if (scaled && fuseComposite && compositeBloomLoc >= 0) {
+        Rectangle source = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
+        Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        rlDisableColorBlend();
+        DrawTexturePro(scaledComposed.texture, source, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        return;
+    }
+    ComposeOnto(targets, w, h);
+}
+
+// The scene and its bloom onto the window's frame or the kept one, as begun.
+void Game::ComposeOnto(const SceneTargets& targets, int w, int h)
+{
     if (fuseComposite && compositeBloomLoc >= 0) {
-        // The bright pass reads only the scene, so it can run before the window pass.
-        RunBrightPass(targets);
         DrawSceneWithBloom(targets, w, h);
         return;
     }
 
     int sw = targets.width;
     int sh = targets.height;
-    BeginDrawing();
     ClearBackground(BLACK);
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
     Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     DrawTexturePro(targets.scene.texture, sceneSource, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-    RunBrightPass(targets);
     BeginBlendMode(BLEND_ADDITIVE);
-    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(sw / 4), -static_cast<float>(sh / 4)};
+    Rectangle bloomSource = {0.0f, 0.0f, static_cast<float>(targetWidth / 4), -static_cast<float>(targetHeight / 4)};
     // Without the one-pass shader the limit of reduced flashing is a dimmer bloom.
     unsigned char bloomTint = static_cast<unsigned char>(255.0f * BloomLimit(settings.reducedFlashing));
     DrawTexturePro(targets.bloom.texture, bloomSource, window, Vector2{0.0f, 0.0f}, 0.0f,
@@ -822,33 +957,45 @@ void Game::ComposeFrame(int w, int h)
     EndBlendMode();
 }
 
-// The scene, shrunk to a quarter each way through the bloom shader, into the bloom target.
-void Game::RunBrightPass(const SceneTargets& targets)
+// The scene, shrunk to a quarter each way through the bright pass, into the bloom
+// target: its rows through bloom.fs into the rows target, then its columns through
+// bloom_columns.fs. With a list of boxes of bloom texels, into those alone: the
+// columns read only rows that are either new or as they were.
+void Game::RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only)
 {
     int sw = targets.width;
     int sh = targets.height;
-    // Update has set the window-sized targets' value; a scaled scene needs its own
-    // (and the next Update puts the window's back).
-    if (sw != targetWidth || sh != targetHeight) {
-        float resolution[2] = {static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
-        SetShaderValue(bloomShader, resolutionLoc, resolution, SHADER_UNIFORM_VEC2);
-    }
+    // The bloom targets are always the window's quarter, whose size Update has set.
+    float bw = static_cast<float>(targets.bloomWidth);
+    float bh = static_cast<float>(targets.bloomHeight);
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(sw), -static_cast<float>(sh)};
-    Rectangle bloomArea = {0.0f, 0.0f, static_cast<float>(sw / 4), static_cast<float>(sh / 4)};
-    BeginTextureMode(targets.bloom);
-    ClearBackground(BLACK);
-    BeginShaderMode(bloomShader);
-    DrawTexturePro(targets.scene.texture, sceneSource, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
-    EndShaderMode();
-    EndTextureMode();
+    Rectangle rowsSource = {0.0f, 0.0f, bw, -bh};
+    Rectangle bloomArea = {0.0f, 0.0f, bw, bh};
+    auto pass = [&](RenderTexture2D into, Shader shader, Texture2D from, Rectangle source) {
+        BeginTextureMode(into);
+        auto draw = [&]() {
+            ClearBackground(BLACK);
+            BeginShaderMode(shader);
+            DrawTexturePro(from, source, bloomArea, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+            EndShaderMode();
+        };
+        if (only == nullptr) draw();
+        for (const PixelBox& box : only ? *only : std::vector<PixelBox>()) {
+            BeginScissorMode(box.x, box.y, box.width, box.height);
+            draw();
+            EndScissorMode();
+        }
+        EndTextureMode();
+    };
+    pass(bloomRowsTarget, bloomShader, targets.scene.texture, sceneSource);
+    pass(targets.bloom, bloomColumnsShader, bloomRowsTarget.texture, rowsSource);
 }
 
-// Starts the window's frame and writes the scene and the bloom over it in one pass.
+// Writes the scene and the bloom over the window's frame in one pass.
 void Game::DrawSceneWithBloom(const SceneTargets& targets, int w, int h)
 {
     Rectangle sceneSource = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
     Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
-    BeginDrawing();
     ClearBackground(BLACK);
     BeginShaderMode(compositeShader);
     SetShaderValueTexture(compositeShader, compositeBloomLoc, targets.bloom.texture);
@@ -886,7 +1033,7 @@ void Game::Draw3DScene()
 void Game::DrawMenu(float scale, int w, int h)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
-    float t = static_cast<float>(GetTime());
+    float t = ScreenTime();
     MenuLayout m = ComputeMenuLayout(scale, w, h);
     int small = px(10);
 
@@ -998,7 +1145,7 @@ void Game::DrawMenu(float scale, int w, int h)
 void Game::DrawSettings(float scale, int w, int h)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
-    float t = static_cast<float>(GetTime());
+    float t = ScreenTime();
     SetupLayout s = ComputeSetupLayout(scale, w, h, setupPage);
     int small = px(10);
 

@@ -18,6 +18,7 @@ enum class GameState : int32_t {
 #include "audio.h"
 #include "comfort.h"
 #include "gate.h"
+#include "kept_frame.h"
 #include "platform.h"
 #include "player.h"
 #include "replay.h"
@@ -109,14 +110,17 @@ private:
     float FrameTime() const;
     float ClockTime() const;
     float SceneTime() const;
+    float ScreenTime() const;
 
     // The scene and bloom targets a frame draws into: the window-sized pair, or during a
-    // run that the frame times have scaled, the smaller pair.
+    // run that the frame times have scaled, the smaller scene with the same bloom.
     struct SceneTargets {
         RenderTexture2D scene;
         RenderTexture2D bloom;
         int width;
         int height;
+        int bloomWidth;   // a quarter of the window's size, whatever the scene's
+        int bloomHeight;
     };
     bool KeepsFullResolution() const;
     bool DrawsScaledScene() const;
@@ -125,8 +129,37 @@ private:
     void MeasureFrame(int w, int h);
 
     void Draw3DScene();
-    void ComposeFrame(int w, int h);
-    void RunBrightPass(const SceneTargets& targets);
+    void ComposeFrame(int w, int h, KeptFrame* keep = nullptr);
+    void RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only = nullptr);
+    void ComposeOnto(const SceneTargets& targets, int w, int h);
+    // What a kept frame shows, but for the menus' moving parts: while it stays the
+    // same, the kept frame stands for the next frame.
+    struct ScreenLook {
+        GameState state = GameState::MENU;
+        bool paused = false;
+        int width = 0;
+        int height = 0;
+        int menuIndex = 0;
+        int setupIndex = 0;
+        bool fullscreen = false;
+        bool invertMouseY = false;
+        float mouseSensitivity = 0.0f;
+        bool ghost = false;
+        int setupPage = 0;
+        bool showingGoodbye = false;
+        int bestSectors = 0;
+        int uptimeSeconds = 0;  // the boot menu's status bar counts seconds
+        bool operator==(const ScreenLook& o) const
+        {
+            return state == o.state && paused == o.paused && width == o.width && height == o.height &&
+                   menuIndex == o.menuIndex && setupIndex == o.setupIndex && fullscreen == o.fullscreen &&
+                   invertMouseY == o.invertMouseY && mouseSensitivity == o.mouseSensitivity &&
+                   ghost == o.ghost && setupPage == o.setupPage && showingGoodbye == o.showingGoodbye &&
+                   bestSectors == o.bestSectors && uptimeSeconds == o.uptimeSeconds;
+        }
+    };
+    ScreenLook CurrentLook(int w, int h) const;
+    void RedrawMovingParts(float scale, int w, int h);
     void DrawSceneWithBloom(const SceneTargets& targets, int w, int h);
     void DrawMenu(float scale, int w, int h);
     void DrawSettings(float scale, int w, int h);
@@ -158,6 +191,11 @@ private:
     int targetHeight = 0;
     Shader bloomShader = {};
     int resolutionLoc = -1;
+    // The bright pass's second half (bloom.fs takes the rows, this the columns), and
+    // the target between them, the bloom target's size.
+    Shader bloomColumnsShader = {};
+    int columnsResolutionLoc = -1;
+    RenderTexture2D bloomRowsTarget = {};
     // The scene copy and the additive bloom composite in one pass over the window:
     // the scene blended onto black plus the bloom, which is what the two passes
     // leave, at the cost of one. Without it (or with fuseComposite off, as the tests
@@ -166,19 +204,23 @@ private:
     int compositeBloomLoc = -1;
     int compositeBloomLimitLoc = -1;
     bool fuseComposite = true;
-    // Dynamic resolution: the scene and its bloom during a run, drawn smaller when the
-    // frames do not keep up with 60 per second at the window's size, and scaled up when
-    // composed. Menus, setup, HUD and texts always use the window-sized targets or the
-    // window itself.
+    // Dynamic resolution: the scene during a run, drawn smaller when the frames do not
+    // keep up with 60 per second at the window's size, and scaled up when composed; its
+    // bloom stays a quarter of the window. Menus, setup, HUD and texts always use the
+    // window-sized targets or the window itself.
     ResolutionScaler scaler;
     bool fullResolution = false;   // never scale
     RenderTexture2D scaledScene = {};
-    RenderTexture2D scaledBloom = {};
+    RenderTexture2D scaledComposed = {};  // the scaled scene with its glow, stretched over the window
     int scaledWidth = 0;           // 0 while no scaled targets exist
     int scaledHeight = 0;
     int scalerWidth = 0;           // the window size the scaler's choice was made for
     int scalerHeight = 0;
     double drawStart = 0.0;        // GetTime() when this frame's Draw began
+    // The finished frame of a paused run, shown again while the pause lasts, or of a
+    // menu, whose moving parts are drawn into it again (see RedrawMovingParts).
+    KeptFrame keptFrame;
+    ScreenLook keptLook;
     bool quitRequested = false;
     bool showingGoodbye = false;  // EXIT where the program cannot close itself
     std::string settingsPath;   // where the platform keeps the saves (SaveFilePath)
@@ -188,8 +230,10 @@ private:
     // A run's time is its own: each drawn frame runs as many steps of 1/60 s as the
     // time it took calls for (StepClock), with the input sampled once per frame and
     // shared out over them. The tests may set fixedFrameTime above 0: every Update
-    // then lasts exactly that long.
+    // then lasts exactly that long, and fixedClock, the menus' animation clock under
+    // them, adds it up.
     float fixedFrameTime = 0.0f;
+    float fixedClock = 0.0f;
     StepClock stepClock;
     StepInputSplitter stepInputs;
     int runSteps = 0;            // steps of the current run; its clock is RunClockAt(runSteps)

@@ -12,12 +12,15 @@
 // time says so, to the largest scale whose predicted time fits the budget. A fast
 // window steps up one step, and only when the next scale's predicted time, taking
 // the cost as the scene's pixel count, stays well inside the budget: the gap between
-// the two thresholds keeps the scale from going back and forth. It never goes below
-// half the window's size.
+// the two thresholds keeps the scale from going back and forth. The steps are
+// sixteenths of the window's size, so the scene is never smaller than it has to be, down
+// to a quarter: a large window on a software renderer needs that to keep up, and the
+// glow, the HUD and the texts stay at the window's own resolution whatever the scale.
 class ResolutionScaler {
 public:
-    static constexpr int stepCount = 5;
-    static constexpr float steps[stepCount] = {1.0f, 0.875f, 0.75f, 0.625f, 0.5f};
+    static constexpr int stepCount = 13;
+    static constexpr float steps[stepCount] = {1.0f,    0.9375f, 0.875f, 0.8125f, 0.75f,   0.6875f, 0.625f,
+                                               0.5625f, 0.5f,    0.4375f, 0.375f, 0.3125f, 0.25f};
     static constexpr int windowFrames = 15;
     static constexpr float frameBudget = 1.0f / 60.0f;  // seconds
     static constexpr float slowerThan = 0.96f;  // of the budget: the window is too slow

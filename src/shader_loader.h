@@ -8,7 +8,7 @@ struct ShaderSource {
     const char* source;  // NUL-terminated GLSL, or null while the file is absent
 };
 
-constexpr int shaderSourceCount = 9;
+constexpr int shaderSourceCount = 10;
 extern const ShaderSource shaderSourceTable[shaderSourceCount];
 
 // The compiled-in source for a path, or null for a null or unknown path.

@@ -3,9 +3,11 @@
 #include "rlgl.h"
 #include "shader_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 // The shader's tunnelCenter and tunnelRoll repeat these numbers: change both together.
 Vector2 Tunnel::GetCenter(float z)
@@ -97,9 +99,17 @@ Mesh Tunnel::BuildTubeMesh(float radius, float length, float behind, int rings, 
 Mesh Tunnel::BuildTubeSlice(float radius, float length, float behind, int rings, int segments,
                             int firstRing, int lastRing)
 {
+    std::vector<int> ringList;
+    for (int a = firstRing; a <= lastRing; a++) ringList.push_back(a);
+    return BuildTubeRings(radius, length, behind, rings, segments, ringList);
+}
+
+Mesh Tunnel::BuildTubeRings(float radius, float length, float behind, int rings, int segments,
+                            const std::vector<int>& ringList)
+{
     constexpr float twoPi = 6.28318530718f;
     Mesh mesh = {};
-    int sliceRings = lastRing - firstRing;
+    int sliceRings = static_cast<int>(ringList.size()) - 1;
     mesh.vertexCount = (sliceRings + 1) * (segments + 1);
     mesh.triangleCount = sliceRings * segments * 2;
     mesh.vertices = static_cast<float*>(malloc(sizeof(float) * 3 * mesh.vertexCount));
@@ -108,7 +118,7 @@ Mesh Tunnel::BuildTubeSlice(float radius, float length, float behind, int rings,
     mesh.indices = static_cast<unsigned short*>(malloc(sizeof(unsigned short) * 3 * mesh.triangleCount));
 
     int v = 0;
-    for (int a = firstRing; a <= lastRing; a++) {
+    for (int a : ringList) {
         float m = static_cast<float>(a) / static_cast<float>(rings);
         float z = behind - m * (length + behind);
         for (int k = 0; k <= segments; k++) {
@@ -218,6 +228,33 @@ constexpr int tubeSegments = 32;
 constexpr float fogHorizon = 110.0f;
 }  // namespace
 
+std::vector<int> Tunnel::LodRings(int firstRing, int lastRing)
+{
+    // Rings this far ahead of the camera (world units) and beyond are spaced this many
+    // of the tube's rings apart: on screen, rings come closer together with the square
+    // of their depth, and the renderer shades every 4 x 4 block a triangle touches.
+    struct Band {
+        float depth;
+        int stride;
+    };
+    constexpr Band bands[] = {{25.0f, 2}, {35.0f, 4}, {50.0f, 8}, {70.0f, 16}, {100.0f, 32}};
+    float spacing = (tubeLength + tubeBehind) / static_cast<float>(tubeRings);
+    std::vector<int> ringList;
+    int a = firstRing;
+    while (a < lastRing) {
+        ringList.push_back(a);
+        float depth = static_cast<float>(a) * spacing - tubeBehind;
+        int stride = 1;
+        for (const Band& band : bands) {
+            if (depth >= band.depth) stride = band.stride;
+        }
+        // The next multiple of the stride, so that the strides meet on shared rings.
+        a = std::min(lastRing, (a / stride + 1) * stride);
+    }
+    ringList.push_back(lastRing);
+    return ringList;
+}
+
 int Tunnel::FogHorizonRing()
 {
     // The ring spacing of the tube; a ring at local depth -fogHorizon or beyond, so every
@@ -229,9 +266,9 @@ int Tunnel::FogHorizonRing()
 void Tunnel::Init()
 {
     int horizon = FogHorizonRing();
-    Mesh near = BuildTubeSlice(tubeRadius, tubeLength, tubeBehind, tubeRings, tubeSegments, 0, horizon);
-    Mesh far = BuildTubeSlice(tubeRadius, tubeLength, tubeBehind, tubeRings, tubeSegments, horizon,
-                              tubeRings);
+    Mesh near = BuildTubeRings(tubeRadius, tubeLength, tubeBehind, tubeRings, tubeSegments, LodRings(0, horizon));
+    Mesh far = BuildTubeRings(tubeRadius, tubeLength, tubeBehind, tubeRings, tubeSegments,
+                              LodRings(horizon, tubeRings));
     UploadMesh(&near, false);
     UploadMesh(&far, false);
     tubeMesh = near;

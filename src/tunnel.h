@@ -4,6 +4,8 @@
 
 #include "raylib.h"
 
+#include <vector>
+
 // One glowing speck of dust floating in the tunnel ahead of the camera.
 struct DustMote {
     Vector3 position;  // world position of the centre
@@ -66,6 +68,13 @@ public:
     // has it, so that two slices meeting at a ring join without a crack.
     static Mesh BuildTubeSlice(float radius, float length, float behind, int rings, int segments,
                                int firstRing, int lastRing);
+    // A tube through the given rings of the whole tube (in order), each vertex exactly
+    // as the whole tube has it.
+    static Mesh BuildTubeRings(float radius, float length, float behind, int rings, int segments,
+                               const std::vector<int>& ringList);
+    // The rings of the game's tube from firstRing to lastRing that it draws: every ring
+    // near the camera, fewer the deeper they lie, always including both ends.
+    static std::vector<int> LodRings(int firstRing, int lastRing);
     // The first ring of the game's tube that lies past the fog horizon, where the far
     // shader draws the wall as its fog colour and the gates' light.
     static int FogHorizonRing();

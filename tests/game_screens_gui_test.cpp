@@ -23,6 +23,12 @@ struct GameProbe {
     int& MenuIndex() { return game.menuIndex; }
     int& Sectors() { return game.sectors; }
     RenderTexture2D Scene() const { return game.sceneTarget; }
+    // The game's bright pass over the window-sized scene as it stands, read back.
+    Image BrightPass()
+    {
+        game.RunBrightPass(game.ActiveTargets());
+        return ReadUpright(game.bloomTarget.texture);
+    }
     void StartRun(int sectors)
     {
         game.ResetGame();
@@ -36,10 +42,11 @@ struct GameProbe {
         game.scalerWidth = GetScreenWidth();
         game.scalerHeight = GetScreenHeight();
         game.scaler.Reset();
-        float slow = ResolutionScaler::frameBudget * 10.0f;
-        for (int i = 0; i < 10 * ResolutionScaler::windowFrames && game.scaler.Step() < step; i++) {
-            game.scaler.AddFrame(slow);
-        }
+        // Slow enough that this step is the largest whose predicted time fits, and no
+        // smaller one is taken.
+        float s = ResolutionScaler::steps[step];
+        float slow = ResolutionScaler::roomBelow * ResolutionScaler::frameBudget / (s * s) * 0.999f;
+        for (int i = 0; i < ResolutionScaler::windowFrames; i++) game.scaler.AddFrame(slow);
     }
     void FullResolution() { game.fullResolution = true; }
     int SceneWidth() const { return game.ActiveTargets().width; }
@@ -51,6 +58,21 @@ struct GameProbe {
         if (shown == GameState::GAME_OVER) game.DrawGameOver(scale, GetScreenWidth(), GetScreenHeight());
     }
     void DrawOnly() { game.Draw(); }
+    int& SetupIndex() { return game.setupIndex; }
+    // The menus animate by a clock that moves frameTime per frame; 0 gives them the program clock.
+    void FixClock(float frameTime)
+    {
+        game.fixedFrameTime = frameTime;
+        game.fixedClock = 0.0f;
+    }
+    // Whether the next frame keeps the last one and draws only the moving parts again.
+    bool RedrawsByParts() const
+    {
+        int w = GetScreenWidth();
+        int h = GetScreenHeight();
+        return game.keptFrame.Holds(w, h) && game.CurrentLook(w, h) == game.keptLook;
+    }
+    void ForgetKeptFrame() { game.keptFrame.Forget(); }
     // The window as the frame's composition leaves it, from the scene target as it
     // stands, with the one-pass composite or the two passes it stands for.
     Image Compose(bool fused)
@@ -259,7 +281,10 @@ TEST_F(GameScreens, OnePassCompositeMatchesTheCopyAndAdditiveBloomWithinOneStep)
         GameState state;
     };
     // A run with gates in view: where translucent plates were blended into the scene
-    // its alpha is below one, and the copy onto the black window darkens them.
+    // its alpha is below one, and the copy onto the black window darkens them. The
+    // scene at the window's size: a scaled one is composed at its own size and then
+    // stretched, which the two passes do not do.
+    probe->FullResolution();
     for (Case c : {Case{"run with gates", GameState::PLAYING}, Case{"menu", GameState::MENU}}) {
         SCOPED_TRACE(c.name);
         if (c.state == GameState::PLAYING) {
@@ -326,7 +351,7 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
         probe->DrawOnly();
         ASSERT_EQ(probe->SceneWidth(), w);
         Image full = LoadImageFromScreen();
-        probe->ScaleTo(4);  // half size
+        probe->ScaleTo(8);  // half size
         probe->DrawOnly();
         EXPECT_EQ(probe->SceneWidth(), ScaledSize(w, 0.5f));
         EXPECT_EQ(probe->SceneHeight(), ScaledSize(h, 0.5f));
@@ -370,10 +395,125 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
 
     // The boot menu is drawn into the window-sized scene target whatever the scale.
     probe->State() = GameState::MENU;
-    probe->ScaleTo(4);
+    probe->ScaleTo(8);
     probe->DrawOnly();
     EXPECT_EQ(probe->SceneWidth(), w);
     EXPECT_EQ(probe->SceneHeight(), h);
     probe->FullResolution();
 }
 
+
+// The boot menu and the setup screen keep their frame and draw only their moving parts
+// again (the disk, the blinking marks): frame after frame the window must hold
+// exactly what drawing the whole screen gives at the same moment, while those parts
+// do move.
+TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
+{
+    struct Case {
+        const char* name;
+        GameState state;
+        int index;  // the highlighted entry or row; row 2's arrows blink
+    } cases[] = {{"boot menu", GameState::MENU, 1}, {"setup screen", GameState::SETTINGS, 2}};
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    probe->FixClock(1.0f / 60.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->State() = c.state;
+        probe->MenuIndex() = c.index;
+        probe->SetupIndex() = c.index;
+        probe->Frame();
+        Image first = LoadImageFromScreen();
+        int comparisons = 0;
+        int movedFrames = 0;
+        for (int frame = 1; frame <= 48; frame++) {
+            bool byParts = probe->RedrawsByParts();
+            probe->Frame();
+            if (frame % 6 != 0 || !byParts) continue;
+            Image parts = LoadImageFromScreen();
+            probe->ForgetKeptFrame();
+            probe->DrawOnly();
+            Image whole = LoadImageFromScreen();
+            int differing = 0;
+            int moved = 0;
+            for (int y = 0; y < h; y++) {
+                for (int x = 0; x < w; x++) {
+                    Color a = PixelAt(parts, x, y);
+                    Color b = PixelAt(whole, x, y);
+                    Color f = PixelAt(first, x, y);
+                    if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
+                    if (a.r != f.r || a.g != f.g || a.b != f.b) moved++;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "frame " << frame;
+            if (moved > 0) movedFrames++;
+            comparisons++;
+            if (differing > 0) {
+                ExportImage(parts, (std::string(DAZO_BINARY_DIR) + "/menu_by_parts.png").c_str());
+                ExportImage(whole, (std::string(DAZO_BINARY_DIR) + "/menu_whole.png").c_str());
+            }
+            UnloadImage(parts);
+            UnloadImage(whole);
+        }
+        UnloadImage(first);
+        EXPECT_GE(comparisons, 4) << "the frames were not drawn by parts";
+        EXPECT_EQ(movedFrames, comparisons) << "the moving parts stood still";
+    }
+    probe->FixClock(0.0f);
+    probe->State() = GameState::MENU;
+    probe->MenuIndex() = 0;
+    probe->SetupIndex() = 0;
+}
+
+// The bright pass runs in two passes, rows then columns, where the straightforward one
+// of tests/reference takes all 81 taps at once: the same taps, so the glow of a real
+// frame (the boot menu) agrees but for rounding. At a window size that is a multiple
+// of 16 the taps land on scene texel edges, and on a one-pixel line the two passes'
+// rounding can pick the texel beside the reference's: a tap is an 81st of the glow,
+// about 3 steps on the menu's brightest lines, and it happens at a few texels.
+TEST_F(GameScreens, TwoPassBrightPassMatchesTheReference)
+{
+    char* text = LoadFileText((std::string(DAZO_SOURCE_DIR) + "/tests/reference/bloom.fs").c_str());
+    ASSERT_NE(text, nullptr);
+    Shader reference = LoadShaderFromMemory(nullptr, text);
+    UnloadFileText(text);
+    ASSERT_NE(reference.id, rlGetShaderIdDefault());
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
+    SetShaderValue(reference, GetShaderLocation(reference, "resolution"), resolution, SHADER_UNIFORM_VEC2);
+
+    probe->State() = GameState::MENU;
+    probe->Frame();
+    Image game = probe->BrightPass();
+    RenderTexture2D target = LoadRenderTexture(w / 4, h / 4);
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    BeginShaderMode(reference);
+    DrawTexturePro(probe->Scene().texture, Rectangle{0, 0, static_cast<float>(w), -static_cast<float>(h)},
+                   Rectangle{0, 0, static_cast<float>(w / 4), static_cast<float>(h / 4)}, Vector2{0, 0}, 0.0f,
+                   WHITE);
+    EndShaderMode();
+    EndTextureMode();
+    Image want = ReadUpright(target.texture);
+    int worst = 0;
+    int offByMore = 0;
+    int glowing = 0;
+    for (int y = 0; y < want.height; y++) {
+        for (int x = 0; x < want.width; x++) {
+            Color a = PixelAt(game, x, y);
+            Color b = PixelAt(want, x, y);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            if (d > 1) offByMore++;
+            if (b.g > 8) glowing++;
+        }
+    }
+    EXPECT_LE(worst, 9) << "largest difference in 8-bit steps: more than three taps";
+    EXPECT_LT(offByMore, want.width * want.height / 100) << "texels more than a step off";
+    EXPECT_GT(glowing, want.width * want.height / 50) << "the menu hardly glows";
+    UnloadImage(game);
+    UnloadImage(want);
+    UnloadRenderTexture(target);
+    UnloadShader(reference);
+}

@@ -7,6 +7,7 @@
 
 #include "gate.h"
 #include "gate_rig.h"
+#include "gate_shader_set.h"
 #include "tunnel.h"
 
 #include "raymath.h"
@@ -33,73 +34,6 @@ std::string ScreenshotPath(const std::string& name)
     std::string dir = std::string(DAZO_BINARY_DIR) + "/screenshots";
     mkdir(dir.c_str(), 0755);
     return dir + "/" + name;
-}
-
-// A shader and the locations the manager draws with.
-struct ShaderSet {
-    Shader shader = {};
-    int holeRectLoc = -1, holeRect2Loc = -1, holeShapeLoc = -1, gateHueLoc = -1, passedLoc = -1;
-    int timeLoc = -1, cameraZLoc = -1, cameraPosLoc = -1, fogEnabledLoc = -1, matModelLoc = -1;
-    int asciiAtlasLoc = -1, glyphCellsLoc = -1;
-};
-
-ShaderSet TakeFrom(const GateManager& m)
-{
-    ShaderSet s;
-    s.shader = m.shader;
-    s.holeRectLoc = m.holeRectLoc;
-    s.holeRect2Loc = m.holeRect2Loc;
-    s.holeShapeLoc = m.holeShapeLoc;
-    s.gateHueLoc = m.gateHueLoc;
-    s.passedLoc = m.passedLoc;
-    s.timeLoc = m.timeLoc;
-    s.cameraZLoc = m.cameraZLoc;
-    s.cameraPosLoc = m.cameraPosLoc;
-    s.fogEnabledLoc = m.fogEnabledLoc;
-    s.matModelLoc = m.matModelLoc;
-    s.asciiAtlasLoc = m.asciiAtlasLoc;
-    s.glyphCellsLoc = m.glyphCellsLoc;
-    return s;
-}
-
-// Looks the locations up by name, as the manager's Init does, and routes the
-// material's diffuse map to the atlas sampler the same way.
-ShaderSet Locate(Shader shader)
-{
-    ShaderSet s;
-    s.shader = shader;
-    s.holeRectLoc = GetShaderLocation(shader, "holeRect");
-    s.holeRect2Loc = GetShaderLocation(shader, "holeRect2");
-    s.holeShapeLoc = GetShaderLocation(shader, "holeShape");
-    s.gateHueLoc = GetShaderLocation(shader, "gateHue");
-    s.passedLoc = GetShaderLocation(shader, "passed");
-    s.timeLoc = GetShaderLocation(shader, "time");
-    s.cameraZLoc = GetShaderLocation(shader, "cameraZ");
-    s.cameraPosLoc = GetShaderLocation(shader, "cameraPos");
-    s.fogEnabledLoc = GetShaderLocation(shader, "fogEnabled");
-    s.matModelLoc = GetShaderLocation(shader, "matModel");
-    s.asciiAtlasLoc = GetShaderLocation(shader, "asciiAtlas");
-    s.glyphCellsLoc = GetShaderLocation(shader, "glyphCells");
-    if (s.asciiAtlasLoc >= 0) s.shader.locs[SHADER_LOC_MAP_DIFFUSE] = s.asciiAtlasLoc;
-    return s;
-}
-
-void Apply(GateManager& m, const ShaderSet& s)
-{
-    m.shader = s.shader;
-    m.material.shader = s.shader;
-    m.holeRectLoc = s.holeRectLoc;
-    m.holeRect2Loc = s.holeRect2Loc;
-    m.holeShapeLoc = s.holeShapeLoc;
-    m.gateHueLoc = s.gateHueLoc;
-    m.passedLoc = s.passedLoc;
-    m.timeLoc = s.timeLoc;
-    m.cameraZLoc = s.cameraZLoc;
-    m.cameraPosLoc = s.cameraPosLoc;
-    m.fogEnabledLoc = s.fogEnabledLoc;
-    m.matModelLoc = s.matModelLoc;
-    m.asciiAtlasLoc = s.asciiAtlasLoc;
-    m.glyphCellsLoc = s.glyphCellsLoc;
 }
 
 std::string ReadSource(const char* relative)
@@ -264,7 +198,7 @@ protected:
         manager->Reset();
     }
 
-    static Image Render(const ShaderSet& set, Camera3D camera, float time)
+    static Image Render(const GateShaderSet& set, Camera3D camera, float time)
     {
         Apply(*manager, set);
         return rig->Render(camera, time, background);
@@ -273,15 +207,15 @@ protected:
     static GateRig* rig;
     static Tunnel* tunnel;
     static GateManager* manager;
-    static ShaderSet game;
-    static ShaderSet reference;
+    static GateShaderSet game;
+    static GateShaderSet reference;
 };
 
 GateRig* GateReferenceGui::rig = nullptr;
 Tunnel* GateReferenceGui::tunnel = nullptr;
 GateManager* GateReferenceGui::manager = nullptr;
-ShaderSet GateReferenceGui::game;
-ShaderSet GateReferenceGui::reference;
+GateShaderSet GateReferenceGui::game;
+GateShaderSet GateReferenceGui::reference;
 
 TEST_F(GateReferenceGui, BothShadersAreBuilt)
 {

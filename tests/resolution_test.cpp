@@ -54,18 +54,18 @@ TEST(ResolutionScalerTest, SettlesOnTheLargestScaleThatKeepsUpAndStaysThere)
         // 13 ms at full size: keeps up, never scaled.
         {"steady fast", Machine(3.0f, 10.0f), 1.0f, 0},
         {"steady fast, just under the budget", Machine(4.0f, 11.8f), 1.0f, 0},
-        // 32 ms at full size: 0.625 gives 13.7 ms; 0.75 would give 18 ms.
+        // 32 ms at full size: 0.625 gives 13.7 ms; 0.6875 would give 16.2 ms.
         {"steady slow", Machine(2.0f, 30.0f), 0.625f, 1},
-        // 24 ms at full size: 0.75 gives 14.3 ms, 0.875 would give 19.3 ms.
+        // 23 ms at full size: 0.75 gives 14.3 ms, 0.8125 would give 16.2 ms.
         {"steady slow, less so", Machine(3.0f, 20.0f), 0.75f, 2},
-        // 100 ms at full size: even half size is too slow, and it goes no lower.
-        {"far too slow", Machine(10.0f, 90.0f), 0.5f, 1},
+        // 100 ms at full size: 0.3125 still takes 18.8 ms, a quarter 15.6 ms; it goes no lower.
+        {"far too slow", Machine(10.0f, 90.0f), 0.25f, 2},
         // One frame in five takes 80 ms (a stutter elsewhere on the machine): the median
         // of each window ignores it.
         {"spikes", [](int i, float s) { return i % 5 == 0 ? 80.0f : 3.0f + 10.0f * s * s; }, 1.0f, 0},
-        // Ten slow seconds, then the load goes away: back to full size.
+        // Ten slow seconds, then the load goes away: back to full size, a sixteenth at a time.
         {"slow then fast",
-         [](int i, float s) { return i < 600 ? 2.0f + 30.0f * s * s : 2.0f + 8.0f * s * s; }, 1.0f, 4},
+         [](int i, float s) { return i < 600 ? 2.0f + 30.0f * s * s : 2.0f + 8.0f * s * s; }, 1.0f, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +73,7 @@ TEST(ResolutionScalerTest, SettlesOnTheLargestScaleThatKeepsUpAndStaysThere)
         Played played = Play(scaler, c.cost, 1800);
         EXPECT_FLOAT_EQ(scaler.Scale(), c.settled);
         EXPECT_LE(played.changes, c.maxChanges);
-        EXPECT_GE(played.smallest, 0.5f) << "below half size";
+        EXPECT_GE(played.smallest, 0.25f) << "below a quarter";
         // Settled within the first ten seconds of each load, then not a single change.
         EXPECT_LT(played.lastChange, 1200);
     }
@@ -93,28 +93,28 @@ TEST(ResolutionScalerTest, SlowThenFastStepsDownAtOnceAndBackUpOneStepAtATime)
     for (float s : fast.scales) {
         if (visited.empty() || visited.back() != s) visited.push_back(s);
     }
-    EXPECT_EQ(visited, (std::vector<float>{0.625f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_EQ(visited, (std::vector<float>{0.625f, 0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f, 1.0f}));
     EXPECT_FLOAT_EQ(scaler.Scale(), 1.0f);
 }
 
 TEST(ResolutionScalerTest, AStepUpThatWouldNotFitIsNotTaken)
 {
-    // 11 ms at 0.875 would predict 14.4 ms at full size, past 80 % of the budget
-    // (13.3 ms), so it stays; 9.5 ms predicts 12.4 ms and goes up.
+    // 12 ms at 0.9375 would predict 13.65 ms at full size, past 80 % of the budget
+    // (13.3 ms), so it stays; 11.5 ms predicts 13.1 ms and goes up.
     struct Case {
-        float msAtSevenEighths;
+        float msAtFifteenSixteenths;
         float expected;
-    } cases[] = {{11.0f, 0.875f}, {9.5f, 1.0f}};
+    } cases[] = {{12.0f, 0.9375f}, {11.5f, 1.0f}};
     for (const Case& c : cases) {
         ResolutionScaler scaler;
-        // Bring it to 0.875 first: 17.5 ms at full size predicts 13.4 ms at 0.875, just
-        // over 13.3, so 0.75 is where it lands; one fast window then lifts it to 0.875.
+        // Bring it to 0.9375 first: 17.5 ms at full size predicts 13.4 ms at 0.875, just
+        // over 13.3, so 0.8125 is where it lands; two fast windows then lift it to 0.9375.
         Play(scaler, [](int, float) { return 17.5f; }, 15);
-        ASSERT_FLOAT_EQ(scaler.Scale(), 0.75f);
-        Play(scaler, [](int, float) { return 9.0f; }, 15);
-        ASSERT_FLOAT_EQ(scaler.Scale(), 0.875f);
-        Play(scaler, [&](int, float) { return c.msAtSevenEighths; }, 15 * 10);
-        EXPECT_FLOAT_EQ(scaler.Scale(), c.expected) << c.msAtSevenEighths << " ms";
+        ASSERT_FLOAT_EQ(scaler.Scale(), 0.8125f);
+        Play(scaler, [](int, float) { return 9.0f; }, 30);
+        ASSERT_FLOAT_EQ(scaler.Scale(), 0.9375f);
+        Play(scaler, [&](int, float) { return c.msAtFifteenSixteenths; }, 15 * 10);
+        EXPECT_FLOAT_EQ(scaler.Scale(), c.expected) << c.msAtFifteenSixteenths << " ms";
     }
 }
 
@@ -122,7 +122,7 @@ TEST(ResolutionScalerTest, ResetGoesBackToFullSizeWithAFreshWindow)
 {
     ResolutionScaler scaler;
     Play(scaler, Machine(10.0f, 90.0f), 15);
-    ASSERT_FLOAT_EQ(scaler.Scale(), 0.5f);
+    ASSERT_FLOAT_EQ(scaler.Scale(), 0.3125f);
     // Half a window of slow frames before the reset must not count after it.
     Play(scaler, Machine(10.0f, 90.0f), 7);
     scaler.Reset();

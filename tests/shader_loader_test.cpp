@@ -13,7 +13,8 @@ TEST(ShaderTableTest, HoldsEveryPathInOrderEachAVersion330Source)
 {
     const char* paths[shaderSourceCount] = {"shaders/tunnel.vs", "shaders/tunnel.fs", "shaders/gate.vs",
                                             "shaders/gate.fs",   "shaders/ship.vs",   "shaders/ship.fs",
-                                            "shaders/bloom.fs",  "shaders/composite.fs", "shaders/tunnel_far.fs"};
+                                            "shaders/bloom.fs",  "shaders/composite.fs", "shaders/tunnel_far.fs",
+                                            "shaders/bloom_columns.fs"};
     for (int i = 0; i < shaderSourceCount; i++) {
         EXPECT_STREQ(shaderSourceTable[i].path, paths[i]);
         ASSERT_NE(shaderSourceTable[i].source, nullptr) << paths[i] << " is not embedded";

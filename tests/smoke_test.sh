@@ -20,7 +20,7 @@ if grep -E 'WARNING: SHADER' "$log"; then fail "a shader failed and fell back to
 programs=$(grep -c 'SHADER: \[ID [0-9]*\] Program shader loaded successfully' "$log" || true)
 defaults=$(grep -c 'SHADER: \[ID [0-9]*\] Default shader loaded successfully' "$log" || true)
 loaded=$((programs - defaults))
-# bloom, tunnel near and far, gates and ship, the one-pass window composite, and the
-# gates' one-off glyph-cell hash pass at start-up
-[ "$loaded" -eq 7 ] || fail "expected the 7 game shader programs, raylib loaded $loaded"
+# the bright pass's rows and columns, tunnel near and far, gates and ship, the one-pass
+# window composite, and the gates' one-off glyph-cell hash pass at start-up
+[ "$loaded" -eq 8 ] || fail "expected the 8 game shader programs, raylib loaded $loaded"
 echo "smoke: OpenGL $version core, $loaded shader programs, clean exit"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,38 @@ struct CpuMesh {
 
 Vector3 Sub(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Cross(Vector3 a, Vector3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// The rings the game draws: all of them up to 25 units ahead of the camera, then ever
+// fewer, each stride starting on a multiple of itself, and both ends of each half.
+TEST(TunnelTube, DrawnRingsThinOutWithDepth)
+{
+    constexpr float spacing = 220.0f / 300.0f;
+    int horizon = Tunnel::FogHorizonRing();
+    std::vector<int> nearRings = Tunnel::LodRings(0, horizon);
+    std::vector<int> farRings = Tunnel::LodRings(horizon, 300);
+    EXPECT_EQ(nearRings.front(), 0);
+    EXPECT_EQ(nearRings.back(), horizon);
+    EXPECT_EQ(farRings.front(), horizon);
+    EXPECT_EQ(farRings.back(), 300);
+    for (const std::vector<int>* rings : {&nearRings, &farRings}) {
+        for (size_t i = 1; i < rings->size(); i++) {
+            int a = (*rings)[i - 1];
+            int b = (*rings)[i];
+            float depth = static_cast<float>(a) * spacing - 20.0f;
+            EXPECT_LT(a, b);
+            if (depth < 25.0f) {
+                EXPECT_EQ(b - a, 1) << "ring " << a;
+            }
+            // Never wider than the widest stride, and never narrower further out.
+            EXPECT_LE(b - a, 32) << "ring " << a;
+            if (i >= 2 && b != rings->back()) {
+                EXPECT_GE(b - a, a - (*rings)[i - 2]) << "ring " << a;
+            }
+        }
+    }
+    // The point of it: far fewer rings than the tube's 300.
+    EXPECT_LT(nearRings.size() + farRings.size(), 120u);
+}
 
 TEST(TunnelTube, GameTubeHasTheCountsAndEndVertices)
 {
