@@ -9,6 +9,7 @@
 #  - on detection the crash, alone, and silence after it: both tracks stopped.
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
+source "$(dirname "$0")/lib/audio.sh"
 
 dir=$(mktemp -d)
 gamePid=""
@@ -21,25 +22,8 @@ capture="$dir/capture.raw"
 cc -O2 -o "$dir/probe" "$(dirname "$0")/tools/audio_probe.c" -lm || fail "could not build the capture probe"
 probe="$dir/probe"
 
-# The test's own ALSA set-up: the default device converts to 16-bit stereo at
-# 44100 Hz and hands everything to the pacer, which writes it to the capture.
-cat >"$dir/home/.asoundrc" <<EOF
-pcm.!default {
-    type plug
-    slave {
-        pcm "dazocapture"
-        format S16_LE
-        rate 44100
-        channels 2
-    }
-}
-pcm.dazocapture {
-    type file
-    slave.pcm "null"
-    file "|$probe pace $capture"
-    format "raw"
-}
-EOF
+# The test's own ALSA set-up, into the probe's capture.
+capture_asoundrc "$dir/home/.asoundrc" "$probe" "$capture"
 
 level() { "$probe" level "$capture" "$@"; }
 peak() { "$probe" peak "$capture" "$@"; }

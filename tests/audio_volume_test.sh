@@ -11,6 +11,7 @@
 #  - 0 % / 0 %: the menu, a menu move and the start of a run are all silence.
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
+source "$(dirname "$0")/lib/audio.sh"
 
 dir=$(mktemp -d)
 gamePid=""
@@ -28,23 +29,7 @@ start_session() {
   mkdir -p "$session/home" "$session/run"
   printf 'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\nmusicVolume=%d\neffectsVolume=%d\n' "$2" "$3" \
     >"$session/run/settings.cfg"
-  cat >"$session/home/.asoundrc" <<ASOUND
-pcm.!default {
-    type plug
-    slave {
-        pcm "dazocapture"
-        format S16_LE
-        rate 44100
-        channels 2
-    }
-}
-pcm.dazocapture {
-    type file
-    slave.pcm "null"
-    file "|$probe pace $capture"
-    format "raw"
-}
-ASOUND
+  capture_asoundrc "$session/home/.asoundrc" "$probe" "$capture"
   (cd "$session/run" && HOME="$session/home" exec stdbuf -oL -eL "$DAZO_BIN" >"$session/run/game.log" 2>&1) &
   gamePid=$!
   gameWindow=""
