@@ -55,7 +55,6 @@ since_start() { awk -v now="$("$probe" now)" -v start="$(cat "$capture.start")" 
 wait_until() {
   while awk -v t="$(since_start)" -v u="$1" 'BEGIN { exit !(t < u) }'; do sleep 0.1; done
 }
-tap() { press "$1" 150; sleep 0.05; }
 add() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 db() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 20 * log(a / b) / log(10) }'; }
 # check_db WHAT LEVEL REFERENCE: LEVEL is 6 dB below REFERENCE, within 1 dB.

@@ -15,8 +15,6 @@ dir=$(mktemp -d)
 gamePid=""
 trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
 
-shot() { import -window "$gameWindow" "$1"; }
-tap() { press "$1" 150; sleep 0.05; }
 
 # Thousandths of a region drawn in one exact text colour (the HUD's cyan, or the
 # readout's green), which neither the tunnel nor the menus use at full strength.

@@ -13,18 +13,6 @@ gamePid=""
 trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
 
 # The window is 800 x 450 unless fullscreen; every position below is at that size.
-shot() { import -window "$gameWindow" "$1"; }
-
-# How cyan a region of the last frame is: mean of blue minus red, in thousandths.
-cyan_level() { # FILE X Y W H
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b-r' -format '%[fx:int(1000*mean)]' info:
-}
-
-# Thousandths of a region in the title's red (255, 50, 100).
-red_level() { # FILE X Y W H
-  convert "$1" -crop "$4x$5+$2+$3" +repage \
-    -fx '(r>0.9 && g<0.35 && b>0.25 && b<0.55) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
-}
 
 # Which boot-menu entry is highlighted: the row whose middle is the most cyan.
 menu_highlight() {
@@ -61,7 +49,6 @@ expect_setup() { # ROW WHAT
 }
 
 # A key press held long enough to span a few frames even when the machine is busy.
-tap() { press "$1" 150; sleep 0.05; }
 
 click_at() { # X Y
   xdotool mousemove --window "$gameWindow" "$1" "$2"

@@ -15,8 +15,6 @@ dir=$(mktemp -d)
 gamePid=""
 trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
 
-shot() { import -window "$gameWindow" "$1"; }
-tap() { press "$1" 150; sleep 0.05; }
 click_at() { # X Y
   xdotool mousemove --window "$gameWindow" "$1" "$2"
   sleep 0.15
@@ -33,9 +31,6 @@ wait_for_size() { # WxH
     sleep 0.1
   done
   fail "window is $(window_size), expected $1"
-}
-cyan_level() { # FILE X Y W H
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b-r' -format '%[fx:int(1000*mean)]' info:
 }
 # Which of ROWS setup rows is highlighted at 800 x 450: the most cyan row box.
 setup_highlight() { # ROWS

@@ -2,6 +2,7 @@
 # Needs DAZO_BIN and X11_CLOSE from ctest, and a DISPLAY.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 
 # start_game DIR [ARG...]: runs the game with DIR as working directory and the
 # arguments given, its log in DIR/game.log.

@@ -1,5 +1,6 @@
 # Helpers for the fault tests of the real game (sourced after lib/gui.sh).
 # Every position below is in window pixels at the 800 x 450 start size.
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 
 # launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
 # it, so that its pid stays the game's) with its output in LOG, and waits for
@@ -44,23 +45,6 @@ choose_exit() {
   press_final Return
   wait_game_exit
   [ "$gameStatus" -eq 0 ] || fail "EXIT ended the game with status $gameStatus"
-}
-
-# A key press held long enough to span a few frames even on a busy machine.
-tap() { press "$1" 150; sleep 0.05; }
-
-# shot FILE: the game window as PNG.
-shot() { import -window "$gameWindow" "$1"; }
-
-# How cyan a region is: mean of blue minus red, in thousandths.
-cyan_level() { # FILE X Y W H
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b-r' -format '%[fx:int(1000*mean)]' info:
-}
-
-# Thousandths of a region in the "DETECTED" title's red (255, 50, 100).
-red_level() { # FILE X Y W H
-  convert "$1" -crop "$4x$5+$2+$3" +repage \
-    -fx '(r>0.9 && g<0.35 && b>0.25 && b<0.55) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
 }
 
 # Mean brightness of a region, in thousandths.
