@@ -188,10 +188,7 @@ StepOutcome StepRun(RunParts parts, const StepInput& input, int steps, bool inve
                                   parts.player.position.y - shipCollisionDrop, shipRadius, parts.state,
                                   parts.sectors, RunClockAt(steps + 1));
     // However many gates a step clears, the ship rolls once.
-    if (parts.sectors > before) {
-        parts.player.TriggerBarrelRoll();
-        outcome.passedGate = true;
-    }
+    if (parts.sectors > before) parts.player.TriggerBarrelRoll();
     parts.gates.RemoveOldGates(parts.camera.position.z);
     outcome.detected = parts.state == GameState::GAME_OVER;
     return outcome;
@@ -215,7 +212,7 @@ RunParts RunSimulation::Parts()
 
 StepOutcome RunSimulation::Step(const StepInput& input)
 {
-    if (Detected()) return StepOutcome{false, true};
+    if (Detected()) return StepOutcome{true};
     StepOutcome outcome = StepRun(Parts(), input, steps, invertY, sensitivity);
     steps++;
     return outcome;

@@ -89,7 +89,6 @@ private:
 
 // What one step changed.
 struct StepOutcome {
-    bool passedGate = false;
     bool detected = false;
 };
 
