@@ -147,10 +147,10 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
         RunToken token;
         if (!ReadToken(tokenText, store.Secret(), token))
             return ErrorResponse(403, "The token is not one this board issued.");
-        if (arrived - token.issuedMs > tokenLifetimeMs || token.issuedMs > arrived + networkMarginMs)
-            return ErrorResponse(403, "The token has expired.");
         if (token.kind == BoardKind::DAILY && !DailyBoardOpen(token.date, arrived))
             return ErrorResponse(403, "The daily board of " + FormatDate(token.date) + " is closed.");
+        if (arrived - token.issuedMs > tokenLifetimeMs || token.issuedMs > arrived + networkMarginMs)
+            return ErrorResponse(403, "The token has expired.");
         if (store.TokenUsed(token.nonce)) return ErrorResponse(409, "The token has been used already.");
 
         RunVerdict verdict = VerifyRun(replay);

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Connections each instance keeps to PostgreSQL: enough for its busiest moments,
+// few enough that many instances fit in the server's default of 100.
+constexpr int postgresConnections = 10;
+
 int64_t NowMs()
 {
     using namespace std::chrono;
@@ -76,7 +80,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Store> store;
     try {
-        store = std::make_unique<Store>(OpenDatabase(options.database, options.threads));
+        store = std::make_unique<Store>(OpenDatabase(options.database, postgresConnections));
         store->Prepare();
     } catch (const std::exception& e) {
         fprintf(stderr, "dazo-board: cannot prepare the database: %s\n", e.what());

@@ -84,7 +84,7 @@ const char* BoardUsage()
            "  --web DIR            also serve the browser build in DIR on the same origin\n"
            "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
            "                       X-Forwarded-For (may be given more than once)\n"
-           "  --threads N          requests served at once (default 16)\n"
+           "  --threads N          requests served at once (default 32)\n"
            "  --help               print this help and exit\n"
            "  --version            print the name and version and exit\n";
 }

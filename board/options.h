@@ -10,7 +10,7 @@ struct BoardOptions {
     std::string database = "board.sqlite";
     std::string webDir;                   // empty: no game pages
     std::vector<std::string> trustProxy;  // peers whose X-Forwarded-For names the client
-    int threads = 16;
+    int threads = 32;
     bool help = false;
     bool version = false;
 };
