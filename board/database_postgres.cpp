@@ -50,6 +50,8 @@ public:
             conn = nullptr;
             throw DatabaseUnavailable("postgresql: " + message);
         }
+        // The server's notices ("already exists, skipping") are not for the log.
+        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     }
     ~PostgresConnection() override { PQfinish(conn); }
     PostgresConnection(const PostgresConnection&) = delete;
