@@ -131,11 +131,10 @@ int main(int argc, char** argv)
                [&](const httplib::Request& req, httplib::Response& res) { Answer(res, api.ReadReplay(req.matches[1])); });
 
     if (!options.webDir.empty()) {
-        // The browser build's files, read only below DIR (httplib refuses any path
-        // that climbs out of it); the page is dazo.html.
+        // The browser build's files (scripts/web.sh's index.html and the rest), read
+        // only below DIR: httplib refuses any path that climbs out of it.
         server.set_mount_point("/", options.webDir);
         server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-        server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/dazo.html"); });
     }
 
     if (!server.bind_to_port(options.host, options.port)) {

@@ -229,7 +229,7 @@ TEST(BoardServer, AnswersTheApiEndToEnd)
         {"a replay never stored", [&] { return client.Get("/api/v1/replays/99999999"); }, 404},
         {"a replay named by a path", [&] { return client.Get("/api/v1/replays/..%2f..%2fetc%2fpasswd"); }, 404},
         {"an unknown path", [&] { return client.Get("/api/v2/health"); }, 404},
-        {"no game pages without --web", [&] { return client.Get("/dazo.html"); }, 404},
+        {"no game pages without --web", [&] { return client.Get("/index.html"); }, 404},
     };
     for (const Bad& b : bad) ExpectRefusal(b.send(), b.status, b.what);
 
@@ -622,23 +622,23 @@ TEST(BoardServer, ServesTheBrowserBuildFromItsDirectoryOnly)
 {
     const std::string root = WorkDir() + "/site";
     std::filesystem::create_directories(root + "/web");
-    std::ofstream(root + "/web/dazo.html") << "<!doctype html><title>Dazo</title>";
+    std::ofstream(root + "/web/index.html") << "<!doctype html><title>Dazo</title>";
     std::ofstream(root + "/web/dazo.wasm") << std::string("\0asm\1\0\0\0", 8);
     std::ofstream(root + "/secret.txt") << "outside";
     auto server = NewServer("web", {"--web", root + "/web"});
     server->Start();
     httplib::Client client = server->Client();
-    auto page = client.Get("/dazo.html");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->body, "<!doctype html><title>Dazo</title>");
+    for (const char* path : {"/", "/index.html"}) {
+        auto page = client.Get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 200) << path;
+        EXPECT_EQ(page->body, "<!doctype html><title>Dazo</title>") << path;
+        EXPECT_EQ(page->get_header_value("Content-Type"), "text/html") << path;
+    }
     auto wasm = client.Get("/dazo.wasm");
     ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->status, 200);
     EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
-    auto home = client.Get("/");
-    ASSERT_TRUE(home);
-    EXPECT_EQ(home->status, 302);
-    EXPECT_EQ(home->get_header_value("Location"), "/dazo.html");
     auto api = client.Get("/api/v1/health");
     ASSERT_TRUE(api && api->status == 200);
     for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt", "/web/../../secret.txt",
