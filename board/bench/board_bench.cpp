@@ -156,6 +156,10 @@ int Serve(const std::string& database, int instances)
     printf("  top-10 reads: %.0f/s, latency p50 %.2f ms, p99 %.2f ms (%d failed)\n",
            static_cast<double>(readMs.size()) / seconds, Percentile(readMs, 0.5), Percentile(readMs, 0.99),
            other.load());
+    for (size_t i = 0; i < servers.size(); i++)
+        printf("  instance %zu: peak resident memory %.1f MiB\n", i + 1, servers[i]->PeakResidentKiB() / 1024.0);
+    printf("  replay text: %.1f KiB for %.0f s of play\n", static_cast<double>(texts[0].size()) / 1024.0,
+           static_cast<double>(runs[0].steps.size()) / stepsPerSecond);
     for (auto& s : servers) s->Stop();
     std::filesystem::remove_all(work);
     return 0;

@@ -130,6 +130,17 @@ public:
         client.set_read_timeout(30);
         return client;
     }
+    // Peak resident memory so far, in KiB (0 when not running).
+    long PeakResidentKiB() const
+    {
+        if (pid <= 0) return 0;
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        }
+        return 0;
+    }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::string Log() const { return ReadWholeFile(log); }
     int Port() const { return port; }

@@ -328,6 +328,8 @@ TEST(BoardServer, RefusesEachBadSubmissionAndStoresNothing)
         {"a key too short", 400, SubmissionBody(token(), "P", "abc", text)},
         // The request.
         {"a body that is not JSON", 400, json(), "token=1&player=P"},
+        {"JSON nested a hundred thousand deep", 400, json(), std::string(100000, '[') + std::string(100000, ']')},
+        {"a body that is a JSON array", 400, json(), "[1, 2, 3]"},
         {"a replay that is not a string", 400, json{{"token", "t"}, {"player", "P"}, {"key", key}, {"replay", 5}}},
         {"no token", 400, json{{"player", "P"}, {"key", key}, {"replay", text}}},
     };
