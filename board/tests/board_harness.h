@@ -37,18 +37,23 @@ inline int64_t HarnessNowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A port nobody listens on now.
+// A port nobody uses now, below the kernel's ephemeral range, so that no client's
+// own port takes it while a server restarts on it.
 inline int FreeLoopbackPort()
 {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
+    static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        const int port = 20000 + static_cast<int>(next++ * 2654435761u % 12000u);
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+        if (free) return port;
+    }
+    throw std::runtime_error("no free port");
 }
 
 inline std::string ReadWholeFile(const std::string& path)
