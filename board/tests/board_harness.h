@@ -79,8 +79,9 @@ public:
     void Start()
     {
         if (port == 0) port = FreeLoopbackPort();
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:" + std::to_string(port), "--db", database,
-                                         "--trust-proxy", "127.0.0.1"};
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:" + std::to_string(port), "--db", database};
+        // The tests stand in for a proxy on loopback, and name their clients' addresses.
+        if (trustLoopback) args.insert(args.end(), {"--trust-proxy", "127.0.0.1"});
         args.insert(args.end(), extra.begin(), extra.end());
         pid = fork();
         if (pid == 0) {
@@ -106,6 +107,8 @@ public:
         }
         throw std::runtime_error("dazo-board did not answer within 30 s: " + ReadWholeFile(log));
     }
+    // Without it, X-Forwarded-For from the tests is a client's claim like any other.
+    void DistrustLoopback() { trustLoopback = false; }
     // kill -9, as a crash.
     void Kill()
     {
@@ -155,6 +158,7 @@ private:
     std::vector<std::string> extra;
     int port = 0;
     pid_t pid = -1;
+    bool trustLoopback = true;
 };
 
 // A run with no input at all, to its detection: a few seconds of play.

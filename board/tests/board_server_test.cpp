@@ -255,7 +255,8 @@ TEST(BoardServer, RefusesEachBadSubmissionAndStoresNothing)
     const std::string text = EncodeReplay(idle);
     WaitFlown(issued, idle.steps.size());
     const Replay longRun = PilotRun(seed, 4);
-    ASSERT_FALSE(FlownInTime(issued, HarnessNowMs() + 2000, static_cast<int>(longRun.steps.size())))
+    // Sent at once with a fresh token, it must be seconds too soon, even on a slow machine.
+    ASSERT_GT(static_cast<int64_t>(longRun.steps.size()) * 1000 / stepsPerSecond, networkMarginMs + 5000)
         << "the pilot's run is too short for the speed check";
 
     struct Accepted {
@@ -616,6 +617,25 @@ TEST(BoardServer, AnswersServiceUnavailableWhileTheDatabaseIsAway)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
     EXPECT_NE(server->Log().find("the database answers again; service resumed"), std::string::npos) << server->Log();
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// A client cannot pass for many by naming addresses in X-Forwarded-For: only a
+// proxy given by --trust-proxy may.
+TEST(BoardServer, CountsAClientsOwnAddressWithoutATrustedProxy)
+{
+    auto server = NewServer("untrusted");
+    server->DistrustLoopback();
+    server->Start();
+    httplib::Client client = server->Client();
+    for (int i = 0; i < submissionsPerMinute; i++) {
+        auto res = client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, "{}",
+                               "application/json");
+        ASSERT_TRUE(res && res->status == 400) << i;
+    }
+    ExpectRefusal(client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, "{}",
+                              "application/json"),
+                  429, "the 31st from one peer, each naming another address");
     EXPECT_EQ(server->Stop(), 0);
 }
 
