@@ -4,12 +4,12 @@
 // comparison and a do-nothing fragment stage as the floor. Run under a display
 // (xvfb-run for the software renderer).
 
-#include "game.h"
+#include "app/game.h"
 #include "raylib.h"
 #include "rlgl.h"
-#include "shader_loader.h"
+#include "render/shader_loader.h"
 #include "tube_rig.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include <algorithm>
 #include <cmath>

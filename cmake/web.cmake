@@ -17,7 +17,7 @@ target_link_options(dazo PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   # This version's HTML minifier crashes; the page is small anyway.
   -sMINIFY_HTML=0
-  # See __wrap_WindowShouldClose in src/platform_web.cpp.
+  # See __wrap_WindowShouldClose in src/platform/platform_web.cpp.
   -Wl,--wrap=WindowShouldClose)
 set_property(TARGET dazo APPEND PROPERTY LINK_DEPENDS
   "${DAZO_WEB_DIR}/shell.html" "${DAZO_WEB_DIR}/pre.js")

@@ -2,7 +2,7 @@
 // Reaches into a real Game for the whole-game tests: its own steps, a fixed clock
 // for runs that must repeat exactly, and read-only views of its state.
 
-#include "game.h"
+#include "app/game.h"
 
 #include <fstream>
 #include <sstream>
@@ -19,7 +19,7 @@ struct GameProbe {
     void FixClock(float frameTime) { game.fixedFrameTime = frameTime; }
     // Every run from here on lays out this seed's gates, as --seed does.
     void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
-    int RunSteps() const { return game.runSteps; }
+    int RunSteps() const { return game.run.steps; }
     // Plays a recorded run back from its start, as --replay does.
     void PlayBack(const Replay& replay)
     {
@@ -35,12 +35,12 @@ struct GameProbe {
     // As if the boot menu's entry were chosen.
     void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
     GameState State() const { return game.state; }
-    int Sectors() const { return game.sectors; }
+    int Sectors() const { return game.run.sectors; }
     int BestSectors() const { return game.bestSectors; }
-    float Speed() const { return game.speed; }
-    const Camera3D& Camera() const { return game.camera; }
-    const Player& Ship() const { return game.player; }
-    const GateManager& Gates() const { return game.gateManager; }
+    float Speed() const { return game.run.speed; }
+    const Camera3D& Camera() const { return game.run.camera; }
+    const Player& Ship() const { return game.run.player; }
+    const GateManager& Gates() const { return game.run.gates; }
     int MenuIndex() const { return game.menuIndex; }
     int SetupIndex() const { return game.setupIndex; }
     const Settings& GameSettings() const { return game.settings; }

@@ -1,7 +1,7 @@
 // The game shell without a window: screen layout, menu and setup navigation,
 // run rules, and the state machine driven frame by frame.
 
-#include "game.h"
+#include "app/game.h"
 
 #include <gtest/gtest.h>
 
@@ -775,20 +775,21 @@ struct GameProbe {
     Settings& Setup() { return game.settings; }
     int& SetupIndex() { return game.setupIndex; }
     int& MenuIndex() { return game.menuIndex; }
-    int& Sectors() { return game.sectors; }
+    int& Sectors() { return game.run.sectors; }
     int& Best() { return game.bestSectors; }
-    Camera3D& Camera() { return game.camera; }
-    Player& Ship() { return game.player; }
-    GateManager& Gates() { return game.gateManager; }
+    Camera3D& Camera() { return game.run.camera; }
+    Player& Ship() { return game.run.player; }
+    GateManager& Gates() { return game.run.gates; }
     bool QuitRequested() const { return game.quitRequested; }
     const AudioManager& Audio() const { return game.audio; }
     // A run in flight: camera on the axis at z, ship centred.
     void StartRunAt(float z)
     {
         game.state = GameState::PLAYING;
-        game.sectors = 0;
-        game.camera.position = Vector3{0.0f, 0.0f, z};
-        game.player.ResetPosition();
+        game.run.sectors = 0;
+        game.run.camera.position = Vector3{0.0f, 0.0f, z};
+        game.run.player.ResetPosition();
+        game.run.detected = false;
     }
 };
 

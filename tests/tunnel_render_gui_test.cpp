@@ -6,10 +6,10 @@
 #include "image_quality.h"
 #include "read_back.h"
 #include "tube_rig.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include "rlgl.h"
-#include "shader_loader.h"
+#include "render/shader_loader.h"
 
 #include <gtest/gtest.h>
 
