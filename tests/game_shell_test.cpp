@@ -770,26 +770,26 @@ struct GameProbe {
         game.fixedFrameTime = stepSeconds;
         game.UpdateState(input, 800, 450);
     }
-    uint32_t RunSeed() const { return game.runSeed; }
+    uint32_t RunSeed() const { return game.session.Seed(); }
     GameState& State() { return game.state; }
     Settings& Setup() { return game.settings; }
     int& SetupIndex() { return game.setupIndex; }
     int& MenuIndex() { return game.menuIndex; }
-    int& Sectors() { return game.run.sectors; }
+    int& Sectors() { return game.session.Run().sectors; }
     int& Best() { return game.bestSectors; }
-    Camera3D& Camera() { return game.run.camera; }
-    Player& Ship() { return game.run.player; }
-    GateManager& Gates() { return game.run.gates; }
+    Camera3D& Camera() { return game.session.Run().camera; }
+    Player& Ship() { return game.session.Run().player; }
+    GateManager& Gates() { return game.session.Run().gates; }
     bool QuitRequested() const { return game.quitRequested; }
     const AudioManager& Audio() const { return game.audio; }
     // A run in flight: camera on the axis at z, ship centred.
     void StartRunAt(float z)
     {
         game.state = GameState::PLAYING;
-        game.run.sectors = 0;
-        game.run.camera.position = Vector3{0.0f, 0.0f, z};
-        game.run.player.ResetPosition();
-        game.run.detected = false;
+        game.session.Run().sectors = 0;
+        game.session.Run().camera.position = Vector3{0.0f, 0.0f, z};
+        game.session.Run().player.ResetPosition();
+        game.session.Run().detected = false;
     }
 };
 

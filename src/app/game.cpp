@@ -28,12 +28,8 @@ constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 constexpr float layoutHeight = 450.0f;  // the window height at which scale is 1
 
-constexpr const char* lastReplayName = "last_run.replay";
-constexpr const char* bestReplayName = "best_run.replay";
 // How long a replay's end holds the detection screen before the game closes.
 constexpr double playbackHoldSeconds = 2.0;
-// Room for five minutes of a run's input before its record has to grow.
-constexpr size_t recordedStepsReserve = 5 * 60 * stepsPerSecond;
 
 constexpr Color sceneClear = {15, 10, 18, 255};
 constexpr Color cyan = {0, 220, 255, 255};
@@ -150,9 +146,7 @@ WindowCloser::~WindowCloser()
 
 Game::Game()
     : settingsPath(SaveFilePath(settingsName)),
-      bestScorePath(SaveFilePath(bestScoreName)),
-      lastReplayPath(SaveFilePath(lastReplayName)),
-      bestReplayPath(SaveFilePath(bestReplayName))
+      bestScorePath(SaveFilePath(bestScoreName))
 {
 }
 
@@ -177,15 +171,16 @@ bool Game::Init()
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
-    for (const std::string* path : {&settingsPath, &bestScorePath, &lastReplayPath, &bestReplayPath}) {
+    for (const std::string* path : {&settingsPath, &bestScorePath}) {
         RemoveStaleTemporaries(path->c_str(), staleSaveSeconds);
     }
+    session.RemoveStaleSaves();
     settings.Load(settingsPath.c_str());
     if (settings.fullscreen) ApplyFullscreen();
 
-    run.camera.position = Vector3{0.0f, 0.0f, 10.0f};
-    run.camera.target = Vector3{0.0f, 0.0f, 0.0f};
-    run.camera.up = Vector3{0.0f, 1.0f, 0.0f};
+    session.Run().camera.position = Vector3{0.0f, 0.0f, 10.0f};
+    session.Run().camera.target = Vector3{0.0f, 0.0f, 0.0f};
+    session.Run().camera.up = Vector3{0.0f, 1.0f, 0.0f};
 
     audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
     audio.Init();
@@ -204,25 +199,22 @@ bool Game::Init()
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     compositeBloomLimitLoc = GetShaderLocation(compositeShader, "bloomLimit");
     SetTargetFPS(60);
-    recordedSteps.reserve(recordedStepsReserve);
-    if (playingBack) {
-        StartRunOfKind(RunKind::PLAYBACK);
+    if (session.PlayingBack()) {
+        StartRunOfKind(Session::RunKind::PLAYBACK);
     } else if (startDaily) {
-        StartRunOfKind(RunKind::DAILY);
+        StartRunOfKind(Session::RunKind::DAILY);
     }
     return true;
 }
 
 void Game::SetSessionSeed(uint32_t seed)
 {
-    sessionSeeded = true;
-    sessionSeed = seed;
+    session.SetSessionSeed(seed);
 }
 
 void Game::SetPlayback(Replay replay)
 {
-    playingBack = true;
-    playback = std::move(replay);
+    session.SetPlayback(std::move(replay));
 }
 
 bool Game::Run()
@@ -391,9 +383,9 @@ void Game::UpdateMenu(const ShellInput& input, int w, int h)
 void Game::ActivateMenuEntry(int entry)
 {
     if (entry == 0) {
-        StartRunOfKind(sessionSeeded ? RunKind::SEEDED : RunKind::FRESH);
+        StartRunOfKind(session.Seeded() ? Session::RunKind::SEEDED : Session::RunKind::FRESH);
     } else if (entry == 3) {
-        StartRunOfKind(RunKind::DAILY);
+        StartRunOfKind(Session::RunKind::DAILY);
     } else if (entry == 1) {
         state = GameState::SETTINGS;
         setupPage = 0;
@@ -441,52 +433,36 @@ void Game::FollowFullscreenLeft()
     if (state != GameState::SETTINGS) settings.Save(settingsPath.c_str());
 }
 
-void Game::StartRunOfKind(RunKind kind)
+void Game::StartRunOfKind(Session::RunKind kind)
 {
-    runKind = kind;
-    ResetGame();
+    EndPause();
+    session.Start(kind, settings.ghost);
+    BeginRun();
 }
 
 // Starts a run of the current kind: R on the detection screen plays the same kind again.
 void Game::ResetGame()
 {
     EndPause();
-    switch (runKind) {
-    case RunKind::FRESH: runSeed = FreshSeed(); break;
-    case RunKind::SEEDED: runSeed = sessionSeed; break;
-    case RunKind::DAILY:
-        runDate = TodayUtc();
-        runSeed = DailySeedOf(runDate);
-        break;
-    case RunKind::PLAYBACK: runSeed = playback.seed; break;
-    }
-    StartRun(run, runSeed);
-    state = GameState::PLAYING;
-    stepClock.Reset();
-    stepInputs.Clear();
-    recordedSteps.clear();
+    session.Restart(settings.ghost);
+    BeginRun();
+}
 
-    // A seeded run meets the best earlier attempt on its seed, if there is one.
-    ghost.reset();
-    if ((runKind == RunKind::SEEDED || runKind == RunKind::DAILY) && settings.ghost) {
-        std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
-        RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
-        std::string error;
-        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed) {
-            ghost = std::make_unique<RunSimulation>(runSeed, ghostReplay.invertY, ghostReplay.sensitivity);
-        }
-    }
+// The screen, the music and the cursor of a run that has just started.
+void Game::BeginRun()
+{
+    state = GameState::PLAYING;
     audio.PlayGameMusic();
     DisableCursor();
     // A replay is no one's first run.
-    firstRunHint.StartRun(bestSectors > 0 || playingBack);
+    firstRunHint.StartRun(bestSectors > 0 || session.PlayingBack());
 }
 
 void Game::UpdatePlaying(const ShellInput& input)
 {
     if (input.back) {
         EndPause();
-        if (playingBack) {
+        if (session.PlayingBack()) {
             quitRequested = true;
             return;
         }
@@ -509,8 +485,13 @@ void Game::UpdatePlaying(const ShellInput& input)
         if (paused) return;
         break;
     }
+    UpdateGameplay();
+}
 
-    // The steering is read once per drawn frame and shared out over its steps.
+// The live run's frame: the steering is read once per drawn frame and shared out
+// over its steps.
+void Game::UpdateGameplay()
+{
     FlightKeys keys = ReadFlightKeys();
     keys.pad = padSteering;
     Vector2 mouseDelta = GetMouseDelta();
@@ -518,97 +499,30 @@ void Game::UpdatePlaying(const ShellInput& input)
         mouseDelta = Vector2{0.0f, 0.0f};
         mouseDeltasToDiscard--;
     }
-    stepInputs.AddFrame(keys, mouseDelta);
-
-    int steps = stepClock.Advance(FrameTime());
-    bool invertY = playingBack ? playback.invertY : settings.invertMouseY;
-    float sensitivity = playingBack ? playback.sensitivity : settings.mouseSensitivity;
-    for (int i = 0; i < steps && state == GameState::PLAYING; i++) {
-        if (playingBack && run.steps >= static_cast<int>(playback.steps.size())) {
-            // The record ran out without the detection it claims.
-            FinishRun();
-            return;
-        }
-        StepInput stepInput = NextStepInput(i, steps);
-        if (StepRun(run, stepInput, invertY, sensitivity).detected) state = GameState::GAME_OVER;
-        if (!playingBack) recordedSteps.push_back(stepInput);
-        StepGhost();
+    Session::FrameEnd end = session.UpdateGameplay(keys, mouseDelta, FrameTime(), settings);
+    if (end == Session::FrameEnd::RECORD_ENDED) {
+        // The record ran out without the detection it claims.
+        FinishRun();
+        return;
     }
-    stepInputs.Consume(steps);
-    firstRunHint.Step(FrameTime(), run.sectors > 0);
-    if (state == GameState::GAME_OVER) FinishRun();
-}
-
-StepInput Game::NextStepInput(int i, int n)
-{
-    if (playingBack) return playback.steps[static_cast<size_t>(run.steps)];
-    return stepInputs.Step(i, n);
-}
-
-// The ghost flies its own record step for step beside the run, through its own copy
-// of the same gates; it never touches the player's run.
-void Game::StepGhost()
-{
-    if (!ghost || ghost->Detected()) return;
-    if (ghost->Steps() >= static_cast<int>(ghostReplay.steps.size())) return;
-    ghost->Step(ghostReplay.steps[static_cast<size_t>(ghost->Steps())]);
+    firstRunHint.Step(FrameTime(), session.Run().sectors > 0);
+    if (end == Session::FrameEnd::DETECTED) FinishRun();
 }
 
 // The end of a run in detection (or of a replay's record).
 void Game::FinishRun()
 {
-    bool detected = state == GameState::GAME_OVER;
-    int detectedStep = detected ? run.steps : 0;
     state = GameState::GAME_OVER;
-    if (playingBack) {
-        // The same line, or the same complaint, as checking the file without a window.
-        playbackFailed = !JudgeReplay(playback, detected, run.steps, run.sectors).reproduced;
-        if (playbackFailed) {
-            std::fprintf(stderr, "dazo: the replay does not play out as recorded (%d sectors, %s)\n", run.sectors,
-                         detected ? TextFormat("detected at step %d", detectedStep) : "never detected");
-        } else {
-            std::printf("%s\n", RunResultLine("replay", run.sectors, detectedStep, runSeed).c_str());
-            std::fflush(stdout);
-        }
+    session.Finish(bestSectors, settings);
+    if (session.PlayingBack()) {
         playbackEndedAt = GetTime();
-        audio.PlayCrashSound();
-        audio.StopAllMusic();
-        EnableCursor();
-        return;
-    }
-
-    std::printf("%s\n", RunResultLine("run", run.sectors, detectedStep, runSeed).c_str());
-    std::fflush(stdout);
-    SaveRunReplays();
-    if (BeatsBestScore(run.sectors, bestSectors)) {
-        bestSectors = run.sectors;
+    } else if (BeatsBestScore(session.Run().sectors, bestSectors)) {
+        bestSectors = session.Run().sectors;
         SaveBestScore();
     }
     audio.PlayCrashSound();
     audio.StopAllMusic();
     EnableCursor();
-}
-
-// The run's record as last_run.replay, as best_run.replay when it beats the best,
-// and for a seeded run as its seed's best when it beats the attempt kept there.
-void Game::SaveRunReplays()
-{
-    Replay replay;
-    replay.seed = runSeed;
-    replay.invertY = settings.invertMouseY;
-    replay.sensitivity = settings.mouseSensitivity;
-    replay.sectors = run.sectors;
-    replay.steps = recordedSteps;
-    std::string text = EncodeReplay(replay);
-    SaveFile(lastReplayPath.c_str(), text.c_str());
-    if (BeatsBestScore(run.sectors, bestSectors)) SaveFile(bestReplayPath.c_str(), text.c_str());
-    if (runKind == RunKind::SEEDED || runKind == RunKind::DAILY) {
-        std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
-        Replay kept;
-        std::string error;
-        bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == runSeed;
-        if (!hasKept || BeatsSeedBest(run.sectors, run.steps, kept)) SaveFile(path.c_str(), text.c_str());
-    }
 }
 
 void Game::PauseRun()
@@ -644,7 +558,7 @@ float Game::FrameTime() const
 // The run's own clock: the gates turn by it and are judged by it.
 float Game::ClockTime() const
 {
-    return RunClockAt(run.steps);
+    return session.ClockTime();
 }
 
 // The menus' animations: the program clock, or the tests' fixed one.
@@ -664,14 +578,14 @@ float Game::SceneTime() const
 
 void Game::UpdateGameOver(const ShellInput& input)
 {
-    if (playingBack) {
+    if (session.PlayingBack()) {
         if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) quitRequested = true;
         return;
     }
     if (input.retry) ResetGame();
     if (input.back) {
         state = GameState::MENU;
-        run.gates.Reset();
+        session.Run().gates.Reset();
         audio.PlayMenuMusic();
         menuIndex = 0;
         // R in the same frame has just captured the cursor; the menu needs it back.
@@ -724,7 +638,7 @@ void Game::DrawFrame()
     float aheadHue = 0.0f;
     float behindZ = 0.0f;
     float aheadZ = 0.0f;
-    run.gates.GetBracketingHues(run.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+    session.Run().gates.GetBracketingHues(session.Run().camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
 
     BeginTextureMode(targets.scene);
     ClearBackground(sceneClear);
@@ -744,10 +658,10 @@ void Game::DrawFrame()
         break;
     case GameState::GAME_OVER:
         // The world frozen at the moment of detection, without the ship.
-        BeginMode3D(run.camera);
-        tunnel.Draw(run.camera, behindHue, aheadHue, behindZ, aheadZ);
-        tunnel.DrawDust(run.camera);
-        gateRenderer.Draw(run.gates, run.camera, ClockTime());
+        BeginMode3D(session.Run().camera);
+        tunnel.Draw(session.Run().camera, behindHue, aheadHue, behindZ, aheadZ);
+        tunnel.DrawDust(session.Run().camera);
+        gateRenderer.Draw(session.Run().gates, session.Run().camera, ClockTime());
         EndMode3D();
         break;
     }
@@ -1011,16 +925,17 @@ void Game::Draw3DScene()
     float aheadHue = 0.0f;
     float behindZ = 0.0f;
     float aheadZ = 0.0f;
-    run.gates.GetBracketingHues(run.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+    session.Run().gates.GetBracketingHues(session.Run().camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
     float sceneTime = SceneTime();
-    BeginMode3D(run.camera);
-    tunnel.DrawAt(run.camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
-    tunnel.DrawDustAt(run.camera, sceneTime);
-    gateRenderer.Draw(run.gates, run.camera, ClockTime());
+    BeginMode3D(session.Run().camera);
+    tunnel.DrawAt(session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
+    tunnel.DrawDustAt(session.Run().camera, sceneTime);
+    gateRenderer.Draw(session.Run().gates, session.Run().camera, ClockTime());
+    const RunSimulation* ghost = session.Ghost();
     if (ghost && !ghost->Detected()) shipRenderer.DrawGhost(ghost->Camera(), ghost->Ship(), sceneTime);
     // A paused ship emits no exhaust: nothing would age it.
-    if (!paused) run.player.EmitExhaust(run.camera);
-    shipRenderer.Draw(run.player, run.camera, sceneTime);
+    if (!paused) session.Run().player.EmitExhaust(session.Run().camera);
+    shipRenderer.Draw(session.Run().player, session.Run().camera, sceneTime);
     EndMode3D();
 }
 
@@ -1216,7 +1131,7 @@ void Game::DrawSettings(float scale, int w, int h)
 void Game::DrawHUD(float scale, int w, int h)
 {
     HudLayout hud = ComputeHudLayout(scale, h);
-    DrawText(TextFormat("SECTORS ENCRYPTED: %04d", run.sectors), 10, hud.scoreY, hud.scoreSize, cyan);
+    DrawText(TextFormat("SECTORS ENCRYPTED: %04d", session.Run().sectors), 10, hud.scoreY, hud.scoreSize, cyan);
     DrawText(TextFormat("BEST: %04d", bestSectors), 10, hud.bestY, hud.bestSize, bestText);
     DrawText("ESC - menu", 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
     DrawRunLabel(scale, w, h);
@@ -1228,13 +1143,15 @@ void Game::DrawRunLabel(float scale, int w, int h)
 {
     HudLayout hud = ComputeHudLayout(scale, h);
     const char* label = nullptr;
-    switch (runKind) {
-    case RunKind::FRESH: return;
-    case RunKind::SEEDED: label = TextFormat("SEED %u", runSeed); break;
-    case RunKind::DAILY:
+    uint32_t runSeed = session.Seed();
+    int runDate = session.Date();
+    switch (session.Kind()) {
+    case Session::RunKind::FRESH: return;
+    case Session::RunKind::SEEDED: label = TextFormat("SEED %u", runSeed); break;
+    case Session::RunKind::DAILY:
         label = TextFormat("DAILY RUN %04d-%02d-%02d", runDate / 10000, runDate / 100 % 100, runDate % 100);
         break;
-    case RunKind::PLAYBACK: label = TextFormat("REPLAY \xC2\xB7 SEED %u", runSeed); break;
+    case Session::RunKind::PLAYBACK: label = TextFormat("REPLAY \xC2\xB7 SEED %u", runSeed); break;
     }
     int x = w - MeasureText(label, hud.bestSize) - 10;
     DrawText(label, x, hud.scoreY, hud.bestSize, bestText);
@@ -1245,17 +1162,17 @@ void Game::DrawGameOver(float scale, int w, int h)
     GameOverLayout g = ComputeGameOverLayout(scale, h);
     HudLayout hud = ComputeHudLayout(scale, h);
     int cx = w / 2;
-    DrawText(TextFormat("SECTORS ENCRYPTED: %04d", run.sectors), 10, hud.scoreY, hud.scoreSize, cyan);
+    DrawText(TextFormat("SECTORS ENCRYPTED: %04d", session.Run().sectors), 10, hud.scoreY, hud.scoreSize, cyan);
 
     int titleX = cx - MeasureText("DETECTED", g.titleSize) / 2;
     DrawText("DETECTED", titleX + 2, g.titleY + 2, g.titleSize, Color{150, 0, 50, 80});
     DrawText("DETECTED", titleX, g.titleY, g.titleSize, Color{255, 50, 100, 255});
 
-    if (ShowsNewBest(run.sectors, bestSectors)) {
-        DrawTextCentred(TextFormat("NEW BEST : %04d SECTORS ENCRYPTED", run.sectors), cx, g.resultY,
+    if (ShowsNewBest(session.Run().sectors, bestSectors)) {
+        DrawTextCentred(TextFormat("NEW BEST : %04d SECTORS ENCRYPTED", session.Run().sectors), cx, g.resultY,
                         g.resultSize, Color{120, 255, 180, 230});
     } else {
-        DrawTextCentred(TextFormat("ANALYZED. %04d sectors encrypted before detection.", run.sectors),
+        DrawTextCentred(TextFormat("ANALYZED. %04d sectors encrypted before detection.", session.Run().sectors),
                         cx, g.resultY, g.resultSize, Color{180, 180, 200, 220});
         DrawTextCentred(TextFormat("BEST : %04d", bestSectors), cx, g.bestY, g.resultSize, bestText);
     }
@@ -1303,8 +1220,8 @@ void Game::DrawReadout(float scale, int w, int /*h*/)
     values.sceneHeight = targets.height;
     values.sceneScale = targetWidth > 0 ? static_cast<float>(targets.width) / static_cast<float>(targetWidth) : 1.0f;
     bool inRun = state == GameState::PLAYING || state == GameState::GAME_OVER;
-    values.seeded = inRun && runKind != RunKind::FRESH;
-    values.seed = runSeed;
+    values.seeded = inRun && session.Kind() != Session::RunKind::FRESH;
+    values.seed = session.Seed();
     ReadoutText text = FormatReadout(values);
     int size = ScaledPixels(10, scale);
     int pitch = size + ScaledPixels(4, scale);

@@ -3,6 +3,7 @@
 // around it, the screens, the rules of a run and the frame composition with bloom.
 
 #include "app/audio.h"
+#include "app/session.h"
 #include "platform/platform.h"
 #include "raylib.h"
 #include "render/gate_renderer.h"
@@ -69,7 +70,7 @@ public:
     // Plays the recorded run back instead of the menu, then ends (--replay).
     void SetPlayback(Replay replay);
     // After Run: a replay that did not play out as recorded.
-    bool PlaybackFailed() const { return playbackFailed; }
+    bool PlaybackFailed() const { return session.PlaybackFailed(); }
 
 private:
     friend struct GameProbe;  // the shell's tests drive the state machine directly
@@ -91,14 +92,11 @@ private:
     void ApplyFullscreen();
     void FollowFullscreenLeft();
     static PadState ReadPad();
-    // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's.
-    enum class RunKind { FRESH, SEEDED, DAILY, PLAYBACK };
-    void StartRunOfKind(RunKind kind);
+    void StartRunOfKind(Session::RunKind kind);
+    void BeginRun();
     void UpdatePlaying(const ShellInput& input);
-    StepInput NextStepInput(int i, int n);
-    void StepGhost();
+    void UpdateGameplay();
     void FinishRun();
-    void SaveRunReplays();
     void PauseRun();
     void ResumeRun();
     void EndPause();
@@ -175,7 +173,7 @@ private:
     GateRenderer gateRenderer;
     ShipRenderer shipRenderer;
     AudioManager audio;
-    RunState run;
+    Session session;
     int bestSectors = 0;
     int menuIndex = 0;
     int setupPage = 0;   // 0 the main page, 1 the extended one
@@ -220,32 +218,13 @@ private:
     bool showingGoodbye = false;  // EXIT where the program cannot close itself
     std::string settingsPath;   // where the platform keeps the saves (SaveFilePath)
     std::string bestScorePath;
-    std::string lastReplayPath;
-    std::string bestReplayPath;
-    // A run's time is its own: each drawn frame runs as many steps of 1/60 s as the
-    // time it took calls for (StepClock), with the input sampled once per frame and
-    // shared out over them. The tests may set fixedFrameTime above 0: every Update
-    // then lasts exactly that long, and fixedClock, the menus' animation clock under
-    // them, adds it up.
+    // The menus' animations and a run's frames under the tests' fixed clock: fixedFrameTime
+    // above 0 makes every Update last exactly that long, and fixedClock, the menus'
+    // animation clock under them, adds it up.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
-    StepClock stepClock;
-    StepInputSplitter stepInputs;
-    RunKind runKind = RunKind::FRESH;
-    uint32_t runSeed = 0;
-    int runDate = 0;             // yyyymmdd of a daily run
-    bool sessionSeeded = false;  // --seed
-    uint32_t sessionSeed = 0;
     bool startDaily = false;     // --daily
-    std::vector<StepInput> recordedSteps;  // the current run's input, for its replay
-    // Playing a replay back: its input instead of the devices', and no file written.
-    bool playingBack = false;
-    Replay playback;
-    bool playbackFailed = false;
     double playbackEndedAt = 0.0;
-    // The best earlier attempt on a seeded run's seed, flown beside the player.
-    std::unique_ptr<RunSimulation> ghost;
-    Replay ghostReplay;
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;
