@@ -9,7 +9,7 @@ set -euo pipefail
 src=${DAZO_SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}/src
 
 layers=(platform sim render screens app)
-rank() { local i; for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done; echo -1; }
+declare -A rankOf=([platform]=0 [sim]=1 [render]=2 [screens]=3 [app]=4)
 
 # Source lines with their comments cut away: "file:line:text".
 code_lines() { # DIR
@@ -26,21 +26,22 @@ check_tree() {
     while IFS= read -r line; do
       file=${line%%:*}
       rest=${line#*:}
-      target=$(sed -n 's/^[0-9]*:#include "\([^"]*\)".*/\1/p' <<<"$rest")
-      [ -n "$target" ] || continue
+      rest=${rest#*:}
+      [[ "$rest" =~ ^#include\ *\"([^\"]*)\" ]] || continue
+      target=${BASH_REMATCH[1]}
       case "$target" in
         raylib.h|raymath.h|rlgl.h) continue ;;
         */*)
           local to=${target%%/*}
-          if [ "$(rank "$to")" -lt 0 ]; then
+          if [ -z "${rankOf[$to]:-}" ]; then
             echo "unknown layer: $file includes $target"
-          elif [ "$(rank "$to")" -gt "$(rank "$layer")" ]; then
+          elif [ "${rankOf[$to]}" -gt "${rankOf[$layer]}" ]; then
             echo "upward include: $file ($layer) includes $target"
           fi
           ;;
         *) echo "no layer in the path: $file includes \"$target\"" ;;
       esac
-    done < <(code_lines "$root/$layer")
+    done < <(code_lines "$root/$layer" | grep '#include')
   done
   if [ -d "$root/sim" ]; then
     code_lines "$root/sim" | grep -E '#include *[<"](rlgl\.h|GL/|GLES|GLFW/)' | sed 's/^/graphics in the rules: /' || true

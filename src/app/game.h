@@ -29,18 +29,6 @@ enum class GameState : int32_t {
     GAME_OVER = 3,
 };
 
-// What a display offered when the game's window could not open: whether the X
-// server could be reached at all, and the OpenGL version and renderer of a plain
-// context on it (empty when none could be made).
-struct DisplayProbe {
-    bool reached = false;
-    std::string glVersion;  // as glGetString reports it, "3.0 Mesa 22.3.6"
-    std::string renderer;   // "llvmpipe (LLVM 15.0.6, 256 bits)"
-};
-// The one line the player is told why the game cannot start; display is the
-// platform's DisplayName(): the DISPLAY variable under X11, null when unset.
-std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
-
 // Closes the window when destroyed. The Game declares it first so that it goes
 // last: every subsystem releases its GPU and audio resources while the OpenGL
 // context still exists (GLFW unloads the GL library when the window closes).

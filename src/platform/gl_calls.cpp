@@ -9,3 +9,11 @@ void SetGlBlendColor(float r, float g, float b, float a)
     static const auto blendColor = reinterpret_cast<BlendColorFn>(glfwGetProcAddress("glBlendColor"));
     if (blendColor != nullptr) blendColor(r, g, b, a);
 }
+
+void FinishDrawing()
+{
+    if (WaitForDrawing()) return;
+    using FinishFn = void (*)();
+    static const auto finish = reinterpret_cast<FinishFn>(glfwGetProcAddress("glFinish"));
+    if (finish != nullptr) finish();
+}

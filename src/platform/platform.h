@@ -111,3 +111,28 @@ SaveResult SaveFile(const char* path, const char* text);
 
 // glBlendColor, asked of the context (Windows' OpenGL library has 1.1 only).
 void SetGlBlendColor(float r, float g, float b, float a);
+
+// Waits until the GPU has done the drawing asked of it so far: WaitForDrawing where
+// the platform has its own way, glFinish where it waits.
+void FinishDrawing();
+
+// ---------------------------------------------------------------------------
+// The window (window.cpp, the same on every platform)
+
+// What a display offered when the game's window could not open: whether the X
+// server could be reached at all, and the OpenGL version and renderer of a plain
+// context on it (empty when none could be made).
+struct DisplayProbe {
+    bool reached = false;
+    std::string glVersion;  // as glGetString reports it, "3.0 Mesa 22.3.6"
+    std::string renderer;   // "llvmpipe (LLVM 15.0.6, 256 bits)"
+};
+// The one line the player is told why the game cannot start; display is the
+// platform's DisplayName(): the DISPLAY variable under X11, null when unset.
+std::string WindowFailureMessage(const char* display, const DisplayProbe& probe);
+// Asks the display, with a plain hidden window of GLFW's own, what it offers.
+DisplayProbe ProbeDisplay();
+
+// Fullscreen at the monitor's size, or the window at the given size: the page's
+// fullscreen in the browser (SetPageFullscreen), raylib's on the desktop.
+void SwitchFullscreen(bool on, int windowedWidth, int windowedHeight);
