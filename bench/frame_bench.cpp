@@ -181,7 +181,7 @@ struct GameProbe {
     // without new exhaust. Inside BeginMode3D.
     void DrawRunWorldBesideTunnel(const GateShaderSet& gates, float sceneTime)
     {
-        game.tunnel.DrawDustAt(game.session.Run().camera, sceneTime);
+        game.tunnel.DrawDust(game.session.Run().camera, sceneTime);
         GateShaderSet own = TakeFrom(game.gateRenderer);
         Apply(game.gateRenderer, gates);
         game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, game.ClockTime());
@@ -229,9 +229,10 @@ struct GameProbe {
         ClearBackground(BLACK);
         BeginMode3D(game.session.Run().camera);
         lap(0);
-        game.tunnel.Draw(game.session.Run().camera, behindHue, aheadHue, behindZ, aheadZ);
+        float now = static_cast<float>(GetTime());
+        game.tunnel.Draw(game.session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, now);
         lap(1);
-        game.tunnel.DrawDust(game.session.Run().camera);
+        game.tunnel.DrawDust(game.session.Run().camera, now);
         lap(2);
         game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, static_cast<float>(GetTime()));
         lap(3);

@@ -116,7 +116,7 @@ void TimeGatesInTunnel(RenderTexture2D target, Tunnel& tunnel, BenchField& gates
     BeginTextureMode(target);
     ClearBackground(Color{15, 10, 18, 255});
     BeginMode3D(camera);
-    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ, static_cast<float>(GetTime()));
     rlDrawRenderBatchActive();
     glFinish();
     double cpuStart = ProcessCpuMs();

@@ -49,7 +49,7 @@ public:
         if (withTunnel) {
             float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
             manager->GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-            tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+            tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ, static_cast<float>(GetTime()));
         }
         renderer->Draw(*manager, camera, time);
         EndMode3D();

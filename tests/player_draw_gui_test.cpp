@@ -101,8 +101,8 @@ protected:
             BeginMode3D(camera);
             if (tunnel != nullptr) {
                 tunnel->Draw(camera, 180.0f, 120.0f, camera.position.z + 20.0f,
-                             camera.position.z - 30.0f);
-                tunnel->DrawDust(camera);
+                             camera.position.z - 30.0f, static_cast<float>(GetTime()));
+                tunnel->DrawDust(camera, static_cast<float>(GetTime()));
             }
             if (drawShip) ship->Draw(camera);
             EndMode3D();

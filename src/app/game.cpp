@@ -595,13 +595,15 @@ void Game::DrawFrame()
         DrawSettings(scale, w, h);
         break;
     case GameState::PLAYING:
-        Draw3DScene();
+        Draw3DScene(behindHue, aheadHue, behindZ, aheadZ);
         break;
     case GameState::GAME_OVER:
         // The world frozen at the moment of detection, without the ship.
         BeginMode3D(session.Run().camera);
-        tunnel.Draw(session.Run().camera, behindHue, aheadHue, behindZ, aheadZ);
-        tunnel.DrawDust(session.Run().camera);
+        // The frozen world keeps its shimmer by the program clock, as ever.
+        float now = static_cast<float>(GetTime());
+        tunnel.Draw(session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, now);
+        tunnel.DrawDust(session.Run().camera, now);
         gateRenderer.Draw(session.Run().gates, session.Run().camera, ClockTime());
         EndMode3D();
         break;
@@ -860,17 +862,14 @@ void Game::DrawSceneWithBloom(const SceneTargets& targets, int w, int h)
     EndShaderMode();
 }
 
-void Game::Draw3DScene()
+// The run's world: the tunnel tinted between the gates behind and ahead (the hues
+// the frame bracketed once), the dust, the gates, the ghost and the ship.
+void Game::Draw3DScene(float behindHue, float aheadHue, float behindZ, float aheadZ)
 {
-    float behindHue = 0.0f;
-    float aheadHue = 0.0f;
-    float behindZ = 0.0f;
-    float aheadZ = 0.0f;
-    session.Run().gates.GetBracketingHues(session.Run().camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
     float sceneTime = SceneTime();
     BeginMode3D(session.Run().camera);
-    tunnel.DrawAt(session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
-    tunnel.DrawDustAt(session.Run().camera, sceneTime);
+    tunnel.Draw(session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, sceneTime);
+    tunnel.DrawDust(session.Run().camera, sceneTime);
     gateRenderer.Draw(session.Run().gates, session.Run().camera, ClockTime());
     const RunSimulation* ghost = session.Ghost();
     if (ghost && !ghost->Detected()) shipRenderer.DrawGhost(ghost->Camera(), ghost->Ship(), sceneTime);

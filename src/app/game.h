@@ -111,7 +111,7 @@ private:
     void RecreateScaledTargets(int width, int height);
     void MeasureFrame(int w, int h);
 
-    void Draw3DScene();
+    void Draw3DScene(float behindHue, float aheadHue, float behindZ, float aheadZ);
     void ComposeFrame(int w, int h, KeptFrame* keep = nullptr);
     void RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only = nullptr);
     void ComposeOnto(const SceneTargets& targets, int w, int h);

@@ -1,7 +1,8 @@
 #pragma once
 // A finished picture of the window kept for the frames that follow, while nothing on
-// screen moves (a paused run): each of them is shown by one copy instead of drawing
-// the scene, its bloom and the overlay again.
+// screen moves but a menu's moving parts: a paused run is shown again by one copy, and
+// a menu by one copy with its moving parts drawn into it (screens/partial_redraw.h),
+// instead of drawing the scene, its bloom and the overlay again.
 
 #include "raylib.h"
 

@@ -275,12 +275,8 @@ void Tunnel::Init()
     farMaterial.shader = farShader;
 }
 
-void Tunnel::Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ)
-{
-    DrawAt(camera, behindHue, aheadHue, behindGateZ, aheadGateZ, static_cast<float>(GetTime()));
-}
 
-void Tunnel::DrawAt(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
+void Tunnel::Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
                     float time)
 {
     Vector3 dir = {camera.target.x - camera.position.x, camera.target.y - camera.position.y,
@@ -377,12 +373,8 @@ Color Tunnel::DustDrawColor(const DustMote& mote, float fade)
                  static_cast<unsigned char>(static_cast<int>(mote.color.a * fade))};
 }
 
-void Tunnel::DrawDust(Camera3D camera)
-{
-    DrawDustAt(camera, static_cast<float>(GetTime()));
-}
 
-void Tunnel::DrawDustAt(Camera3D camera, float t)
+void Tunnel::DrawDust(Camera3D camera, float t)
 {
     float c = camera.position.z;
     // Recycling every mote before drawing any draws the same random numbers in the

@@ -34,19 +34,16 @@ public:
     // Builds the tube, the tunnel shader, the glyph atlas and the material.
     // Needs the window and graphics context.
     void Init();
-    // Draws the tube for this frame; call inside BeginMode3D with the same camera.
-    void Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ);
     // Reduced flashing: the scan rings, which sweep wide bands of light past the
     // camera, are drawn fainter.
     void SetSoftGlow(bool on) { scanGain = on ? softScanGain : 1.0f; }
     static constexpr float softScanGain = 0.3f;
-    // Draw as at `time` seconds since start-up instead of the clock's reading.
-    void DrawAt(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ,
-                float time);
-    // Recycles and draws the dust; call inside the 3D pass, right after Draw.
-    void DrawDust(Camera3D camera);
-    // The same, with the motes' shimmer as at `time`.
-    void DrawDustAt(Camera3D camera, float time);
+    // Draws the tube as at `time` (the scene's clock, seconds); call inside
+    // BeginMode3D with the same camera.
+    void Draw(Camera3D camera, float behindHue, float aheadHue, float behindGateZ, float aheadGateZ, float time);
+    // Recycles and draws the dust, its motes' shimmer as at `time`; call inside the 3D
+    // pass, right after Draw.
+    void DrawDust(Camera3D camera, float time);
 
     // The glyph atlas texture. The tunnel keeps ownership: holders of the copy
     // only sample it.

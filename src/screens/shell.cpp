@@ -5,8 +5,6 @@
 
 namespace {
 constexpr float sensitivityStep = 0.25f;
-constexpr float sensitivityMin = 0.25f;
-constexpr float sensitivityMax = 2.5f;
 
 int BlinkAlpha(float t, float rate, float swing, float base)
 {
@@ -293,7 +291,7 @@ SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const S
     auto stepValue = [&settings, &step](SetupRow row, int direction) {
         if (row == SetupRow::MOUSE_SENSITIVITY) {
             float next = settings.mouseSensitivity + static_cast<float>(direction) * sensitivityStep;
-            settings.mouseSensitivity = fminf(fmaxf(next, sensitivityMin), sensitivityMax);
+            settings.mouseSensitivity = fminf(fmaxf(next, minSensitivity), maxSensitivity);
         } else {
             int& volume = row == SetupRow::MUSIC_VOLUME ? settings.musicVolume : settings.effectsVolume;
             volume = ClampVolume(volume + direction * volumeStep);

@@ -7,7 +7,8 @@
 
 // xoshiro128** seeded through splitmix32: small, fast and the same everywhere,
 // unlike the C library's rand or raylib's generator, which the game keeps for the
-// sound's noise and the exhaust.
+// sound's noise and the dust. The ship's looks (its roll's direction, its exhaust)
+// draw from a RunRandom of their own, never from the gate field's.
 class RunRandom {
 public:
     explicit RunRandom(uint32_t seed = 0) { Seed(seed); }

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int lineBufferSize = 64;  // longer lines arrive in pieces, each read as a line
-constexpr float minSensitivity = 0.25f;
-constexpr float maxSensitivity = 2.5f;
 constexpr float defaultSensitivity = 1.0f;
 
 // The text after "key=" when line starts with it exactly, otherwise null.

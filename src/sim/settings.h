@@ -8,6 +8,11 @@
 // always at the window's size.
 enum class RenderScale : int { AUTO = 0, FULL = 1 };
 
+// The steering multiplier's range: the setup screen's steps and the settings file
+// both keep within it.
+constexpr float minSensitivity = 0.25f;
+constexpr float maxSensitivity = 2.5f;
+
 constexpr int volumeStep = 10;  // percent
 constexpr int maxVolume = 100;
 
