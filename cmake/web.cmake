@@ -24,7 +24,7 @@ set_property(TARGET dazo APPEND PROPERTY LINK_DEPENDS
 
 # The favicon: the icon renderer built for node and run at build time.
 add_executable(render_icons packaging/render_icons.cpp)
-target_link_libraries(render_icons PRIVATE dazo_icon)
+target_link_libraries(render_icons PRIVATE dazo_render)
 # The build machine's files, read and written directly; compiled at once, since this
 # version's loader would fetch the wasm by URL under node.
 target_link_options(render_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
