@@ -7,7 +7,7 @@ set(DAZO_WEB_DIR "${CMAKE_SOURCE_DIR}/web")
 target_link_libraries(dazo_platform PRIVATE raylib_static)
 # raylib's web platform calls two GLFW 3.3 functions that emscripten's GLFW lacks.
 target_sources(dazo PRIVATE "${DAZO_WEB_DIR}/glfw33.c")
-target_link_libraries(dazo PRIVATE dazo_core dazo_command_line)
+target_link_libraries(dazo PRIVATE dazo_core)
 set_target_properties(dazo PROPERTIES SUFFIX ".html")
 target_link_options(dazo PRIVATE
   "--shell-file=${DAZO_WEB_DIR}/shell.html"
