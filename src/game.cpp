@@ -5,6 +5,8 @@
 #include "platform.h"
 #include "rlgl.h"
 #include "shader_loader.h"
+#include "state_digest.h"
+#include "verdict.h"
 
 #include <GLFW/glfw3.h>
 
@@ -473,7 +475,9 @@ void Game::ResetGame()
         std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
         std::string error;
-        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed) {
+        // Another version's record could fly another course through the same gates.
+        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed &&
+            ghostReplay.gameVersion == ReplayGameVersion()) {
             ghost = std::make_unique<RunSimulation>(runSeed, ghostReplay.invertY, ghostReplay.sensitivity);
         }
     }
@@ -571,7 +575,9 @@ void Game::FinishRun()
             std::fprintf(stderr, "dazo: the replay does not play out as recorded (%d sectors, %s)\n", sectors,
                          detected ? TextFormat("detected at step %d", detectedStep) : "never detected");
         } else {
-            std::printf("%s\n", RunResultLine("replay", sectors, detectedStep, runSeed).c_str());
+            std::printf("%s\n", RunResultLine("replay", sectors, detectedStep, runSeed,
+                                               RunStateDigest(player, gateManager, camera.position.z))
+                                     .c_str());
             std::fflush(stdout);
         }
         playbackEndedAt = GetTime();
@@ -581,7 +587,9 @@ void Game::FinishRun()
         return;
     }
 
-    std::printf("%s\n", RunResultLine("run", sectors, detectedStep, runSeed).c_str());
+    std::printf("%s\n",
+                RunResultLine("run", sectors, detectedStep, runSeed, RunStateDigest(player, gateManager, camera.position.z))
+                    .c_str());
     std::fflush(stdout);
     SaveRunReplays();
     if (BeatsBestScore(sectors, bestSectors)) {
@@ -608,10 +616,13 @@ void Game::SaveRunReplays()
     if (BeatsBestScore(sectors, bestSectors)) WriteFileAtomically(bestReplayPath.c_str(), text.c_str());
     if (runKind == RunKind::SEEDED || runKind == RunKind::DAILY) {
         std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
-        Replay kept;
+        // The kept record is played to learn what it scored: its own claim could be anything.
+        std::string keptBytes;
         std::string error;
-        bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == runSeed;
-        if (!hasKept || BeatsSeedBest(sectors, runSteps, kept)) WriteFileAtomically(path.c_str(), text.c_str());
+        ReplayVerdict kept;
+        if (ReadReplayBytes(path.c_str(), keptBytes, error)) kept = JudgeReplay(keptBytes);
+        if (kept.seed != runSeed) kept.ok = false;
+        if (BeatsSeedBest(sectors, runSteps, kept)) WriteFileAtomically(path.c_str(), text.c_str());
     }
 }
 

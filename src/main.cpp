@@ -2,34 +2,9 @@
 #include "game.h"
 #include "platform.h"
 #include "replay.h"
+#include "verdict.h"
 
 #include <cstdio>
-
-namespace {
-
-// Checks a recorded run without a window, OpenGL or sound: one line on stdout and
-// status 0 when it plays out as it claims, one line on stderr and status 1 otherwise.
-int VerifyReplayFile(const char* path)
-{
-    Replay replay;
-    std::string error;
-    if (!ReadReplayFile(path, replay, error)) {
-        fprintf(stderr, "dazo: %s\n", error.c_str());
-        return 1;
-    }
-    ReplayCheck check = VerifyReplay(replay);
-    if (!check.reproduced) {
-        fprintf(stderr, "dazo: %s: does not play out as recorded (%d sectors claimed, %d found, %s)\n", path,
-                replay.sectors, check.sectors,
-                check.detectedStep > 0 ? ("detected at step " + std::to_string(check.detectedStep)).c_str()
-                                       : "never detected");
-        return 1;
-    }
-    printf("%s\n", RunResultLine("replay", check.sectors, check.detectedStep, replay.seed).c_str());
-    return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,7 +28,8 @@ int main(int argc, char** argv)
         puts(VersionText());
         return 0;
     }
-    if (commandLine.verifyReplay != nullptr) return VerifyReplayFile(commandLine.verifyReplay);
+    // Checks a recorded run without a window, OpenGL or sound.
+    if (commandLine.verifyReplay != nullptr) return VerifyReplayCommand(commandLine.verifyReplay);
 
     Game game;
     game.SetFullResolution(commandLine.fullResolution);
@@ -72,6 +48,11 @@ int main(int argc, char** argv)
         if (!ReadReplayFile(commandLine.replay, replay, error)) {
             fprintf(stderr, "dazo: %s\n", error.c_str());
             return 1;
+        }
+        // Played all the same; it may end elsewhere than it did for its version.
+        if (replay.gameVersion != ReplayGameVersion()) {
+            fprintf(stderr, "dazo: %s: recorded by %s; this is %s\n", commandLine.replay, replay.gameVersion.c_str(),
+                    ReplayGameVersion());
         }
         game.SetPlayback(std::move(replay));
     }

@@ -2,6 +2,7 @@
 
 #include "game.h"  // GameState
 #include "replay.h"
+#include "state_digest.h"
 #include "tunnel.h"
 
 #include <algorithm>
@@ -190,6 +191,7 @@ StepOutcome StepRun(RunParts parts, const StepInput& input, int steps, bool inve
     // However many gates a step clears, the ship rolls once.
     if (parts.sectors > before) parts.player.TriggerBarrelRoll();
     parts.gates.RemoveOldGates(parts.camera.position.z);
+    if (steps + 1 >= runMaxSteps) parts.state = GameState::GAME_OVER;
     outcome.detected = parts.state == GameState::GAME_OVER;
     return outcome;
 }
@@ -223,6 +225,11 @@ bool RunSimulation::Detected() const
     return state == GameState::GAME_OVER;
 }
 
+uint64_t RunSimulation::Digest() const
+{
+    return RunStateDigest(player, gates, camera.position.z);
+}
+
 ReplayCheck VerifyReplay(const Replay& replay)
 {
     RunSimulation run(replay.seed, replay.invertY, replay.sensitivity);
@@ -232,6 +239,7 @@ ReplayCheck VerifyReplay(const Replay& replay)
     }
     check.sectors = run.Sectors();
     check.detectedStep = run.Detected() ? run.Steps() : 0;
+    check.digest = run.Digest();
     check.reproduced = run.Detected() && check.detectedStep == static_cast<int>(replay.steps.size()) &&
                        check.sectors == replay.sectors;
     return check;

@@ -14,6 +14,9 @@ enum class GameState : int32_t;
 
 constexpr int stepsPerSecond = 60;
 constexpr float stepSeconds = 1.0f / 60.0f;
+// A run ends at six hours of play as if detected, live and in every check of its
+// record alike, so every saved record has an end that its check reaches.
+constexpr int runMaxSteps = 6 * 60 * 60 * stepsPerSecond;
 // A drawn frame runs at most this many steps. Below 10 frames per second the run's
 // time falls behind the wall clock instead of piling up steps it cannot draw.
 constexpr int maxStepsPerFrame = 6;
@@ -94,7 +97,8 @@ struct StepOutcome {
 
 // One step of a run, on parts that the caller owns: the camera advances, the ship
 // flies with its input, gates spawn, are judged and are removed. `steps` counts the
-// steps before this one; the run's clock is RunClockAt(steps + 1) during it.
+// steps before this one; the run's clock is RunClockAt(steps + 1) during it. Step
+// runMaxSteps ends the run.
 struct RunParts {
     Player& player;
     GateManager& gates;
@@ -121,6 +125,8 @@ public:
     const Player& Ship() const { return player; }
     const Camera3D& Camera() const { return camera; }
     const GateManager& Gates() const { return gates; }
+    // The state that decides the score, as RunStateDigest hashes it.
+    uint64_t Digest() const;
 
 private:
     RunParts Parts();
@@ -141,6 +147,7 @@ struct ReplayCheck {
     bool reproduced = false;
     int sectors = 0;
     int detectedStep = 0;  // 0 when the run was never detected
+    uint64_t digest = 0;   // the run's state where the check stopped
 };
 // Plays the replay without a window: reproduced when the run is detected at its
 // last step with the sectors it claims.
