@@ -1,6 +1,7 @@
 #include "replay_coder.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -233,7 +234,8 @@ bool CodeStep(StepModel& m, const StepInput& last, StepInput& step, BitFn bit)
 std::string EncodeStepStream(const std::vector<StepInput>& steps)
 {
     RangeEncoder encoder;
-    StepModel model;
+    // Some 50 KB of probabilities: on the heap, since the browser's stack is small.
+    auto model = std::make_unique<StepModel>();
     StepInput last;
     auto bit = [&encoder](Probability& p, int value) {
         encoder.Bit(p, value);
@@ -241,7 +243,7 @@ std::string EncodeStepStream(const std::vector<StepInput>& steps)
     };
     for (const StepInput& input : steps) {
         StepInput step = input;
-        CodeStep(model, last, step, bit);
+        CodeStep(*model, last, step, bit);
         last = input;
     }
     return encoder.Finish();
@@ -250,14 +252,14 @@ std::string EncodeStepStream(const std::vector<StepInput>& steps)
 bool DecodeStepStream(const std::string& bytes, size_t count, std::vector<StepInput>& steps)
 {
     RangeDecoder decoder(bytes);
-    StepModel model;
+    auto model = std::make_unique<StepModel>();
     StepInput last;
     auto bit = [&decoder](Probability& p, int) { return decoder.Bit(p); };
     steps.clear();
     steps.reserve(count);
     for (size_t i = 0; i < count; i++) {
         StepInput step;
-        if (!CodeStep(model, last, step, bit) || decoder.Overrun()) return false;
+        if (!CodeStep(*model, last, step, bit) || decoder.Overrun()) return false;
         steps.push_back(step);
         last = step;
     }
