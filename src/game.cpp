@@ -624,6 +624,8 @@ void Game::SaveRunReplays()
         if (kept.seed != runSeed) kept.ok = false;
         if (BeatsSeedBest(sectors, runSteps, kept)) WriteFileAtomically(path.c_str(), text.c_str());
     }
+    // The browser keeps the records only once they are handed on.
+    SavesChanged();
 }
 
 void Game::PauseRun()
