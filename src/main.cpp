@@ -11,6 +11,12 @@ int main(int argc, char** argv)
     CommandLine commandLine = ParseCommandLine(argc, argv);
     // What only prints (help, version, a wrong argument) goes to the console too.
     bool printsOnly = commandLine.help || commandLine.version || commandLine.unknownArgument != nullptr;
+    // A replay named on the command line is read first: on Windows the platform's start
+    // moves the working directory to the saves, where a relative name means nothing.
+    const char* replayPath = commandLine.verifyReplay != nullptr ? commandLine.verifyReplay : commandLine.replay;
+    std::string replayBytes;
+    std::string readError;
+    bool replayRead = replayPath == nullptr || ReadReplayBytes(replayPath, replayBytes, readError);
     StartPlatform(commandLine.console || printsOnly);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
@@ -28,8 +34,12 @@ int main(int argc, char** argv)
         puts(VersionText());
         return 0;
     }
+    if (!replayRead) {
+        fprintf(stderr, "dazo: %s\n", readError.c_str());
+        return 1;
+    }
     // Checks a recorded run without a window, OpenGL or sound.
-    if (commandLine.verifyReplay != nullptr) return VerifyReplayCommand(commandLine.verifyReplay);
+    if (commandLine.verifyReplay != nullptr) return PrintVerdict(commandLine.verifyReplay, replayBytes);
 
     Game game;
     game.SetFullResolution(commandLine.fullResolution);
@@ -45,8 +55,8 @@ int main(int argc, char** argv)
     if (commandLine.replay != nullptr) {
         Replay replay;
         std::string error;
-        if (!ReadReplayFile(commandLine.replay, replay, error)) {
-            fprintf(stderr, "dazo: %s\n", error.c_str());
+        if (!DecodeReplay(replayBytes, replay, error)) {
+            fprintf(stderr, "dazo: %s: %s\n", commandLine.replay, error.c_str());
             return 1;
         }
         // Played all the same; it may end elsewhere than it did for its version.

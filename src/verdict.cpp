@@ -54,6 +54,11 @@ int VerifyReplayCommand(const char* path)
         std::fprintf(stderr, "dazo: %s\n", error.c_str());
         return 1;
     }
+    return PrintVerdict(path, bytes);
+}
+
+int PrintVerdict(const char* path, const std::string& bytes)
+{
     ReplayVerdict verdict = JudgeReplay(bytes);
     if (!verdict.ok) {
         std::fprintf(stderr, "dazo: %s: %s\n", path, verdict.error.c_str());

@@ -29,3 +29,5 @@ bool BeatsSeedBest(int sectors, int steps, const ReplayVerdict& kept);
 // `dazo --verify-replay FILE`: the line on stdout and status 0, or one line on
 // stderr and status 1.
 int VerifyReplayCommand(const char* path);
+// The same for a file already read (`path` names it in a complaint).
+int PrintVerdict(const char* path, const std::string& bytes);

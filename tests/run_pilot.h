@@ -33,10 +33,12 @@ public:
         return input;
     }
 
-    // The mouse's motion towards the same aim, at most `reach` pixels a step, for a run
-    // at sensitivity 1 without inverted y. With a tremor the hand is never still: a
-    // pixel or two of shake in every step, on top of the motion.
-    StepInput ChooseMouse(const RunSimulation& run, float reach, RunRandom* tremor)
+    // The mouse's motion towards the same aim, for a run at sensitivity 1 without
+    // inverted y. Without a hand, the pointer jumps up to 80 pixels a step straight at
+    // the aim and rests there. With one, it moves as a hand does: its speed changes by
+    // a few pixels a step at most, the motion arrives in whole pixels with the rest
+    // carried, and it never quite rests, swaying a pixel or so.
+    StepInput ChooseMouse(const RunSimulation& run, RunRandom* hand)
     {
         const Gate* next = nullptr;
         for (const Gate* gate : run.Gates().gates) {
@@ -50,18 +52,28 @@ public:
         if (next != nullptr && (next != target || next->z != targetZ || run.Steps() % 15 == 0)) Aim(run, *next);
         constexpr float unitsPerPixel = 0.005f;
         const Vector2 ship = run.Ship().position;
-        float dx = aim.x - ship.x;
-        float dy = aim.y - ship.y;
-        if (next != nullptr && std::fabs(dx) + std::fabs(dy) > 0.02f) {
-            input.mouseX = static_cast<int32_t>(std::lround(std::fmax(std::fmin(dx / unitsPerPixel, reach), -reach) * 8));
-            // Screen y grows downward: moving the mouse up raises the ship.
-            input.mouseY = static_cast<int32_t>(std::lround(std::fmax(std::fmin(-dy / unitsPerPixel, reach), -reach) * 8));
+        // Screen y grows downward: moving the mouse up raises the ship.
+        float wantX = next != nullptr ? (aim.x - ship.x) / unitsPerPixel : 0.0f;
+        float wantY = next != nullptr ? -(aim.y - ship.y) / unitsPerPixel : 0.0f;
+        if (hand == nullptr) {
+            if (std::fabs(wantX) + std::fabs(wantY) > 4.0f) {
+                input.mouseX = static_cast<int32_t>(std::lround(std::fmax(std::fmin(wantX, 80.0f), -80.0f) * 8));
+                input.mouseY = static_cast<int32_t>(std::lround(std::fmax(std::fmin(wantY, 80.0f), -80.0f) * 8));
+            }
+            return input;
         }
-        if (tremor != nullptr) {
-            input.mouseX += 8 * tremor->Range(-2, 2);
-            input.mouseY += 8 * tremor->Range(-2, 2);
-            if (input.mouseX == 0 && input.mouseY == 0) input.mouseX = 8;
-        }
+        constexpr float handAcceleration = 6.0f;  // pixels per step, per step
+        auto follow = [&](float want, float& speed, float& carry) {
+            float goal = std::fmax(std::fmin(want * 0.35f, 70.0f), -70.0f);
+            speed += std::fmax(std::fmin(goal - speed, handAcceleration), -handAcceleration);
+            speed += static_cast<float>(hand->Range(-10, 10)) / 20.0f;
+            float pixels = std::round(speed + carry);
+            carry += speed - pixels;
+            return static_cast<int32_t>(pixels) * 8;
+        };
+        input.mouseX = follow(wantX, handSpeedX, handCarryX);
+        input.mouseY = follow(wantY, handSpeedY, handCarryY);
+        if (input.mouseX == 0 && input.mouseY == 0) input.mouseX = hand->Range(0, 1) == 0 ? 8 : -8;
         return input;
     }
 
@@ -104,6 +116,10 @@ private:
 
     const Gate* target = nullptr;
     float targetZ = 0.0f;
+    float handSpeedX = 0.0f;  // pixels per step
+    float handSpeedY = 0.0f;
+    float handCarryX = 0.0f;
+    float handCarryY = 0.0f;
     Vector2 aim = {0.0f, 0.0f};
 };
 

@@ -1,7 +1,14 @@
-// Finds runs whose fate hangs on a hair: a gate passed, or hit, with the ship within
-// some millionths of a unit of the gate's edge. These are the records where builds
-// that round their maths differently would disagree, so they are kept as reference
-// replays (tests/replays/).
+// Makes the simulated reference replays of tests/replays/ (see its README):
+//
+//   reference_runs graze SEED GATE x|y OUTDIR   a gate decided within a hair
+//   reference_runs mouse SEED STEPS HAND OUT    the pilot on the mouse for up to STEPS
+//                                               steps, then hands off; HAND 1: moved as
+//                                               a hand moves it, in every step
+//   reference_runs pad SEED OUT                 the pilot on a gamepad's stick
+//
+// graze finds runs whose fate hangs on a hair: a gate passed, or hit, with the ship
+// within some millionths of a unit of the gate's edge. These are the records where
+// builds that round their maths differently would disagree.
 //
 // How: the tests' pilot flies a seed; for a gate it reaches, the last steps before
 // the gate is judged are flown instead with the pad held at one value p. The ship's
@@ -12,9 +19,9 @@
 // passes the gate by that hair, the run with the next is detected by it; both are
 // flown to their end (the pilot takes over after a pass).
 //
-// Usage: graze_search SEED GATE AXIS OUTDIR   (AXIS x or y; GATE counts from 0)
-// Writes OUTDIR/graze_SEED_GATE_AXIS_pass.replay and ..._hit.replay, and prints the
-// gate's kind, the steps held and the distance between the two judged places.
+// It writes OUTDIR/graze_SEED_GATE_AXIS_pass.replay and ..._hit.replay (GATE counts
+// from 0), and prints the gate's kind, the steps held and the distance between the
+// two judged places.
 #include "replay.h"
 #include "run.h"
 #include "run_pilot.h"
@@ -97,17 +104,41 @@ bool Save(const std::string& path, const Replay& replay)
 
 }  // namespace
 
-int main(int argc, char** argv)
+// The pilot flying with the mouse, or with a stick pushed most of the way towards
+// where its keys would go, for `maxSteps` steps at most; then hands off, until a gate
+// or the run's cap ends the run.
+Replay PilotRun(uint32_t seed, int maxSteps, bool mouse, bool shake)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: graze_search SEED GATE x|y OUTDIR\n");
-        return 2;
+    Replay replay;
+    replay.seed = seed;
+    RunSimulation run(seed, false, 1.0f);
+    RunPilot pilot;
+    RunRandom tremor(seed);
+    while (!run.Detected()) {
+        StepInput input;
+        if (run.Steps() >= maxSteps) {
+            // Hands off.
+        } else if (mouse) {
+            input = pilot.ChooseMouse(run, shake ? &tremor : nullptr);
+        } else {
+            StepInput keys = pilot.Choose(run);
+            float x = ((keys.keys & STEP_RIGHT) ? 1.0f : 0.0f) - ((keys.keys & STEP_LEFT) ? 1.0f : 0.0f);
+            float y = ((keys.keys & STEP_UP) ? 1.0f : 0.0f) - ((keys.keys & STEP_DOWN) ? 1.0f : 0.0f);
+            float push = 0.7f + 0.25f * static_cast<float>(tremor.Range(0, 100)) / 100.0f;
+            input.padX = static_cast<int16_t>(std::lround(x * push * padUnits));
+            input.padY = static_cast<int16_t>(std::lround(y * push * padUnits));
+        }
+        replay.steps.push_back(input);
+        run.Step(input);
     }
-    uint32_t seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
-    int gateIndex = std::atoi(argv[2]);
-    bool yAxis = std::string(argv[3]) == "y";
-    std::string out = argv[4];
+    replay.sectors = run.Sectors();
+    std::printf("seed %u: %d sectors, %s at step %d\n", seed, run.Sectors(), run.Detected() ? "detected" : "flying",
+                run.Steps());
+    return replay;
+}
 
+int Graze(uint32_t seed, int gateIndex, bool yAxis, const std::string& out)
+{
     Flight plain = Fly(seed, gateIndex, 0, 0, 0, yAxis, 0);
     if (plain.judgement == 0 || !plain.passed) {
         std::fprintf(stderr, "the pilot does not pass gate %d of seed %u\n", gateIndex, seed);
@@ -177,4 +208,24 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "no edge within reach of gate %d of seed %u\n", gateIndex, seed);
     return 1;
+}
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "graze" && argc == 6) {
+        return Graze(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]),
+                     std::string(argv[4]) == "y", argv[5]);
+    }
+    if (mode == "mouse" && argc == 6) {
+        Replay replay = PilotRun(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]), true,
+                                 std::atoi(argv[4]) != 0);
+        return Save(argv[5], replay) ? 0 : 1;
+    }
+    if (mode == "pad" && argc == 4) {
+        Replay replay = PilotRun(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), 1000000, false, false);
+        return Save(argv[3], replay) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: reference_runs graze SEED GATE x|y OUTDIR | mouse SEED STEPS SHAKE OUT | pad SEED OUT\n");
+    return 2;
 }
