@@ -73,22 +73,32 @@ run() {
 }
 
 declare -A seconds=([native]=0 [windows]=0 [web]=0)
+declare -A longest=() shortest=()  # a build's time on the longest and the shortest record
+longestSteps=0
+shortestSteps=999999999
 steps=0
 count=0
 while IFS=$'\t' read -r name want; do
   [[ "$name" == \#* || -z "$name" ]] && continue
   [ -f "$replays/$name" ] || fail "expected.txt names $name, which is not in tests/replays"
   wantStatus=1
+  recordSteps=0
   if [[ "$want" == replay:* ]]; then
     wantStatus=0
-    steps=$((steps + $(sed -n 's/^steps //p' "$replays/$name")))
+    recordSteps=$(sed -n 's/^steps //p' "$replays/$name")
+    steps=$((steps + recordSteps))
   fi
   for build in native windows web; do
     start=$(date +%s.%N)
     got=$(run "$build" "$name")
-    seconds[$build]=$(awk -v a="${seconds[$build]}" -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print a + e - s }')
+    took=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
+    seconds[$build]=$(awk -v a="${seconds[$build]}" -v t="$took" 'BEGIN { print a + t }')
     [ "$got" = "$wantStatus	$want" ] || fail "$name on the $build build: '$got', expected status $wantStatus and '$want'"
+    if [ "$wantStatus" -eq 0 ] && [ "$recordSteps" -gt "$longestSteps" ]; then longest[$build]=$took; fi
+    if [ "$wantStatus" -eq 0 ] && [ "$recordSteps" -lt "$shortestSteps" ]; then shortest[$build]=$took; fi
   done
+  if [ "$wantStatus" -eq 0 ] && [ "$recordSteps" -gt "$longestSteps" ]; then longestSteps=$recordSteps; fi
+  if [ "$wantStatus" -eq 0 ] && [ "$recordSteps" -lt "$shortestSteps" ]; then shortestSteps=$recordSteps; fi
   count=$((count + 1))
 done <"$replays/expected.txt"
 # Every replay in the folder has its line.
@@ -97,7 +107,9 @@ for f in "$replays"/*.replay; do
 done
 minutes=$(awk -v s="$steps" 'BEGIN { print s / 3600 }')
 echo "verdicts: $count reference replays, $(printf '%.0f' "$minutes") minutes of play, the same line on every build"
+# The longest record less the shortest: the cost of play without the program's start.
 for build in native windows web; do
-  awk -v b="$build" -v t="${seconds[$build]}" -v m="$minutes" \
-    'BEGIN { printf "verify cost on the %s build: %.1f ms per minute of play (%.1f s in all, start-up included)\n", b, 1000 * t / m, t }'
+  awk -v b="$build" -v t="${seconds[$build]}" -v m="$minutes" -v l="${longest[$build]}" -v s="${shortest[$build]}" \
+      -v ls="$longestSteps" -v ss="$shortestSteps" \
+    'BEGIN { printf "verify cost on the %s build: %.2f ms per minute of play (the longest record less the shortest); %.1f ms per minute with each start-up, %.1f s in all\n", b, 1000 * (l - s) / ((ls - ss) / 3600), 1000 * t / m, t }'
 done
