@@ -5,8 +5,8 @@
 // runs worth replaying. Steering with the mouse instead, it reaches its aim in a few
 // steps and flies on for hours.
 
-#include "replay.h"
-#include "run.h"
+#include "sim/replay.h"
+#include "sim/run.h"
 
 #include <cmath>
 

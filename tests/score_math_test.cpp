@@ -1,7 +1,7 @@
 // The score's maths: the same bits as pinned on every build, within a float's
 // rounding of the exact value, and sine and cosine where they must be exactly.
 
-#include "score_math.h"
+#include "sim/score_math.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,12 @@
 // file or a claim the run does not reach is refused in one sentence; the seed's kept
 // best is what its record scores when played.
 
-#include "verdict.h"
+#include "sim/verdict.h"
 
-#include "game.h"  // GameState
-#include "replay.h"
-#include "run.h"
 #include "run_pilot.h"
-#include "state_digest.h"
+#include "sim/replay.h"
+#include "sim/run.h"
+#include "sim/state_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ TEST(Verdict, ARecordedRunPlaysOutToItsLineAndDigest)
 {
     const Replay& replay = PilotRun();
     ASSERT_GT(replay.sectors, 5) << "the pilot flies a real run";
-    ReplayVerdict verdict = JudgeReplay(EncodeReplay(replay));
+    ReplayVerdict verdict = JudgeReplayBytes(EncodeReplay(replay));
     ASSERT_TRUE(verdict.ok) << verdict.error;
     EXPECT_EQ(verdict.sectors, replay.sectors);
     EXPECT_EQ(verdict.detectedStep, static_cast<int>(replay.steps.size()));
@@ -80,19 +79,19 @@ TEST(Verdict, RefusesInOneSentence)
         {"no replay at all", "hello\n", "not a Dazo replay"},
     };
     for (const Case& c : cases) {
-        ReplayVerdict verdict = JudgeReplay(c.bytes);
+        ReplayVerdict verdict = JudgeReplayBytes(c.bytes);
         EXPECT_FALSE(verdict.ok) << c.what;
         EXPECT_NE(verdict.error.find(c.reason), std::string::npos) << c.what << ": " << verdict.error;
         EXPECT_EQ(verdict.error.find('\n'), std::string::npos) << c.what;
     }
-    EXPECT_EQ(JudgeReplay(EncodeReplay(oldVersion)).error,
+    EXPECT_EQ(JudgeReplayBytes(EncodeReplay(oldVersion)).error,
               std::string("recorded by 0.1.0; this is ") + ReplayGameVersion());
 }
 
 TEST(Verdict, TheSeedsBestIsWhatItsRecordScores)
 {
     const Replay& replay = PilotRun();
-    ReplayVerdict kept = JudgeReplay(EncodeReplay(replay));
+    ReplayVerdict kept = JudgeReplayBytes(EncodeReplay(replay));
     ASSERT_TRUE(kept.ok);
     int steps = static_cast<int>(replay.steps.size());
     EXPECT_FALSE(BeatsSeedBest(replay.sectors - 1, steps + 500, kept)) << "fewer sectors";
@@ -103,7 +102,7 @@ TEST(Verdict, TheSeedsBestIsWhatItsRecordScores)
     // A forged record claims a score nobody can beat; played, it is nothing.
     Replay forged = replay;
     forged.sectors = 9999;
-    ReplayVerdict forgedVerdict = JudgeReplay(EncodeReplay(forged));
+    ReplayVerdict forgedVerdict = JudgeReplayBytes(EncodeReplay(forged));
     EXPECT_FALSE(forgedVerdict.ok);
     EXPECT_TRUE(BeatsSeedBest(1, 100, forgedVerdict));
 }
@@ -125,18 +124,15 @@ TEST(Verdict, TheDigestTellsStatesApartByABit)
 
 TEST(Verdict, ARunEndsAtTheCapAsIfDetected)
 {
-    // Any run still flying at the cap's step ends there, live and when checked.
+    // Any run still flying at the cap's step ends there, live and when checked: the
+    // live game and the check step the same RunState.
     for (int steps : {runMaxSteps - 2, runMaxSteps - 1}) {
-        Player player;
-        GateManager gates;
-        Camera3D camera = {};
-        int sectors = 0;
-        float speed = 0.0f;
-        GameState state = GameState::PLAYING;
-        RunParts parts{player, gates, camera, sectors, speed, state};
-        StartRun(parts, 5);
-        StepOutcome outcome = StepRun(parts, StepInput{}, steps, false, 1.0f);
+        RunState run;
+        StartRun(run, 5);
+        run.steps = steps;
+        StepOutcome outcome = StepRun(run, StepInput{}, false, 1.0f);
         EXPECT_EQ(outcome.detected, steps + 1 == runMaxSteps) << "step " << steps + 1;
+        EXPECT_EQ(run.detected, outcome.detected);
     }
     EXPECT_EQ(replayMaxSteps, runMaxSteps) << "the verifier reads every record the game can write";
 }

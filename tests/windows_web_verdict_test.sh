@@ -44,7 +44,7 @@ trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 # The score's maths, to the bit, from each build's compiler: the flags of the score's
 # path (CMakeLists.txt).
 flags=(-std=c++17 -O2 -ffp-contract=off -I"$DAZO_SOURCE_DIR/src")
-sources=("$DAZO_SOURCE_DIR/tests/tools/score_math_table.cpp" "$DAZO_SOURCE_DIR/src/score_math.cpp")
+sources=("$DAZO_SOURCE_DIR/tests/tools/score_math_table.cpp" "$DAZO_SOURCE_DIR/src/sim/score_math.cpp")
 grep -v '^#' "$DAZO_SOURCE_DIR/tests/score_math_pins.txt" | cut -d' ' -f1,2 >"$work/inputs.txt"
 grep -v '^#' "$DAZO_SOURCE_DIR/tests/score_math_pins.txt" >"$work/pins.txt"
 g++ "${flags[@]}" "${sources[@]}" -o "$work/score_math_native"

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a replay file, of either format, must be refused or
 // read without a crash, a hang or undefined behaviour; a replay read is in the one
 // form the game writes, so writing it again gives back the very same bytes.
-#include "replay.h"
+#include "sim/replay.h"
 
 #include <cstdint>
 #include <cstdio>

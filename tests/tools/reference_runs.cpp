@@ -22,9 +22,9 @@
 // It writes OUTDIR/graze_SEED_GATE_AXIS_pass.replay and ..._hit.replay (GATE counts
 // from 0), and prints the gate's kind, the steps held and the distance between the
 // two judged places.
-#include "replay.h"
-#include "run.h"
 #include "run_pilot.h"
+#include "sim/replay.h"
+#include "sim/run.h"
 
 #include <cmath>
 #include <cstdio>

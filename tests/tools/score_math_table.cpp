@@ -2,7 +2,7 @@
 // with the function's result bits after it. Built natively, with mingw-w64 and with
 // emscripten, it shows whether the three builds agree to the bit on the score's maths
 // (tests/score_math_builds_test.sh); tests/score_math_pins.txt holds the agreed bits.
-#include "score_math.h"
+#include "sim/score_math.h"
 
 #include <cinttypes>
 #include <cstdio>
