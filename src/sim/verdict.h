@@ -2,8 +2,8 @@
 // The verdict on a recorded run from its bytes alone: whether it is a replay that this
 // game version wrote, in the one form the game writes, and whether it plays out as
 // it claims; and the line that every build (Linux, Windows, the browser's verifier
-// under node) prints for it. Pure: no window, no files, no clock, so a server can
-// call it in-process.
+// under node) prints for it. JudgeReplayBytes is pure (no window, no file, no clock),
+// so a server can call it in-process; the command around it reads the file.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ struct ReplayVerdict {
     uint64_t digest = 0;   // the run's state where it ended (state_digest.h)
 };
 
+// Reads, checks the form and the version, plays the run through and judges it.
 ReplayVerdict JudgeReplayBytes(const std::string& bytes);
 // "replay: 17 sectors, detected at step 3120, seed 42, state 0123456789abcdef".
 std::string VerdictLine(const ReplayVerdict& verdict);
