@@ -1,5 +1,7 @@
 #include "sim/replay.h"
 
+#include "sim/settings.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -292,7 +294,7 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error)
     if (!NextLine(body, at, line) || !Field(line, "sensitivity", value)) return bad("sensitivity");
     errno = 0;
     float sensitivity = std::strtof(value.c_str(), &end);
-    if (end != value.c_str() + value.size() || errno != 0 || !(sensitivity >= 0.25f && sensitivity <= 2.5f)) {
+    if (end != value.c_str() + value.size() || errno != 0 || !(sensitivity >= minSensitivity && sensitivity <= maxSensitivity)) {
         return bad("sensitivity");
     }
     if (!NextLine(body, at, line) || !Field(line, "steps", value) || !ParseUnsigned(value, replayMaxSteps, steps) ||
