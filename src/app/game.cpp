@@ -463,6 +463,10 @@ void Game::DrawFrame()
     int h = GetScreenHeight();
     float scale = static_cast<float>(h) / layoutHeight;
     drawStart = GetTime();
+    // The window may have changed its size since Update (a fullscreen toggle, the
+    // browser's window): the targets follow it before anything is drawn, and a kept
+    // frame of another size stands for nothing (the look holds the size).
+    pipeline.FollowWindow(w, h);
     world.SetSoftGlow(settings.reducedFlashing);
     pipeline.SetFrame(CurrentFrameKind());
     KeptFrame& keptFrame = pipeline.Kept();
