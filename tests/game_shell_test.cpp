@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -992,4 +993,66 @@ TEST_F(GameStates, MusicFollowsTheScreens)
         EXPECT_EQ(probe.Audio().IsMenuMusicPlaying(), step.menuMusic) << step.what;
         EXPECT_EQ(probe.Audio().IsGameMusicPlaying(), step.gameMusic) << step.what;
     }
+}
+
+TEST(ClickGuard, ActsOnlyOnClicksMeantForTheScreenShown)
+{
+    constexpr float frame = 1.0f / 60.0f;
+    struct Frame {
+        int screen;
+        bool down;
+        bool counts;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"the first quarter second refuses clicks",
+         {{1, false, false}, {1, false, false}, {1, true, false}, {1, false, false}}},
+        {"a new screen starts the quarter second again",
+         {{1, false, false}, {2, false, false}}},
+        {"a press held over from the screen before is refused until released",
+         {{1, true, false}, {1, true, false}}},
+    };
+    for (const Case& c : cases) {
+        ClickGuard guard;
+        for (size_t i = 0; i < c.frames.size(); i++) {
+            EXPECT_EQ(guard.Step(c.frames[i].screen, frame, c.frames[i].down), c.frames[i].counts)
+                << c.what << ", frame " << i;
+        }
+    }
+    // After a quarter second a click counts, and a press held over counts once released.
+    ClickGuard shown;
+    shown.Step(1, frame, false);
+    for (int i = 0; i < 14; i++) EXPECT_FALSE(shown.Step(1, frame, false)) << i;
+    EXPECT_TRUE(shown.Step(1, frame, false)) << "at a quarter second";
+    ClickGuard held;
+    held.Step(1, frame, true);
+    for (int i = 0; i < 20; i++) EXPECT_FALSE(held.Step(1, frame, true)) << i;
+    EXPECT_TRUE(held.Step(1, frame, false)) << "released";
+}
+
+// The point (400, 300) is on "[ SAVE & EXIT ]" of the setup screen's main page and on
+// the boot menu's SETTINGS: the second click of a double-click there must not reopen
+// the setup screen, while a click a quarter second later does.
+TEST_F(GameStates, ADoubleClickOnSaveAndExitDoesNotLandOnTheMenu)
+{
+    Game game;
+    GameProbe probe{game};
+    ShellInput click;
+    click.click = true;
+    click.mouseDown = true;
+    click.mouse = Vector2{400.0f, 300.0f};
+    ShellInput pointer;
+    pointer.mouse = click.mouse;
+    probe.State() = GameState::SETTINGS;
+    for (int i = 0; i < 20; i++) probe.Frame(pointer);
+    probe.Frame(click);
+    ASSERT_EQ(probe.State(), GameState::MENU) << "the first click saves and exits";
+    probe.Frame(pointer);
+    probe.Frame(click);
+    EXPECT_EQ(probe.State(), GameState::MENU) << "the second click of the double-click fell through";
+    for (int i = 0; i < 15; i++) probe.Frame(pointer);
+    probe.Frame(click);
+    EXPECT_EQ(probe.State(), GameState::SETTINGS) << "a later click is the player's";
 }

@@ -180,6 +180,7 @@ ShellInput Game::ReadShellInput()
     input.back = IsKeyPressed(KEY_ESCAPE);
     input.retry = IsKeyPressed(KEY_R);
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
+    input.mouseDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
     input.pause = IsKeyPressed(KEY_P);
     input.readout = IsKeyPressed(KEY_F3);
@@ -208,8 +209,12 @@ PadState Game::ReadPad()
     return pad;
 }
 
-void Game::UpdateState(const ShellInput& input, int w, int h)
+void Game::UpdateState(const ShellInput& frameInput, int w, int h)
 {
+    // Which screen is showing, for the click guard: the state, the setup page and the goodbye.
+    int screen = static_cast<int>(state) * 4 + setupPage * 2 + (showingGoodbye ? 1 : 0);
+    ShellInput input = frameInput;
+    if (!clickGuard.Step(screen, FrameTime(), input.mouseDown)) input.click = false;
     switch (state) {
     case GameState::MENU:
         UpdateMenu(input, w, h);

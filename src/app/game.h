@@ -187,6 +187,8 @@ private:
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;
+    // A click lands only on the screen it was meant for.
+    ClickGuard clickGuard;
     Vector2 padSteering = {0.0f, 0.0f};
     bool padWasConnected = false;
     // The pause of a run. Its clocks stop the gates' clock and the scene's shimmer

@@ -97,3 +97,16 @@ void AddPadPresses(ShellInput& input, const PadPresses& pad, PadScreen screen)
         break;
     }
 }
+
+bool ClickGuard::Step(int screen, float frameTime, bool buttonDown)
+{
+    if (screen != shown) {
+        shown = screen;
+        shownFor = 0.0f;
+        heldOver = buttonDown;
+    } else {
+        shownFor += frameTime;
+    }
+    if (!buttonDown) heldOver = false;
+    return shownFor >= clickGuardSeconds && !heldOver;
+}

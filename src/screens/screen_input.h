@@ -17,6 +17,7 @@ struct ShellInput {
     bool back = false;      // Escape
     bool retry = false;     // R
     bool click = false;     // left mouse button
+    bool mouseDown = false;  // the left button is held
     Vector2 mouse = {-1.0f, -1.0f};
     bool pause = false;        // P, in a run: pauses or resumes
     bool readout = false;      // F3, anywhere: the frame-rate readout on or off
@@ -105,3 +106,22 @@ enum class PadScreen {
 // or Start save and go back; in a run, B leaves for the menu and Start pauses; on
 // the detection screen, A and Start retry and B goes to the menu.
 void AddPadPresses(ShellInput& input, const PadPresses& pad, PadScreen screen);
+
+// ---------------------------------------------------------------------------
+// Clicks that fall through. A screen acts on a click only once it has been shown for
+// clickGuardSeconds, and never on a press that began before it appeared: the second
+// click of a double-click on "[ SAVE & EXIT ]" does not land on the boot menu.
+
+constexpr float clickGuardSeconds = 0.25f;
+
+class ClickGuard {
+public:
+    // One frame of frameTime seconds on the screen named `screen` (any number that
+    // differs between screens); whether this frame's click counts.
+    bool Step(int screen, float frameTime, bool buttonDown);
+
+private:
+    int shown = -1;
+    float shownFor = 0.0f;
+    bool heldOver = false;  // the button was down when the screen appeared, and still is
+};
