@@ -312,6 +312,7 @@ void Game::BeginRun()
 {
     state = GameState::PLAYING;
     audio.PlayGameMusic();
+    if (!IsCursorHidden()) runPointer = GetMousePosition();
     DisableCursor();
     // A replay is no one's first run.
     firstRunHint.StartRun(bestSectors > 0 || session.PlayingBack());
@@ -328,7 +329,7 @@ void Game::UpdatePlaying(const ShellInput& input)
         // The gates and the score stay as they are until the next run starts.
         state = GameState::MENU;
         audio.PlayMenuMusic();
-        EnableCursor();
+        ReleasePointer();
         return;
     }
 
@@ -381,7 +382,16 @@ void Game::FinishRun()
     }
     audio.PlayCrashSound();
     audio.StopAllMusic();
+    ReleasePointer();
+}
+
+// Gives the pointer back where it was when the run began: raylib puts it at the
+// window's centre, where it could rest on a row and hold the highlight there against
+// the keys.
+void Game::ReleasePointer()
+{
     EnableCursor();
+    SetMousePosition(static_cast<int>(runPointer.x), static_cast<int>(runPointer.y));
 }
 
 void Game::PauseRun()
@@ -389,7 +399,7 @@ void Game::PauseRun()
     paused = true;
     sceneClock.Pause(GetTime());
     audio.PauseGameMusic();
-    EnableCursor();
+    ReleasePointer();
 }
 
 void Game::ResumeRun()
@@ -448,7 +458,7 @@ void Game::UpdateGameOver(const ShellInput& input)
         audio.PlayMenuMusic();
         menuIndex = 0;
         // R in the same frame has just captured the cursor; the menu needs it back.
-        EnableCursor();
+        ReleasePointer();
     }
 }
 

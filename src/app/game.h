@@ -120,6 +120,7 @@ private:
     void UpdateGameplay();
     void FinishRun();
     void ResumeRun();
+    void ReleasePointer();
     void EndPause();
     void UpdateGameOver(const ShellInput& input);
     float FrameTime() const;
@@ -197,6 +198,7 @@ private:
     bool paused = false;
     PausableClock sceneClock;      // over the program clock
     int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
+    Vector2 runPointer = {0.0f, 0.0f};  // where the pointer was when the run began
 
     // Comfort: how to steer for a new player, and F3's frame-rate readout (not saved).
     FirstRunHint firstRunHint;
