@@ -531,7 +531,7 @@ void Game::DrawFrame()
     // window's own resolution whatever the scene's.
     if (state == GameState::PLAYING && paused) DrawPause(Hud(), scale, w, h);
     if (state == GameState::PLAYING && !paused) DrawHUD(Hud(), scale, w, h);
-    if (state == GameState::GAME_OVER) DrawGameOver(DetectionView{session.Run().sectors, bestSectors}, scale, w, h);
+    if (state == GameState::GAME_OVER) DrawGameOver(Detection(), scale, w, h);
     if (state == GameState::PLAYING) DrawFirstRunHint(firstRunHint.Alpha(), scale, w, h);
     if (keep) {
         keptFrame.End();
@@ -597,6 +597,11 @@ void Game::FreezeSceneAt(float time)
     sceneClock.Pause(time);
 }
 
+DetectionView Game::Detection() const
+{
+    return DetectionView{session.Run().sectors, bestSectors, session.PlayingBack()};
+}
+
 HudView Game::Hud() const
 {
     HudView hud;
@@ -604,6 +609,8 @@ HudView Game::Hud() const
     hud.bestSectors = bestSectors;
     hud.tag.seed = session.Seed();
     hud.tag.date = session.Date();
+    // The F3 readout names the seed in the same corner: the label steps aside for it.
+    hud.showTag = !showReadout;
     switch (session.Kind()) {
     case Session::RunKind::FRESH:
         hud.tag.kind = RunTag::Kind::FRESH;

@@ -9,6 +9,7 @@
 #include "raylib.h"
 #include "render/frame_pipeline.h"
 #include "render/world.h"
+#include "screens/detection.h"
 #include "screens/hint_readout.h"
 #include "screens/pause_screen.h"
 #include "screens/run_overlay.h"
@@ -103,7 +104,10 @@ public:
     // Stops the scene's clock at `time` while the run goes on; 0 gives it back.
     void FreezeSceneAt(float time);
     void ThawScene() { sceneClock = PausableClock(); }
+    // F3's readout on or off, as the key toggles it.
+    void SetReadout(bool on) { showReadout = on; }
     HudView Hud() const;
+    DetectionView Detection() const;
 
 private:
     void LoadBestScore();
@@ -196,8 +200,8 @@ private:
     // while paused, so both carry on where they stood.
     FocusWatch focusWatch;
     bool paused = false;
-    PausableClock sceneClock;      // over the program clock
-    int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
+    PausableClock sceneClock;           // over the program clock
+    int mouseDeltasToDiscard = 0;       // the capture on resuming makes raylib report a jump
     Vector2 runPointer = {0.0f, 0.0f};  // where the pointer was when the run began
 
     // Comfort: how to steer for a new player, and F3's frame-rate readout (not saved).

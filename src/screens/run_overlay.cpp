@@ -18,7 +18,7 @@ void DrawHUD(const HudView& view, float scale, int w, int h)
     DrawText(TextFormat("SECTORS ENCRYPTED: %04d", view.sectors), 10, hud.scoreY, hud.scoreSize, cyan);
     DrawText(TextFormat("BEST: %04d", view.bestSectors), 10, hud.bestY, hud.bestSize, bestText);
     DrawText("ESC - menu", 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
-    DrawRunLabel(view.tag, scale, w, h);
+    if (view.showTag) DrawRunLabel(view.tag, scale, w, h);
 }
 
 // Which gates this run flies, in the top right corner: the day's, a chosen seed's or a

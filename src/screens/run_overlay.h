@@ -33,6 +33,7 @@ struct HudView {
     int sectors = 0;
     int bestSectors = 0;
     RunTag tag;
+    bool showTag = true;  // off while the F3 readout, which names the seed, is shown
 };
 void DrawHUD(const HudView& view, float scale, int w, int h);
 // The run's label in the top right corner; nothing for a fresh run.

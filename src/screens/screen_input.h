@@ -9,14 +9,14 @@
 // Input of the screens, read once per frame; every key is edge-triggered.
 
 struct ShellInput {
-    bool up = false;        // Up or W
-    bool down = false;      // Down or S
-    bool left = false;      // Left or A
-    bool right = false;     // Right or D
-    bool activate = false;  // Enter or Space
-    bool back = false;      // Escape
-    bool retry = false;     // R
-    bool click = false;     // left mouse button
+    bool up = false;         // Up or W
+    bool down = false;       // Down or S
+    bool left = false;       // Left or A
+    bool right = false;      // Right or D
+    bool activate = false;   // Enter or Space
+    bool back = false;       // Escape
+    bool retry = false;      // R
+    bool click = false;      // left mouse button
     bool mouseDown = false;  // the left button is held
     Vector2 mouse = {-1.0f, -1.0f};
     bool pause = false;        // P, in a run: pauses or resumes
