@@ -169,22 +169,37 @@ void Game::SaveBestScore()
 // ---------------------------------------------------------------------------
 // Game: states and input
 
+// Every key is counted as pressed in the frame after it went down, even when it has
+// already come up again: at a low frame rate a short tap goes down and up between two
+// frames, where IsKeyPressed alone would miss it. raylib queues each press for that.
 ShellInput Game::ReadShellInput()
 {
+    int queued[32] = {};
+    int queuedCount = 0;
+    for (int key = GetKeyPressed(); key != KEY_NULL && queuedCount < 32; key = GetKeyPressed()) {
+        queued[queuedCount++] = key;
+    }
+    auto pressed = [&](int key) {
+        if (IsKeyPressed(key)) return true;
+        for (int i = 0; i < queuedCount; i++) {
+            if (queued[i] == key) return true;
+        }
+        return false;
+    };
     ShellInput input;
-    input.up = IsKeyPressed(KEY_UP) || IsKeyPressed(KEY_W);
-    input.down = IsKeyPressed(KEY_DOWN) || IsKeyPressed(KEY_S);
-    input.left = IsKeyPressed(KEY_LEFT) || IsKeyPressed(KEY_A);
-    input.right = IsKeyPressed(KEY_RIGHT) || IsKeyPressed(KEY_D);
-    input.activate = IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_SPACE);
-    input.back = IsKeyPressed(KEY_ESCAPE);
-    input.retry = IsKeyPressed(KEY_R);
+    input.up = pressed(KEY_UP) || pressed(KEY_W);
+    input.down = pressed(KEY_DOWN) || pressed(KEY_S);
+    input.left = pressed(KEY_LEFT) || pressed(KEY_A);
+    input.right = pressed(KEY_RIGHT) || pressed(KEY_D);
+    input.activate = pressed(KEY_ENTER) || pressed(KEY_SPACE);
+    input.back = pressed(KEY_ESCAPE);
+    input.retry = pressed(KEY_R);
     input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     input.mouseDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
-    input.pause = IsKeyPressed(KEY_P);
-    input.readout = IsKeyPressed(KEY_F3);
-    input.anyKey = GetKeyPressed() != KEY_NULL;
+    input.pause = pressed(KEY_P);
+    input.readout = pressed(KEY_F3);
+    input.anyKey = queuedCount > 0;
     return input;
 }
 
