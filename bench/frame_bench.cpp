@@ -26,7 +26,7 @@
 //
 // Run it from a scratch directory: a detected run may write campaign_save.cfg.
 
-#include "app/game.h"
+#include "game_probe.h"
 #include "gate_shader_set.h"
 #include "image_quality.h"
 #include "read_back.h"
@@ -124,27 +124,17 @@ void Finish()
 
 }  // namespace
 
-// The game's own steps, reached from outside for timing.
-struct GameProbe {
-    Game& game;
-
-    void Init() { game.Init(); }
-    void Update() { game.Update(); }
-    void Draw() { game.Draw(); }
-
+// The game's own steps, reached through its public interface for timing.
+struct BenchProbe : GameProbe {
     // A run already well under way: the late-run gate kinds and spacing.
-    void StartLateRun(int sectors)
-    {
-        game.ResetGame();
-        game.session.Run().sectors = sectors;
-    }
+    void StartLateRun(int sectors) { StartRun(sectors); }
 
     // The ship is kept flying: a hit is scored as a pass so the field stays busy.
     void KeepFlying()
     {
-        if (game.state == GameState::GAME_OVER) {
-            game.state = GameState::PLAYING;
-            game.session.Run().detected = false;
+        if (State() == GameState::GAME_OVER) {
+            State() = GameState::PLAYING;
+            game.GameSession().Run().detected = false;
             DisableCursor();
         }
     }
@@ -154,59 +144,55 @@ struct GameProbe {
     {
         game.SetSessionSeed(seed);
         // The run alone: an earlier attempt's ghost would differ from one start to the next.
-        game.settings.ghost = false;
+        game.GameSettings().ghost = false;
         game.StartRunOfKind(Session::RunKind::SEEDED);
-        game.session.Run().sectors = sectors;
+        Sectors() = sectors;
     }
     // Every Update runs exactly one step of the run.
-    void OneStepPerUpdate() { game.fixedFrameTime = stepSeconds; }
-    int RunSteps() const { return game.session.Run().steps; }
+    void OneStepPerUpdate() { game.FixFrameTime(stepSeconds); }
     // Stops the scene's clock at `time` (the walls' shimmer, the dust, the ship) while
     // the run itself goes on being drawn as a run; Thaw gives it back the program clock.
-    void FreezeSceneAt(float time)
-    {
-        game.sceneClock = PausableClock();
-        game.sceneClock.Pause(time);
-    }
-    void ThawScene() { game.sceneClock = PausableClock(); }
+    void FreezeSceneAt(float time) { game.FreezeSceneAt(time); }
+    void ThawScene() { game.ThawScene(); }
     float SceneTime() const { return game.SceneTime(); }
-    float RunClock() const { return game.ClockTime(); }
-    ResolutionScaler Scaler() const { return game.scaler; }
-    void SetScaler(const ResolutionScaler& scaler) { game.scaler = scaler; }
-    std::vector<ExhaustParticle> Exhaust() const { return game.session.Run().player.exhaust; }
-    void SetExhaust(const std::vector<ExhaustParticle>& exhaust) { game.session.Run().player.exhaust = exhaust; }
+    ResolutionScaler Scaler() const { return game.Frames().Scaler(); }
+    void SetScaler(const ResolutionScaler& scaler)
+    {
+        game.Frames().SetScaler(scaler, GetScreenWidth(), GetScreenHeight());
+    }
 
     // The world of the run as Draw3DScene has it, apart from the tunnel, which the
     // caller draws: the dust, the gates with the given shader set, and the ship
     // without new exhaust. Inside BeginMode3D.
     void DrawRunWorldBesideTunnel(const GateShaderSet& gates, float sceneTime)
     {
-        game.tunnel.DrawDust(game.session.Run().camera, sceneTime);
-        GateShaderSet own = TakeFrom(game.gateRenderer);
-        Apply(game.gateRenderer, gates);
-        game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, game.ClockTime());
-        Apply(game.gateRenderer, own);
-        game.shipRenderer.Draw(game.session.Run().player, game.session.Run().camera, sceneTime);
+        World& world = game.GameWorld();
+        const RunState& run = game.GameSession().Run();
+        world.tunnel.DrawDust(run.camera, sceneTime);
+        GateShaderSet own = TakeFrom(world.gates);
+        Apply(world.gates, gates);
+        world.gates.Draw(run.gates, run.camera, game.ClockTime());
+        Apply(world.gates, own);
+        world.ship.Draw(run.player, run.camera, sceneTime);
     }
     void DrawHud()
     {
         float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
-        game.DrawHUD(scale, GetScreenWidth(), GetScreenHeight());
+        DrawHUD(game.Hud(), scale, GetScreenWidth(), GetScreenHeight());
     }
 
     // Screens without a run in motion.
-    void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
     void PauseRun() { game.PauseRun(); }
-    bool InMenu() const { return game.state == GameState::MENU; }
+    bool InMenu() const { return State() == GameState::MENU; }
 
-    int GateCount() const { return static_cast<int>(game.session.Run().gates.gates.size()); }
-    Texture2D AtlasTexture() const { return game.tunnel.GetAtlasTexture(); }
-    int ScaleStep() const { return game.scaler.Step(); }
-    float Scale() const { return game.scaler.Scale(); }
-    Camera3D CameraNow() const { return game.session.Run().camera; }
+    int GateCount() const { return static_cast<int>(Gates().gates.size()); }
+    Texture2D AtlasTexture() const { return game.GameWorld().tunnel.GetAtlasTexture(); }
+    int ScaleStep() const { return game.Frames().Scaler().Step(); }
+    float Scale() const { return game.Frames().Scaler().Scale(); }
+    Camera3D CameraNow() const { return Camera(); }
     void Bracketing(float* hues)
     {
-        game.session.Run().gates.GetBracketingHues(game.session.Run().camera.position.z, hues[0], hues[1], hues[2], hues[3]);
+        Gates().GetBracketingHues(Camera().position.z, hues[0], hues[1], hues[2], hues[3]);
     }
 
     // Game::Draw for a run, step by step, each step finished on the GPU and timed.
@@ -215,6 +201,9 @@ struct GameProbe {
         int w = GetScreenWidth();
         int h = GetScreenHeight();
         float scale = static_cast<float>(h) / 450.0f;
+        World& world = game.GameWorld();
+        RunState& run = game.GameSession().Run();
+        FramePipeline& frames = game.Frames();
         float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
         Clock::time_point t = Clock::now();
         auto lap = [&](int step) {
@@ -223,38 +212,38 @@ struct GameProbe {
             t = Clock::now();
         };
 
-        game.session.Run().gates.GetBracketingHues(game.session.Run().camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-        Game::SceneTargets targets = game.ActiveTargets();
+        run.gates.GetBracketingHues(run.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+        SceneTargets targets = frames.ActiveTargets();
         BeginTextureMode(targets.scene);
         ClearBackground(BLACK);
-        BeginMode3D(game.session.Run().camera);
+        BeginMode3D(run.camera);
         lap(0);
         float now = static_cast<float>(GetTime());
-        game.tunnel.Draw(game.session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, now);
+        world.tunnel.Draw(run.camera, behindHue, aheadHue, behindZ, aheadZ, now);
         lap(1);
-        game.tunnel.DrawDust(game.session.Run().camera, now);
+        world.tunnel.DrawDust(run.camera, now);
         lap(2);
-        game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, static_cast<float>(GetTime()));
+        world.gates.Draw(run.gates, run.camera, static_cast<float>(GetTime()));
         lap(3);
-        game.session.Run().player.EmitExhaust(game.session.Run().camera);
-        game.shipRenderer.Draw(game.session.Run().player, game.session.Run().camera, static_cast<float>(GetTime()));
+        run.player.EmitExhaust(run.camera);
+        world.ship.Draw(run.player, run.camera, static_cast<float>(GetTime()));
         lap(4);
         EndMode3D();
         EndTextureMode();
 
-        // Game::ComposeFrame's one-pass composition, step by step.
-        game.RunBrightPass(targets);
+        // The pipeline's one-pass composition, step by step.
+        frames.RunBrightPass(targets);
         lap(5);
         BeginDrawing();
-        game.DrawSceneWithBloom(targets, w, h);
+        frames.DrawSceneWithBloom(targets, w, h);
         lap(6);
-        game.DrawHUD(scale, w, h);
+        DrawHUD(game.Hud(), scale, w, h);
         lap(7);
         EndDrawing();
         lap(8);
     }
 
-    // Game::Init's steps in its order, each timed.
+    // Game::Init's steps in its order, each timed, then the first frame.
     void InitSplit(std::vector<std::pair<const char*, double>>& steps)
     {
         Clock::time_point t = Clock::now();
@@ -263,34 +252,7 @@ struct GameProbe {
             steps.emplace_back(name, MsSince(t));
             t = Clock::now();
         };
-        KeepFreedMemory();
-        InitWindow(800, 450, "Dazo - Riruvu Derude");
-        SetExitKey(KEY_NULL);
-        rlSetClipPlanes(0.01, 1000.0);
-        game.settings.Load("settings.cfg");
-        lap("window");
-        game.audio.Init();
-        lap("audio device and synthesis");
-        game.tunnel.Init();
-        lap("tunnel: atlas, tube mesh, shader");
-        game.gateRenderer.Init();
-        game.gateRenderer.atlasTexture = game.tunnel.GetAtlasTexture();
-        lap("gates: plane mesh, shader");
-        game.shipRenderer.Init();
-        lap("ship: mesh, shader");
-        game.LoadBestScore();
-        game.audio.PlayMenuMusic();
-        lap("best score, menu music");
-        game.RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
-        lap("render targets");
-        game.bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
-        game.resolutionLoc = GetShaderLocation(game.bloomShader, "resolution");
-        game.bloomColumnsShader = LoadShaderFiles(nullptr, "shaders/bloom_columns.fs");
-        game.columnsResolutionLoc = GetShaderLocation(game.bloomColumnsShader, "resolution");
-        game.compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
-        game.compositeBloomLoc = GetShaderLocation(game.compositeShader, "bloomTexture");
-        lap("bloom and composite shaders");
-        SetTargetFPS(60);
+        game.Init(lap);
         game.Update();
         game.Draw();
         lap("first frame (update, draw, present)");
@@ -461,7 +423,7 @@ ResolutionScaler ScalerAt(float scale)
 int BenchFrames(int width, int height, float scale)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     // The exact path: the figures are for the scene at the window's own size.
     game.SetFullResolution(scale <= 0.0f);
     auto holdScale = [&]() {
@@ -547,7 +509,7 @@ int BenchFrames(int width, int height, float scale)
 int BenchPaced(int width, int height, double seconds, bool fullResolution)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     game.SetFullResolution(fullResolution);
     probe.Init();
     SetWindowSize(width, height);
@@ -624,7 +586,7 @@ std::vector<float> LumaOfImage(const Image& image)
 int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     probe.Init();
     SetWindowSize(width, height);
     int w = GetScreenWidth();
@@ -723,7 +685,7 @@ int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 int BenchIdle(int width, int height, double seconds)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     probe.Init();
     SetWindowSize(width, height);
     auto share = [&]() {
@@ -765,7 +727,7 @@ int BenchIdle(int width, int height, double seconds)
 int BenchStartup()
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     std::vector<std::pair<const char*, double>> steps;
     double before = MsSinceProcessStart();
     probe.InitSplit(steps);
@@ -779,7 +741,7 @@ int BenchStartup()
 int BenchSoak(double minutes)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     probe.Init();
     probe.StartLateRun(30);
     Clock::time_point start = Clock::now();

@@ -1,7 +1,9 @@
 // Which parts of a still screen a frame draws again: the moving parts of the menus,
 // the bloom texels whose taps can see them and the window pixels that show those.
 
-#include "screens/partial_redraw.h"
+#include "render/partial_redraw.h"
+#include "screens/boot_menu.h"
+#include "screens/setup_screen.h"
 
 #include <gtest/gtest.h>
 
