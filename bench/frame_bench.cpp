@@ -129,6 +129,8 @@ struct GameProbe {
     Game& game;
 
     void Init() { game.Init(); }
+    // Frames as fast as they are drawn, without waiting for their 60 Hz slot.
+    void Unpace() { game.paceFrames = false; }
     void Update() { game.Update(); }
     void Draw() { game.Draw(); }
 
@@ -287,7 +289,7 @@ struct GameProbe {
         game.compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
         game.compositeBloomLoc = GetShaderLocation(game.compositeShader, "bloomTexture");
         lap("bloom and composite shaders");
-        SetTargetFPS(60);
+        SetTargetFPS(0);
         game.Update();
         game.Draw();
         lap("first frame (update, draw, present)");
@@ -466,7 +468,7 @@ int BenchFrames(int width, int height, float scale)
     };
     probe.Init();
     SetWindowSize(width, height);
-    SetTargetFPS(0);
+    probe.Unpace();
     probe.StartLateRun(30);
 
     // Fill the field ahead before measuring.

@@ -31,6 +31,15 @@ constexpr const char* lastReplayName = "last_run.replay";
 constexpr const char* bestReplayName = "best_run.replay";
 // How long a replay's end holds the detection screen before the game closes.
 constexpr double playbackHoldSeconds = 2.0;
+// Frames are paced to this many a second by the platform's sleep (WaitForNextFrame).
+constexpr double framesPerSecond = 60.0;
+// The menus' moving parts (the disk, the blinking marks) move this many times a second:
+// slow as they are, each move is a few pixels, and the frames between them show the
+// same picture, so they are not drawn or presented at all.
+constexpr double movingPartsPerSecond = 12.0;
+// A waiting screen whose picture stands still is presented again this often all the
+// same, so that a window uncovered by another shows it before long.
+constexpr double stillPictureRefreshSeconds = 0.25;
 // Room for five minutes of a run's input before its record has to grow.
 constexpr size_t recordedStepsReserve = 5 * 60 * stepsPerSecond;
 
@@ -204,7 +213,8 @@ bool Game::Init()
     compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
     compositeBloomLoc = GetShaderLocation(compositeShader, "bloomTexture");
     compositeBloomLimitLoc = GetShaderLocation(compositeShader, "bloomLimit");
-    SetTargetFPS(60);
+    // The platform paces the frames by sleeping (Draw); raylib's own wait ends in a busy loop.
+    SetTargetFPS(0);
     recordedSteps.reserve(recordedStepsReserve);
     if (playingBack) {
         StartRunOfKind(RunKind::PLAYBACK);
@@ -246,6 +256,11 @@ bool Game::Run()
 void Game::Update()
 {
     if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
+    // The frame's time runs from one Update to the next: raylib's counts from one
+    // present to the next, and a waiting screen does not present every frame.
+    double now = GetTime();
+    frameSeconds = updatedAt > 0.0 ? static_cast<float>(now - updatedAt) : 0.0f;
+    updatedAt = now;
     audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();
@@ -642,7 +657,7 @@ void Game::EndPause()
 
 float Game::FrameTime() const
 {
-    return fixedFrameTime > 0.0f ? fixedFrameTime : GetFrameTime();
+    return fixedFrameTime > 0.0f ? fixedFrameTime : frameSeconds;
 }
 
 // The run's own clock: the gates turn by it and are judged by it.
@@ -651,10 +666,10 @@ float Game::ClockTime() const
     return RunClockAt(runSteps);
 }
 
-// The menus' animations: the program clock, or the tests' fixed one.
+// The menus' animations: the program clock, or the tests' fixed one, in whole moves.
 float Game::ScreenTime() const
 {
-    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
+    return static_cast<float>(static_cast<double>(MovingPartsTick()) / movingPartsPerSecond);
 }
 
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
@@ -688,8 +703,52 @@ void Game::UpdateGameOver(const ShellInput& input)
 
 void Game::Draw()
 {
+    if (PresentedFrameStands()) {
+        // Nothing on the screen changed: no drawing and no present, only the input.
+        PaceFrame();
+        PollInputEvents();
+        return;
+    }
     DrawFrame();
+    // The frame waits for its slot before it is presented, and the input is read
+    // right after (EndDrawing), so the next Update answers what came in meanwhile.
+    PaceFrame();
     EndDrawing();
+    presentedAt = GetTime();
+    presentedMovingPartsTick = MovingPartsTick();
+}
+
+void Game::PaceFrame() const
+{
+    // The tests' fixed clock and the benchmark's unpaced frames go as fast as they draw.
+    if (fixedFrameTime > 0.0f || !paceFrames) return;
+    WaitForNextFrame(1.0 / framesPerSecond);
+}
+
+// Whether the picture last presented is still this frame's: a paused run, or a boot
+// menu or setup page drawn by parts whose moving parts have not moved since, with
+// nothing else changed and no readout over it.
+bool Game::PresentedFrameStands() const
+{
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    if (showReadout || !keptFrame.Holds(w, h) || !(CurrentLook(w, h) == keptLook)) return false;
+    bool stillFrame = state == GameState::PLAYING && paused;
+    if (!stillFrame && !DrawsByParts()) return false;
+    if (!stillFrame && MovingPartsTick() != presentedMovingPartsTick && !MovingParts(w, h).empty()) return false;
+    return GetTime() - presentedAt < stillPictureRefreshSeconds;
+}
+
+bool Game::DrawsByParts() const
+{
+    return (state == GameState::MENU && !showingGoodbye) || (state == GameState::SETTINGS && setupPage == 0);
+}
+
+// The menus' clock in whole moves of their moving parts.
+int64_t Game::MovingPartsTick() const
+{
+    double t = fixedFrameTime > 0.0f ? static_cast<double>(fixedClock) : GetTime();
+    return static_cast<int64_t>(std::floor(t * movingPartsPerSecond));
 }
 
 // The whole frame on the window's back buffer, ready to be presented.
@@ -705,8 +764,7 @@ void Game::DrawFrame()
     // The boot menu and the setup's first page keep theirs too, and draw only their
     // moving parts again. The F3 readout changes every frame: it goes on top, unkept.
     bool stillFrame = state == GameState::PLAYING && paused;
-    bool menuFrame = (state == GameState::MENU && !showingGoodbye) ||
-                     (state == GameState::SETTINGS && setupPage == 0);
+    bool menuFrame = DrawsByParts();
     ScreenLook look = CurrentLook(w, h);
     bool kept = keptFrame.Holds(w, h) && look == keptLook;
     if ((stillFrame || menuFrame) && kept) {
@@ -809,17 +867,20 @@ Game::ScreenLook Game::CurrentLook(int w, int h) const
 // frame's pixels that show either, and the kept frame is shown.
 void Game::RedrawMovingParts(float scale, int w, int h)
 {
-    std::vector<PixelBox> parts =
-        state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
-                                 : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
+    std::vector<PixelBox> parts = MovingParts(w, h);
     SceneTargets targets = ActiveTargets();
     std::vector<PixelBox> texels;
-    std::vector<PixelBox> pixels = parts;
+    std::vector<PixelBox> pixels;
     for (const PixelBox& part : parts) {
+        size_t first = pixels.size();
         for (const PixelBox& reach : BloomTexelsReaching(part, targets.width, targets.height)) {
             texels.push_back(reach);
             pixels.push_back(WindowPixelsShowing(reach, targets.width / 4, targets.height / 4, w, h));
         }
+        // A part inside the pixels its glow reaches is composed with them.
+        bool inside = std::any_of(pixels.begin() + static_cast<std::ptrdiff_t>(first), pixels.end(),
+                                  [&](const PixelBox& box) { return BoxContains(box, part); });
+        if (!inside) pixels.push_back(part);
     }
 
     BeginTextureMode(targets.scene);
@@ -844,6 +905,15 @@ void Game::RedrawMovingParts(float scale, int w, int h)
     keptFrame.End();
     BeginDrawing();
     keptFrame.Show();
+}
+
+// The boxes of the screen drawn by parts that move, in window pixels.
+std::vector<PixelBox> Game::MovingParts(int w, int h) const
+{
+    float scale = static_cast<float>(h) / layoutHeight;
+    return state == GameState::MENU
+               ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
+               : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
 }
 
 bool Game::DrawsScaledScene() const

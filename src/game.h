@@ -80,6 +80,11 @@ private:
     bool Init();
     void Update();
     void Draw();
+    void PaceFrame() const;
+    bool PresentedFrameStands() const;
+    bool DrawsByParts() const;
+    int64_t MovingPartsTick() const;
+    std::vector<PixelBox> MovingParts(int w, int h) const;
     void DrawFrame();
     void RecreateRenderTextures(int width, int height);
     void LoadBestScore();
@@ -234,6 +239,13 @@ private:
     // them, adds it up.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
+    double updatedAt = 0.0;     // GetTime() when the last Update began, 0 before the first
+    float frameSeconds = 0.0f;  // from the Update before to this one
+    // Frames wait for their 60 Hz slot; the benchmark's unpaced frames turn it off.
+    bool paceFrames = true;
+    // The last present, and the menus' moving parts as it showed them.
+    double presentedAt = 0.0;
+    int64_t presentedMovingPartsTick = -1;
     StepClock stepClock;
     StepInputSplitter stepInputs;
     int runSteps = 0;            // steps of the current run; its clock is RunClockAt(runSteps)
