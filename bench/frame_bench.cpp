@@ -189,6 +189,32 @@ struct GameProbe {
         Apply(game.gateManager, own);
         game.player.DrawAt(game.camera, sceneTime, false);
     }
+    // This frame with the floor's tube and gate shaders (FloorFrame), and the dust, the
+    // ship, the bright pass, the composition, the HUD and the present as the game has them.
+    void DrawFloor(Mesh tube, Material tubeMaterial, const GateShaderSet& gates)
+    {
+        int w = GetScreenWidth();
+        int h = GetScreenHeight();
+        float scale = static_cast<float>(h) / 450.0f;
+        float t = game.SceneTime();
+        Shader tubeShader = tubeMaterial.shader;
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &game.camera.position.z,
+                       SHADER_UNIFORM_FLOAT);
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "time"), &t, SHADER_UNIFORM_FLOAT);
+        Game::SceneTargets targets = game.ActiveTargets();
+        BeginTextureMode(targets.scene);
+        ClearBackground(Color{15, 10, 18, 255});
+        BeginMode3D(game.camera);
+        rlDisableBackfaceCulling();
+        DrawMesh(tube, tubeMaterial, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        rlEnableBackfaceCulling();
+        DrawRunWorldBesideTunnel(gates, t);
+        EndMode3D();
+        EndTextureMode();
+        game.ComposeFrame(w, h);
+        game.DrawHUD(scale, w, h);
+        EndDrawing();
+    }
     void DrawHud()
     {
         float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
@@ -442,6 +468,49 @@ private:
     RenderTexture2D bloom = {};
 };
 
+// The floor of a frame's cost: the same frame drawn with the cheapest shaders that
+// still show the scene (bench/floor: the tube in a flat tint thinned by the fog, the
+// gates' discs with their holes cut in flat neon), with the game's own dust, ship,
+// bright pass, composition, HUD and present. What the game's frame costs above it is
+// what its shaders' detail costs; the floor itself is what no shader work can remove.
+class FloorFrame {
+public:
+    FloorFrame()
+    {
+        std::string tubeSource = ReadSource("bench/floor/tunnel_floor.fs");
+        std::string gateSource = ReadSource("bench/floor/gate_floor.fs");
+        tube = Tunnel::GenTubeMesh(6.0f, 200.0f, 20.0f, 300, 32);
+        tubeShader = LoadShaderFromMemory(FindShaderSource("shaders/tunnel.vs"), tubeSource.c_str());
+        gateShader = LoadShaderFromMemory(FindShaderSource("shaders/gate.vs"), gateSource.c_str());
+        ready = !tubeSource.empty() && !gateSource.empty() && tubeShader.id != rlGetShaderIdDefault() &&
+                gateShader.id != rlGetShaderIdDefault();
+        material = LoadMaterialDefault();
+        material.shader = tubeShader;
+        gates = Locate(gateShader);
+    }
+    ~FloorFrame()
+    {
+        UnloadShader(gateShader);
+        UnloadShader(tubeShader);
+        material.shader = Shader{};
+        UnloadMaterial(material);
+        UnloadMesh(tube);
+    }
+    FloorFrame(const FloorFrame&) = delete;
+    FloorFrame& operator=(const FloorFrame&) = delete;
+
+    bool Ready() const { return ready; }
+    void Draw(GameProbe& probe) { probe.DrawFloor(tube, material, gates); }
+
+private:
+    bool ready = false;
+    Mesh tube = {};
+    Shader tubeShader = {};
+    Shader gateShader = {};
+    Material material = {};
+    GateShaderSet gates;
+};
+
 // A scaler at the step nearest `scale`, brought there as frames that slow would.
 ResolutionScaler ScalerAt(float scale)
 {
@@ -481,11 +550,13 @@ int BenchFrames(int width, int height, float scale)
 
     ReferenceFrame reference(probe.AtlasTexture(), GetScreenWidth(), GetScreenHeight());
     if (!reference.Ready()) std::fprintf(stderr, "the reference shaders did not build\n");
+    FloorFrame floor;
+    if (!floor.Ready()) std::fprintf(stderr, "the floor shaders did not build\n");
 
     // Each game frame is followed by a reference frame from the same camera, so both
     // see the same load; the ratio is taken frame by frame.
     constexpr int frames = 240;
-    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio;
+    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio, floorMs, floorCpu, floorRatio;
     int mostGates = 0;
     for (int i = 0; i < frames; i++) {
         Clock::time_point start = Clock::now();
@@ -511,6 +582,14 @@ int BenchFrames(int width, int height, float scale)
         Finish();
         referenceMs.push_back(MsSince(referenceStart));
         ratio.push_back(whole.back() / referenceMs.back());
+
+        Clock::time_point floorStart = Clock::now();
+        double floorCpuStart = ProcessCpuMs();
+        floor.Draw(probe);
+        Finish();
+        floorMs.push_back(MsSince(floorStart));
+        floorCpu.push_back(ProcessCpuMs() - floorCpuStart);
+        floorRatio.push_back(whole.back() / floorMs.back());
     }
 
     const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
@@ -531,15 +610,25 @@ int BenchFrames(int width, int height, float scale)
     PrintFigures("reference frame", referenceMs);
     Figures r = Summarise(ratio);
     std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
+    PrintFigures("floor frame", floorMs);
+    Figures fr = Summarise(floorRatio);
+    std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / floor", fr.median, fr.p95);
     PrintFigures("CPU time, all threads", cpu);
+    PrintFigures("CPU time of the floor frame", floorCpu);
     Figures f = Summarise(faults);
     std::printf("  %-28s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
     std::printf(" split, each step finished on the GPU before the next:\n");
     for (int s = 0; s < stepCount; s++) PrintFigures(names[s], steps[s]);
+    std::printf("floor %dx%d: scene at %.3f, whole frame %.1f ms, floor %.1f ms (median)\n", GetScreenWidth(),
+                GetScreenHeight(), scale > 0.0f ? static_cast<double>(probe.Scale()) : 1.0, Summarise(whole).median,
+                Summarise(floorMs).median);
     return 0;
 }
+
+// The scaler's settling time in a paced run, left out of its smoothness figure.
+constexpr double pacedSettleSeconds = 10.0;
 
 // Frames the game draws per second with its own pacing (60 per second), as a player
 // gets them, over a late run; also how many frames missed their 16.7 ms slot.
@@ -578,6 +667,18 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
     }
     double elapsed = MsSince(start) / 1000.0;
     double cpuPerFrame = (ProcessCpuMs() - cpuStart) / static_cast<double>(frames);
+    // Smoothness once the scaler has settled: the frames after the first part of the run.
+    std::vector<double> settledIntervals;
+    double settling = std::min(pacedSettleSeconds, seconds / 2.0) * 1000.0;
+    double at = 0.0;
+    for (double ms : intervals) {
+        at += ms;
+        if (at > settling) settledIntervals.push_back(ms);
+    }
+    std::sort(settledIntervals.begin(), settledIntervals.end());
+    double p99 = settledIntervals.empty()
+                     ? 0.0
+                     : settledIntervals[std::min(settledIntervals.size() - 1, settledIntervals.size() * 99 / 100)];
     long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
     Figures f = Summarise(intervals);
     std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
@@ -593,8 +694,10 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         }
         std::printf("\n");
     }
-    std::printf("paced %dx%d: %.1f fps, settled at %.3f\n", GetScreenWidth(), GetScreenHeight(),
-                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()));
+    std::printf("  once settled (after %.0f s): frame interval p99 %.2f ms, worst %.2f ms\n", settling / 1000.0, p99,
+                settledIntervals.empty() ? 0.0 : settledIntervals.back());
+    std::printf("paced %dx%d: %.1f fps, settled at %.3f, p99 %.1f ms\n", GetScreenWidth(), GetScreenHeight(),
+                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()), p99);
     return 0;
 }
 
