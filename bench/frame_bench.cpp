@@ -859,8 +859,10 @@ int BenchIdle(int width, int height, double seconds)
                                  std::make_pair("paused run", paused)}) {
         std::printf("  %-14s %5.1f %% of a core at %.1f frames per second\n", name, figures.first, figures.second);
     }
-    std::printf("idle %dx%d: boot menu %.1f %%, setup screen %.1f %%, paused run %.1f %% of a core\n",
-                GetScreenWidth(), GetScreenHeight(), menu.first, setup.first, paused.first);
+    std::printf("  at %d x %d:\n", GetScreenWidth(), GetScreenHeight());
+    std::printf("idle boot menu: %.1f %% of a core\n", menu.first);
+    std::printf("idle setup screen: %.1f %% of a core\n", setup.first);
+    std::printf("idle paused run: %.1f %% of a core\n", paused.first);
     return 0;
 }
 
