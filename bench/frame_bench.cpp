@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include <GLFW/glfw3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -237,17 +238,20 @@ struct GameProbe {
     }
 
     // Game::Draw for a run, step by step, each step finished on the GPU and timed.
-    void DrawSplit(std::vector<double>* steps)
+    void DrawSplit(std::vector<double>* steps, std::vector<double>* stepsCpu)
     {
         int w = GetScreenWidth();
         int h = GetScreenHeight();
         float scale = static_cast<float>(h) / 450.0f;
         float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
         Clock::time_point t = Clock::now();
+        double cpu = ProcessCpuMs();
         auto lap = [&](int step) {
             Finish();
             steps[step].push_back(MsSince(t));
+            stepsCpu[step].push_back(ProcessCpuMs() - cpu);
             t = Clock::now();
+            cpu = ProcessCpuMs();
         };
 
         game.gateManager.GetBracketingHues(game.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
@@ -267,16 +271,52 @@ struct GameProbe {
         EndMode3D();
         EndTextureMode();
 
-        // Game::ComposeFrame's one-pass composition, step by step.
+        // Game::ComposeFrame's one-pass composition, step by step: a scaled scene is
+        // composed at its own size and stretched over the window, also by a filtered
+        // framebuffer blit to compare, which the quad's stretch then draws over.
         game.RunBrightPass(targets);
         lap(5);
-        BeginDrawing();
-        game.DrawSceneWithBloom(targets, w, h);
-        lap(6);
+        bool scaled = targets.width != w || targets.height != h;
+        if (scaled) {
+            BeginTextureMode(game.scaledComposed);
+            game.DrawSceneWithBloom(targets, targets.width, targets.height);
+            EndTextureMode();
+            lap(6);
+            BeginDrawing();
+            BlitStretch(targets, w, h, true);
+            lap(8);
+            BlitStretch(targets, w, h, false);
+            lap(11);
+            Rectangle source = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
+            Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+            rlDisableColorBlend();
+            DrawTexturePro(game.scaledComposed.texture, source, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+            rlDrawRenderBatchActive();
+            rlEnableColorBlend();
+            lap(7);
+        } else {
+            BeginDrawing();
+            game.DrawSceneWithBloom(targets, w, h);
+            lap(6);
+        }
         game.DrawHUD(scale, w, h);
-        lap(7);
+        lap(9);
         EndDrawing();
-        lap(8);
+        lap(10);
+    }
+
+    // The composed scaled scene stretched over the window by glBlitFramebuffer with
+    // linear filtering, the alternative to the game's textured quad.
+    void BlitStretch(const Game::SceneTargets& targets, int w, int h, bool filtered)
+    {
+        using BlitFn = void (*)(int, int, int, int, int, int, int, int, unsigned int, unsigned int);
+        static const auto blit = reinterpret_cast<BlitFn>(glfwGetProcAddress("glBlitFramebuffer"));
+        constexpr unsigned int colourBufferBit = 0x00004000;
+        constexpr unsigned int linear = 0x2601;
+        rlDrawRenderBatchActive();
+        rlBindFramebuffer(RL_READ_FRAMEBUFFER, game.scaledComposed.id);
+        blit(0, 0, targets.width, targets.height, 0, 0, w, h, colourBufferBit, filtered ? linear : 0x2600);
+        rlBindFramebuffer(RL_READ_FRAMEBUFFER, 0);
     }
 
     // Game::Init's steps in its order, each timed.
@@ -327,7 +367,7 @@ namespace {
 void PrintFigures(const char* name, const std::vector<double>& ms)
 {
     Figures f = Summarise(ms);
-    std::printf("  %-28s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
+    std::printf("  %-36s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
 }
 
 std::string ReadSource(const char* relativePath)
@@ -593,14 +633,16 @@ int BenchFrames(int width, int height, float scale)
     }
 
     const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
-                           "scene + bloom to window", "overlays (HUD)", "present"};
+                           "scene + bloom (scaled: at its size)", "stretch over the window (quad)",
+                           "  the same by a linear blit", "overlays (HUD)", "present", "  the same by a nearest blit"};
     constexpr int stepCount = sizeof names / sizeof names[0];
     std::vector<double> steps[stepCount];
+    std::vector<double> stepsCpu[stepCount];
     for (int i = 0; i < frames / 2; i++) {
         probe.Update();
         probe.KeepFlying();
         holdScale();
-        probe.DrawSplit(steps);
+        probe.DrawSplit(steps, stepsCpu);
     }
 
     std::printf("frame at %d x %d, scene at %.3f of it, during a run at 30 sectors (up to %d gates), pacing off:\n",
@@ -609,18 +651,24 @@ int BenchFrames(int width, int height, float scale)
     PrintFigures("whole frame", whole);
     PrintFigures("reference frame", referenceMs);
     Figures r = Summarise(ratio);
-    std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
+    std::printf("  %-36s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
     PrintFigures("floor frame", floorMs);
     Figures fr = Summarise(floorRatio);
-    std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / floor", fr.median, fr.p95);
+    std::printf("  %-36s median %7.3f      p95 %7.3f\n", "ratio whole / floor", fr.median, fr.p95);
     PrintFigures("CPU time, all threads", cpu);
     PrintFigures("CPU time of the floor frame", floorCpu);
     Figures f = Summarise(faults);
-    std::printf("  %-28s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
+    std::printf("  %-36s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
-    std::printf(" split, each step finished on the GPU before the next:\n");
-    for (int s = 0; s < stepCount; s++) PrintFigures(names[s], steps[s]);
+    std::printf(" split, each step finished on the GPU before the next (wall time; CPU time of all threads):\n");
+    for (int s = 0; s < stepCount; s++) {
+        if (steps[s].empty()) continue;
+        Figures f = Summarise(steps[s]);
+        Figures c = Summarise(stepsCpu[s]);
+        std::printf("  %-36s median %7.2f ms   p95 %7.2f ms;  CPU median %7.2f ms\n", names[s], f.median, f.p95,
+                    c.median);
+    }
     std::printf("floor %dx%d: scene at %.3f, whole frame %.1f ms, floor %.1f ms (median)\n", GetScreenWidth(),
                 GetScreenHeight(), scale > 0.0f ? static_cast<double>(probe.Scale()) : 1.0, Summarise(whole).median,
                 Summarise(floorMs).median);
