@@ -1,5 +1,5 @@
 // When the next frame is due: on time, a little late, stalled, and the first frame.
-#include "frame_pace.h"
+#include "platform/frame_pace.h"
 
 #include <gtest/gtest.h>
 
