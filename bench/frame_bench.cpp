@@ -200,13 +200,14 @@ struct GameProbe {
         float scale = static_cast<float>(h) / 450.0f;
         float t = game.SceneTime();
         Shader tubeShader = tubeMaterial.shader;
-        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &game.camera.position.z,
+        Camera3D camera = game.session.Run().camera;
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &camera.position.z,
                        SHADER_UNIFORM_FLOAT);
         SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "time"), &t, SHADER_UNIFORM_FLOAT);
         Game::SceneTargets targets = game.ActiveTargets();
         BeginTextureMode(targets.scene);
         ClearBackground(Color{15, 10, 18, 255});
-        BeginMode3D(game.camera);
+        BeginMode3D(camera);
         rlDisableBackfaceCulling();
         DrawMesh(tube, tubeMaterial, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         rlEnableBackfaceCulling();
