@@ -201,8 +201,7 @@ struct GameProbe {
         float t = game.SceneTime();
         Shader tubeShader = tubeMaterial.shader;
         Camera3D camera = game.session.Run().camera;
-        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &camera.position.z,
-                       SHADER_UNIFORM_FLOAT);
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &camera.position.z, SHADER_UNIFORM_FLOAT);
         SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "time"), &t, SHADER_UNIFORM_FLOAT);
         Game::SceneTargets targets = game.ActiveTargets();
         BeginTextureMode(targets.scene);
@@ -636,9 +635,18 @@ int BenchFrames(int width, int height, float scale)
         floorRatio.push_back(whole.back() / floorMs.back());
     }
 
-    const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
-                           "scene + bloom (scaled: at its size)", "stretch over the window (quad)",
-                           "  the same by a linear blit", "overlays (HUD)", "present", "  the same by a nearest blit"};
+    const char* names[] = {"begin scene",
+                           "tunnel",
+                           "dust",
+                           "gates",
+                           "ship",
+                           "bloom bright pass",
+                           "scene + bloom (scaled: at its size)",
+                           "stretch over the window (quad)",
+                           "  the same by a linear blit",
+                           "overlays (HUD)",
+                           "present",
+                           "  the same by a nearest blit"};
     constexpr int stepCount = sizeof names / sizeof names[0];
     std::vector<double> steps[stepCount];
     std::vector<double> stepsCpu[stepCount];

@@ -15,7 +15,8 @@ TEST(FramePace, NextSlotByHowTheFrameWent)
         {"an early frame waits for the slot one period on", 10.0, 10.004, 10.0 + period},
         {"a frame that ends on its slot's edge still waits for it", 10.0, 10.0 + period, 10.0 + period},
         {"a frame a little late keeps the slots' phase", 10.0, 10.0 + 1.5 * period, 10.0 + period},
-        {"a frame more than a whole period late starts afresh from now", 10.0, 10.0 + 2.5 * period, 10.0 + 2.5 * period},
+        {"a frame more than a whole period late starts afresh from now", 10.0, 10.0 + 2.5 * period,
+         10.0 + 2.5 * period},
         {"a long stall starts afresh from now", 10.0, 13.0, 13.0},
         {"the first frame, with no slot before it, starts from now", 0.0, 5.0, 5.0},
     };

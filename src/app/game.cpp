@@ -764,9 +764,8 @@ void Game::RedrawMovingParts(float scale, int w, int h)
 std::vector<PixelBox> Game::MovingParts(int w, int h) const
 {
     float scale = static_cast<float>(h) / layoutHeight;
-    return state == GameState::MENU
-               ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
-               : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
+    return state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
+                                    : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
 }
 
 bool Game::DrawsScaledScene() const
