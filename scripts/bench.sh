@@ -76,4 +76,4 @@ else
 fi
 
 echo "== summary"
-grep -E '^(paced|quality|idle|floor|browser) ' "$scratch/log"
+grep -E '^((paced|quality|floor) [0-9]|idle |browser)' "$scratch/log"
