@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include <GLFW/glfw3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -126,6 +127,8 @@ void Finish()
 
 // The game's own steps, reached through its public interface for timing.
 struct BenchProbe : GameProbe {
+    // Frames as fast as they are drawn, without waiting for their 60 Hz slot.
+    void Unpace() { game.SetFramePacing(false); }
     // A run already well under way: the late-run gate kinds and spacing.
     void StartLateRun(int sectors) { StartRun(sectors); }
 
@@ -175,6 +178,33 @@ struct BenchProbe : GameProbe {
         Apply(world.gates, own);
         world.ship.Draw(run.player, run.camera, sceneTime);
     }
+    // This frame with the floor's tube and gate shaders (FloorFrame), and the dust, the
+    // ship, the bright pass, the composition, the HUD and the present as the game has them.
+    void DrawFloor(Mesh tube, Material tubeMaterial, const GateShaderSet& gates)
+    {
+        int w = GetScreenWidth();
+        int h = GetScreenHeight();
+        float scale = static_cast<float>(h) / 450.0f;
+        float t = game.SceneTime();
+        Shader tubeShader = tubeMaterial.shader;
+        Camera3D camera = game.GameSession().Run().camera;
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &camera.position.z, SHADER_UNIFORM_FLOAT);
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "time"), &t, SHADER_UNIFORM_FLOAT);
+        FramePipeline& frames = game.Frames();
+        SceneTargets targets = frames.ActiveTargets();
+        BeginTextureMode(targets.scene);
+        ClearBackground(sceneClear);
+        BeginMode3D(camera);
+        rlDisableBackfaceCulling();
+        DrawMesh(tube, tubeMaterial, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        rlEnableBackfaceCulling();
+        DrawRunWorldBesideTunnel(gates, t);
+        EndMode3D();
+        EndTextureMode();
+        frames.ComposeFrame(w, h);
+        DrawHUD(game.Hud(), scale, w, h);
+        EndDrawing();
+    }
     void DrawHud()
     {
         float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
@@ -196,7 +226,7 @@ struct BenchProbe : GameProbe {
     }
 
     // Game::Draw for a run, step by step, each step finished on the GPU and timed.
-    void DrawSplit(std::vector<double>* steps)
+    void DrawSplit(std::vector<double>* steps, std::vector<double>* stepsCpu)
     {
         int w = GetScreenWidth();
         int h = GetScreenHeight();
@@ -206,10 +236,13 @@ struct BenchProbe : GameProbe {
         FramePipeline& frames = game.Frames();
         float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
         Clock::time_point t = Clock::now();
+        double cpu = ProcessCpuMs();
         auto lap = [&](int step) {
             Finish();
             steps[step].push_back(MsSince(t));
+            stepsCpu[step].push_back(ProcessCpuMs() - cpu);
             t = Clock::now();
+            cpu = ProcessCpuMs();
         };
 
         run.gates.GetBracketingHues(run.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
@@ -231,16 +264,53 @@ struct BenchProbe : GameProbe {
         EndMode3D();
         EndTextureMode();
 
-        // The pipeline's one-pass composition, step by step.
+        // The pipeline's one-pass composition, step by step: a scaled scene is composed
+        // at its own size and stretched over the window, also by a filtered framebuffer
+        // blit to compare, which the quad's stretch then draws over.
         frames.RunBrightPass(targets);
         lap(5);
-        BeginDrawing();
-        frames.DrawSceneWithBloom(targets, w, h);
-        lap(6);
+        bool scaled = targets.width != w || targets.height != h;
+        if (scaled) {
+            RenderTexture2D composed = frames.ScaledComposed();
+            BeginTextureMode(composed);
+            frames.DrawSceneWithBloom(targets, targets.width, targets.height);
+            EndTextureMode();
+            lap(6);
+            BeginDrawing();
+            BlitStretch(composed, targets, w, h, true);
+            lap(8);
+            BlitStretch(composed, targets, w, h, false);
+            lap(11);
+            Rectangle source = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
+            Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+            rlDisableColorBlend();
+            DrawTexturePro(composed.texture, source, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+            rlDrawRenderBatchActive();
+            rlEnableColorBlend();
+            lap(7);
+        } else {
+            BeginDrawing();
+            frames.DrawSceneWithBloom(targets, w, h);
+            lap(6);
+        }
         DrawHUD(game.Hud(), scale, w, h);
-        lap(7);
+        lap(9);
         EndDrawing();
-        lap(8);
+        lap(10);
+    }
+
+    // The composed scaled scene stretched over the window by glBlitFramebuffer with
+    // linear filtering, the alternative to the game's textured quad.
+    void BlitStretch(RenderTexture2D composed, const SceneTargets& targets, int w, int h, bool filtered)
+    {
+        using BlitFn = void (*)(int, int, int, int, int, int, int, int, unsigned int, unsigned int);
+        static const auto blit = reinterpret_cast<BlitFn>(glfwGetProcAddress("glBlitFramebuffer"));
+        constexpr unsigned int colourBufferBit = 0x00004000;
+        constexpr unsigned int linear = 0x2601;
+        rlDrawRenderBatchActive();
+        rlBindFramebuffer(RL_READ_FRAMEBUFFER, composed.id);
+        blit(0, 0, targets.width, targets.height, 0, 0, w, h, colourBufferBit, filtered ? linear : 0x2600);
+        rlBindFramebuffer(RL_READ_FRAMEBUFFER, 0);
     }
 
     // Game::Init's steps in its order, each timed, then the first frame.
@@ -264,7 +334,7 @@ namespace {
 void PrintFigures(const char* name, const std::vector<double>& ms)
 {
     Figures f = Summarise(ms);
-    std::printf("  %-28s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
+    std::printf("  %-36s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
 }
 
 std::string ReadSource(const char* relativePath)
@@ -405,6 +475,49 @@ private:
     RenderTexture2D bloom = {};
 };
 
+// The floor of a frame's cost: the same frame drawn with the cheapest shaders that
+// still show the scene (bench/floor: the tube in a flat tint thinned by the fog, the
+// gates' discs with their holes cut in flat neon), with the game's own dust, ship,
+// bright pass, composition, HUD and present. What the game's frame costs above it is
+// what its shaders' detail costs; the floor itself is what no shader work can remove.
+class FloorFrame {
+public:
+    FloorFrame()
+    {
+        std::string tubeSource = ReadSource("bench/floor/tunnel_floor.fs");
+        std::string gateSource = ReadSource("bench/floor/gate_floor.fs");
+        tube = Tunnel::GenTubeMesh(6.0f, 200.0f, 20.0f, 300, 32);
+        tubeShader = LoadShaderFromMemory(FindShaderSource("shaders/tunnel.vs"), tubeSource.c_str());
+        gateShader = LoadShaderFromMemory(FindShaderSource("shaders/gate.vs"), gateSource.c_str());
+        ready = !tubeSource.empty() && !gateSource.empty() && tubeShader.id != rlGetShaderIdDefault() &&
+                gateShader.id != rlGetShaderIdDefault();
+        material = LoadMaterialDefault();
+        material.shader = tubeShader;
+        gates = Locate(gateShader);
+    }
+    ~FloorFrame()
+    {
+        UnloadShader(gateShader);
+        UnloadShader(tubeShader);
+        material.shader = Shader{};
+        UnloadMaterial(material);
+        UnloadMesh(tube);
+    }
+    FloorFrame(const FloorFrame&) = delete;
+    FloorFrame& operator=(const FloorFrame&) = delete;
+
+    bool Ready() const { return ready; }
+    void Draw(BenchProbe& probe) { probe.DrawFloor(tube, material, gates); }
+
+private:
+    bool ready = false;
+    Mesh tube = {};
+    Shader tubeShader = {};
+    Shader gateShader = {};
+    Material material = {};
+    GateShaderSet gates;
+};
+
 // A scaler at the step nearest `scale`, brought there as frames that slow would.
 ResolutionScaler ScalerAt(float scale)
 {
@@ -431,7 +544,7 @@ int BenchFrames(int width, int height, float scale)
     };
     probe.Init();
     SetWindowSize(width, height);
-    SetTargetFPS(0);
+    probe.Unpace();
     probe.StartLateRun(30);
 
     // Fill the field ahead before measuring.
@@ -444,11 +557,13 @@ int BenchFrames(int width, int height, float scale)
 
     ReferenceFrame reference(probe.AtlasTexture(), GetScreenWidth(), GetScreenHeight());
     if (!reference.Ready()) std::fprintf(stderr, "the reference shaders did not build\n");
+    FloorFrame floor;
+    if (!floor.Ready()) std::fprintf(stderr, "the floor shaders did not build\n");
 
     // Each game frame is followed by a reference frame from the same camera, so both
     // see the same load; the ratio is taken frame by frame.
     constexpr int frames = 240;
-    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio;
+    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio, floorMs, floorCpu, floorRatio;
     int mostGates = 0;
     for (int i = 0; i < frames; i++) {
         Clock::time_point start = Clock::now();
@@ -474,17 +589,36 @@ int BenchFrames(int width, int height, float scale)
         Finish();
         referenceMs.push_back(MsSince(referenceStart));
         ratio.push_back(whole.back() / referenceMs.back());
+
+        Clock::time_point floorStart = Clock::now();
+        double floorCpuStart = ProcessCpuMs();
+        floor.Draw(probe);
+        Finish();
+        floorMs.push_back(MsSince(floorStart));
+        floorCpu.push_back(ProcessCpuMs() - floorCpuStart);
+        floorRatio.push_back(whole.back() / floorMs.back());
     }
 
-    const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
-                           "scene + bloom to window", "overlays (HUD)", "present"};
+    const char* names[] = {"begin scene",
+                           "tunnel",
+                           "dust",
+                           "gates",
+                           "ship",
+                           "bloom bright pass",
+                           "scene + bloom (scaled: at its size)",
+                           "stretch over the window (quad)",
+                           "  the same by a linear blit",
+                           "overlays (HUD)",
+                           "present",
+                           "  the same by a nearest blit"};
     constexpr int stepCount = sizeof names / sizeof names[0];
     std::vector<double> steps[stepCount];
+    std::vector<double> stepsCpu[stepCount];
     for (int i = 0; i < frames / 2; i++) {
         probe.Update();
         probe.KeepFlying();
         holdScale();
-        probe.DrawSplit(steps);
+        probe.DrawSplit(steps, stepsCpu);
     }
 
     std::printf("frame at %d x %d, scene at %.3f of it, during a run at 30 sectors (up to %d gates), pacing off:\n",
@@ -493,16 +627,32 @@ int BenchFrames(int width, int height, float scale)
     PrintFigures("whole frame", whole);
     PrintFigures("reference frame", referenceMs);
     Figures r = Summarise(ratio);
-    std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
+    std::printf("  %-36s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
+    PrintFigures("floor frame", floorMs);
+    Figures fr = Summarise(floorRatio);
+    std::printf("  %-36s median %7.3f      p95 %7.3f\n", "ratio whole / floor", fr.median, fr.p95);
     PrintFigures("CPU time, all threads", cpu);
+    PrintFigures("CPU time of the floor frame", floorCpu);
     Figures f = Summarise(faults);
-    std::printf("  %-28s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
+    std::printf("  %-36s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
-    std::printf(" split, each step finished on the GPU before the next:\n");
-    for (int s = 0; s < stepCount; s++) PrintFigures(names[s], steps[s]);
+    std::printf(" split, each step finished on the GPU before the next (wall time; CPU time of all threads):\n");
+    for (int s = 0; s < stepCount; s++) {
+        if (steps[s].empty()) continue;
+        Figures f = Summarise(steps[s]);
+        Figures c = Summarise(stepsCpu[s]);
+        std::printf("  %-36s median %7.2f ms   p95 %7.2f ms;  CPU median %7.2f ms\n", names[s], f.median, f.p95,
+                    c.median);
+    }
+    std::printf("floor %dx%d: scene at %.3f, whole frame %.1f ms, floor %.1f ms (median)\n", GetScreenWidth(),
+                GetScreenHeight(), scale > 0.0f ? static_cast<double>(probe.Scale()) : 1.0, Summarise(whole).median,
+                Summarise(floorMs).median);
     return 0;
 }
+
+// The scaler's settling time in a paced run, left out of its smoothness figure.
+constexpr double pacedSettleSeconds = 10.0;
 
 // Frames the game draws per second with its own pacing (60 per second), as a player
 // gets them, over a late run; also how many frames missed their 16.7 ms slot.
@@ -541,6 +691,18 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
     }
     double elapsed = MsSince(start) / 1000.0;
     double cpuPerFrame = (ProcessCpuMs() - cpuStart) / static_cast<double>(frames);
+    // Smoothness once the scaler has settled: the frames after the first part of the run.
+    std::vector<double> settledIntervals;
+    double settling = std::min(pacedSettleSeconds, seconds / 2.0) * 1000.0;
+    double at = 0.0;
+    for (double ms : intervals) {
+        at += ms;
+        if (at > settling) settledIntervals.push_back(ms);
+    }
+    std::sort(settledIntervals.begin(), settledIntervals.end());
+    double p99 = settledIntervals.empty()
+                     ? 0.0
+                     : settledIntervals[std::min(settledIntervals.size() - 1, settledIntervals.size() * 99 / 100)];
     long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
     Figures f = Summarise(intervals);
     std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
@@ -556,8 +718,10 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         }
         std::printf("\n");
     }
-    std::printf("paced %dx%d: %.1f fps, settled at %.3f\n", GetScreenWidth(), GetScreenHeight(),
-                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()));
+    std::printf("  once settled (after %.0f s): frame interval p99 %.2f ms, worst %.2f ms\n", settling / 1000.0, p99,
+                settledIntervals.empty() ? 0.0 : settledIntervals.back());
+    std::printf("paced %dx%d: %.1f fps, settled at %.3f, p99 %.1f ms\n", GetScreenWidth(), GetScreenHeight(),
+                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()), p99);
     return 0;
 }
 
@@ -719,8 +883,10 @@ int BenchIdle(int width, int height, double seconds)
                                  std::make_pair("paused run", paused)}) {
         std::printf("  %-14s %5.1f %% of a core at %.1f frames per second\n", name, figures.first, figures.second);
     }
-    std::printf("idle %dx%d: boot menu %.1f %%, setup screen %.1f %%, paused run %.1f %% of a core\n",
-                GetScreenWidth(), GetScreenHeight(), menu.first, setup.first, paused.first);
+    std::printf("  at %d x %d:\n", GetScreenWidth(), GetScreenHeight());
+    std::printf("idle boot menu: %.1f %% of a core\n", menu.first);
+    std::printf("idle setup screen: %.1f %% of a core\n", setup.first);
+    std::printf("idle paused run: %.1f %% of a core\n", paused.first);
     return 0;
 }
 

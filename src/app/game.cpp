@@ -29,6 +29,15 @@ constexpr double farClip = 1000.0;
 
 // How long a replay's end holds the detection screen before the game closes.
 constexpr double playbackHoldSeconds = 2.0;
+// Frames are paced to this many a second by the platform's sleep (WaitForNextFrame).
+constexpr double framesPerSecond = 60.0;
+// The menus' moving parts (the disk, the blinking marks) move this many times a second:
+// slow as they are, each move is a few pixels, and the frames between them show the
+// same picture, so they are not drawn or presented at all.
+constexpr double movingPartsPerSecond = 12.0;
+// A waiting screen whose picture stands still is presented again this often all the
+// same, so that a window uncovered by another shows it before long.
+constexpr double stillPictureRefreshSeconds = 0.25;
 
 PadScreen PadScreenOf(GameState state)
 {
@@ -100,7 +109,8 @@ bool Game::Init(const StartupLap& lap)
     done("best score, menu music");
     pipeline.Init(GetScreenWidth(), GetScreenHeight());
     done("render targets, bloom and composite shaders");
-    SetTargetFPS(60);
+    // The platform paces the frames by sleeping (Draw); raylib's own wait ends in a busy loop.
+    SetTargetFPS(0);
     if (session.PlayingBack()) {
         StartRunOfKind(Session::RunKind::PLAYBACK);
     } else if (startDaily) {
@@ -139,6 +149,11 @@ bool Game::Run()
 void Game::Update()
 {
     if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
+    // The frame's time runs from one Update to the next: raylib's counts from one
+    // present to the next, and a waiting screen does not present every frame.
+    double now = GetTime();
+    frameSeconds = updatedAt > 0.0 ? static_cast<float>(now - updatedAt) : 0.0f;
+    updatedAt = now;
     audio.Update();
     int w = GetScreenWidth();
     int h = GetScreenHeight();
@@ -436,7 +451,7 @@ void Game::EndPause()
 
 float Game::FrameTime() const
 {
-    return fixedFrameTime > 0.0f ? fixedFrameTime : GetFrameTime();
+    return fixedFrameTime > 0.0f ? fixedFrameTime : frameSeconds;
 }
 
 // The run's own clock: the gates turn by it and are judged by it.
@@ -445,10 +460,10 @@ float Game::ClockTime() const
     return session.ClockTime();
 }
 
-// The menus' animations: the program clock, or the tests' fixed one.
+// The menus' animations: the program clock, or the tests' fixed one, in whole moves.
 float Game::ScreenTime() const
 {
-    return fixedFrameTime > 0.0f ? fixedClock : static_cast<float>(GetTime());
+    return static_cast<float>(static_cast<double>(MovingPartsTick()) / movingPartsPerSecond);
 }
 
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
@@ -482,8 +497,52 @@ void Game::UpdateGameOver(const ShellInput& input)
 
 void Game::Draw()
 {
+    if (PresentedFrameStands()) {
+        // Nothing on the screen changed: no drawing and no present, only the input.
+        PaceFrame();
+        PollInputEvents();
+        return;
+    }
     DrawFrame();
+    // The frame waits for its slot before it is presented, and the input is read
+    // right after (EndDrawing), so the next Update answers what came in meanwhile.
+    PaceFrame();
     EndDrawing();
+    presentedAt = GetTime();
+    presentedMovingPartsTick = MovingPartsTick();
+}
+
+void Game::PaceFrame() const
+{
+    // The tests' fixed clock and the benchmark's unpaced frames go as fast as they draw.
+    if (fixedFrameTime > 0.0f || !paceFrames) return;
+    WaitForNextFrame(1.0 / framesPerSecond);
+}
+
+// Whether the picture last presented is still this frame's: a paused run, or a boot
+// menu or setup page drawn by parts whose moving parts have not moved since, with
+// nothing else changed and no readout over it.
+bool Game::PresentedFrameStands() const
+{
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    if (showReadout || !pipeline.Kept().Holds(w, h) || !(CurrentLook(w, h) == keptLook)) return false;
+    bool stillFrame = state == GameState::PLAYING && paused;
+    if (!stillFrame && !DrawsByParts()) return false;
+    if (!stillFrame && MovingPartsTick() != presentedMovingPartsTick && !MovingParts(w, h).empty()) return false;
+    return GetTime() - presentedAt < stillPictureRefreshSeconds;
+}
+
+bool Game::DrawsByParts() const
+{
+    return (state == GameState::MENU && !showingGoodbye) || (state == GameState::SETTINGS && setupPage == 0);
+}
+
+// The menus' clock in whole moves of their moving parts.
+int64_t Game::MovingPartsTick() const
+{
+    double t = fixedFrameTime > 0.0f ? static_cast<double>(fixedClock) : GetTime();
+    return static_cast<int64_t>(std::floor(t * movingPartsPerSecond));
 }
 
 // The whole frame on the window's back buffer, ready to be presented.
@@ -504,7 +563,7 @@ void Game::DrawFrame()
     // The boot menu and the setup's first page keep theirs too, and draw only their
     // moving parts again. The F3 readout changes every frame: it goes on top, unkept.
     bool stillFrame = state == GameState::PLAYING && paused;
-    bool menuFrame = (state == GameState::MENU && !showingGoodbye) || (state == GameState::SETTINGS && setupPage == 0);
+    bool menuFrame = DrawsByParts();
     ScreenLook look = CurrentLook(w, h);
     bool kept = keptFrame.Holds(w, h) && look == keptLook;
     if ((stillFrame || menuFrame) && kept) {
@@ -685,8 +744,14 @@ Game::ScreenLook Game::CurrentLook(int w, int h) const
 // screen names; the pipeline draws them again and shows the kept frame.
 void Game::RedrawMovingParts(float scale, int w, int h)
 {
-    std::vector<PixelBox> parts =
-        state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
-                                 : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
+    std::vector<PixelBox> parts = MovingParts(w, h);
     pipeline.RedrawParts(parts, w, h, [&]() { DrawMenuScreen(scale, w, h); });
+}
+
+// The boxes of the screen drawn by parts that move, in window pixels.
+std::vector<PixelBox> Game::MovingParts(int w, int h) const
+{
+    float scale = static_cast<float>(h) / layoutHeight;
+    return state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
+                                    : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
 }

@@ -70,6 +70,17 @@ public:
     bool Init(const StartupLap& lap = {});
     void Update();
     void Draw();
+    // Paces the frame to its 60 Hz slot by sleeping (nothing under a fixed frame time).
+    void PaceFrame() const;
+    // Whether the picture last presented is still this frame's, so nothing is drawn.
+    bool PresentedFrameStands() const;
+    // The boot menu and the setup's first page, kept and drawn again only by their moving parts.
+    bool DrawsByParts() const;
+    // The menus' animation clock in whole moves of their moving parts.
+    int64_t MovingPartsTick() const;
+    std::vector<PixelBox> MovingParts(int w, int h) const;
+    // Frames paced to 60 a second (on by default); the benchmark's unpaced frames turn it off.
+    void SetFramePacing(bool on) { paceFrames = on; }
     // The whole frame on the back buffer, not yet presented: read it, then EndDrawing.
     void DrawFrame();
     // One frame of the screens and the run from this input, for a window of w x h.
@@ -187,6 +198,13 @@ private:
     // animation clock under them, adds it up.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
+    double updatedAt = 0.0;     // GetTime() when the last Update began, 0 before the first
+    float frameSeconds = 0.0f;  // from the Update before to this one
+    // Frames wait for their 60 Hz slot; the benchmark's unpaced frames turn it off.
+    bool paceFrames = true;
+    // The last present, and the menus' moving parts as it showed them.
+    double presentedAt = 0.0;
+    int64_t presentedMovingPartsTick = -1;
     bool startDaily = false;  // --daily
     double playbackEndedAt = 0.0;
 

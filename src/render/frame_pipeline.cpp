@@ -257,12 +257,17 @@ void FramePipeline::BeginPartsRedraw(const std::vector<PixelBox>& parts, int w, 
                                      std::vector<PixelBox>& pixels)
 {
     SceneTargets targets = ActiveTargets();
-    pixels = parts;
+    pixels.clear();
     for (const PixelBox& part : parts) {
+        size_t first = pixels.size();
         for (const PixelBox& reach : BloomTexelsReaching(part, targets.width, targets.height)) {
             texels.push_back(reach);
             pixels.push_back(WindowPixelsShowing(reach, targets.width / 4, targets.height / 4, w, h));
         }
+        // A part inside the pixels its glow reaches is composed with them, not twice.
+        bool inside = std::any_of(pixels.begin() + static_cast<std::ptrdiff_t>(first), pixels.end(),
+                                  [&](const PixelBox& box) { return BoxContains(box, part); });
+        if (!inside) pixels.push_back(part);
     }
     BeginTextureMode(targets.scene);
 }

@@ -85,6 +85,8 @@ public:
     int TargetHeight() const { return targetHeight; }
     RenderTexture2D SceneTarget() const { return sceneTarget; }
     RenderTexture2D BloomTarget() const { return bloomTarget; }
+    // The scaled scene with its glow before its stretch (the benchmark times the stretch).
+    RenderTexture2D ScaledComposed() const { return scaledComposed; }
 
 private:
     void RecreateRenderTextures(int width, int height);

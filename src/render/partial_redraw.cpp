@@ -101,3 +101,9 @@ PixelBox GrowWithin(PixelBox box, int margin, int w, int h)
     int y1 = std::min(h, box.y + box.height + margin);
     return PixelBox{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
+
+bool BoxContains(PixelBox outer, PixelBox inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}

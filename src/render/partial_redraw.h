@@ -27,5 +27,7 @@ std::vector<PixelBox> BloomTexelsReaching(PixelBox box, int sceneWidth, int scen
 // The window pixels that show the bloom texels in `texels` when a bloom target of
 // bloomWidth x bloomHeight is stretched over a window of w x h, with a pixel of margin.
 PixelBox WindowPixelsShowing(PixelBox texels, int bloomWidth, int bloomHeight, int w, int h);
+// Whether every pixel of `inner` lies in `outer`.
+bool BoxContains(PixelBox outer, PixelBox inner);
 // A box grown by `margin` on every side and cut to a w x h area.
 PixelBox GrowWithin(PixelBox box, int margin, int w, int h);
