@@ -5,6 +5,7 @@
 # `scripts/board.sh --listen 0.0.0.0:8080` to let the local network in.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh" board >&2
 build=$(bash "$root/scripts/build.sh")
 bash "$root/scripts/web.sh" >&2
 exec "$build/board/dazo-board" --db "$root/build/board.sqlite" --web "$root/build/web" "$@"

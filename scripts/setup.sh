@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian 12 machine to build Dazo: the system packages of the jobs
-# named (scripts/lib/packages.sh: desktop, test, web, windows; desktop alone when
+# named (scripts/lib/packages.sh: desktop, board, test, web, windows; desktop alone when
 # none is named, all that scripts/run.sh needs), then GLFW 3.4 and raylib 6.0 built
 # from Debian's verified source tarballs into build/deps/prefix.
 # Safe to run again: each step is skipped when its result is already there.

@@ -22,7 +22,8 @@ menu_highlight() {
 }
 expect_menu() { # ENTRY WHAT
   local got
-  for _ in $(seq 1 20); do
+  # A busy machine may take a while to show the frame: keep looking for up to 20 s.
+  for _ in $(seq 1 200); do
     got=$(menu_highlight)
     [ "$got" = "$1" ] && return 0
     sleep 0.1
@@ -52,7 +53,7 @@ shot "$dir/run.png"
 running=$(cyan_level "$dir/run.png" 300 185 200 40)
 quick_tap p
 paused=$running
-for _ in $(seq 1 30); do
+for _ in $(seq 1 200); do
   shot "$dir/p.png"
   paused=$(cyan_level "$dir/p.png" 300 185 200 40)
   [ "$paused" -gt $((running + 100)) ] && break

@@ -23,15 +23,16 @@ webPackages=(emscripten cmake python3 ca-certificates)
 # icon renderer it runs on this machine.
 windowsPackages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip unzip icoutils)
 
-# install_job_packages JOB...: the packages of each job (desktop, test, web, windows).
+# install_job_packages JOB...: the packages of each job (desktop, board, test, web, windows).
 install_job_packages() {
   local job
   for job in "$@"; do
     case "$job" in
-      desktop)
-        # The board's server is part of the desktop build.
+      desktop) install_packages "${desktopPackages[@]}" ;;
+      board)
+        # dazo-board (scripts/board.sh): built beside the game when these are here.
         source "$root/scripts/lib/board_packages.sh"
-        install_packages "${desktopPackages[@]}" "${boardBuildPackages[@]}"
+        install_packages "${boardBuildPackages[@]}"
         ;;
       test)
         install_packages "${testPackages[@]}"
@@ -46,7 +47,7 @@ install_job_packages() {
         ;;
       web) install_packages "${webPackages[@]}" ;;
       windows) install_packages "${windowsPackages[@]}" ;;
-      *) die "no such job: $job (desktop, test, web, windows)" ;;
+      *) die "no such job: $job (desktop, board, test, web, windows)" ;;
     esac
   done
 }

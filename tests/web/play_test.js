@@ -367,6 +367,10 @@ async function main() {
 
     // EXIT: a page cannot close itself, so the game says goodbye until a key.
     await press(page, 'Escape');          // the setup screen back to the menu
+    // A screen takes no click in its first quarter second (a double-click must not fall
+    // through to it): wait that out on the page's clock, then a frame more.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    await waitFrames(page, 2);
     await page.mouse.move(400, 342);      // "[ EXIT ]", clicked as a hand would, over a few frames
     await page.mouse.down();
     await waitFrames(page, 3);
