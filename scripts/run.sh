@@ -1,7 +1,32 @@
 #!/usr/bin/env bash
-# Builds Dazo and starts it. settings.cfg and campaign_save.cfg live in the
-# directory you start it from.
+# Builds the game alone (no tests, no benchmarks) and starts it, saying what it does
+# in a few lines; the set-up's and the compiler's output go to run.log in the build directory. On a
+# fresh machine the set-up installs only what the desktop game needs. settings.cfg
+# and campaign_save.cfg live in the directory you start it from. Arguments go to
+# the game (dazo --help lists them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(bash "$root/scripts/build.sh")
-exec "$build/dazo"
+build=${DAZO_BUILD_DIR:-$root/build/main}
+log="$build/run.log"
+mkdir -p "$build"
+: >"$log"
+say() { printf 'dazo: %s\n' "$*" >&2; }
+# step WHAT COMMAND...: one line of progress, the command's output in the log, and
+# the log's end if it fails.
+step() {
+  local what=$1
+  shift
+  say "$what"
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    say "failed: $what (the whole output is in $log)"
+    exit 1
+  fi
+}
+step "checking the machine: the desktop's packages, GLFW and raylib (the first time takes a few minutes)" \
+  bash "$root/scripts/setup.sh" desktop
+step "configuring the build in $build" \
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${DAZO_CMAKE_ARGS:-}
+step "building the game" cmake --build "$build" --target dazo -j "$(nproc)"
+say "starting $build/dazo"
+exec "$build/dazo" "$@"

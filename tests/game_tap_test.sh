@@ -45,6 +45,7 @@ quick_tap Up
 expect_menu 2 "a quick tap of Up"
 # And P in a run, which pauses it: the pause's "PAUSED" is drawn in the HUD's cyan.
 quick_tap Up
+expect_menu 1 "a quick tap of Up, again"
 quick_tap Up
 expect_menu 0 "back on ENCRYPT"
 quick_tap Return

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The layers of src/ (README, "How the code is laid out") depend only downward:
+# The layers of src/ (docs/code-layout.md) depend only downward:
 # platform, sim, render, screens, app. This reads the sources and fails on
 #  - an include of a higher layer, or a project header named without its layer;
 #  - drawing, rlgl, GL, a wall clock or raylib's random generator in sim/;

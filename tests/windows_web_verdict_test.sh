@@ -7,7 +7,7 @@
 # goes with it. The score's maths is also compared to the bit: the table of
 # tests/score_math_pins.txt, worked out by each build's compiler and C library.
 # A change to the score's path that changes a digest fails here, and must come with
-# a new game version (README, "The score's path"). Prints each build's verify cost
+# a new game version (docs/replays.md, "The score's path"). Prints each build's verify cost
 # per minute of play. Label: windows (needs Wine, mingw-w64 and emscripten).
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -66,6 +66,13 @@ document.addEventListener('keydown', function () {
   if (suspended && audio.unlock) audio.unlock();
 }, true);
 
+// The game's own keys are the game's, not the browser's: F3 (the frame-rate readout)
+// would open the find bar, which takes the focus and so pauses a run, and F12 (a
+// screenshot) the developer tools. The key still reaches the game.
+document.addEventListener('keydown', function (event) {
+  if (event.key === 'F3' || event.key === 'F12') event.preventDefault();
+}, true);
+
 // The browser's Esc releases the captured pointer and never reaches the game: tell
 // the game its canvas lost the focus for a frame, which pauses a run as a focus loss
 // does on the desktop. Everywhere else a focus loss changes nothing.

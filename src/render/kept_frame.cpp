@@ -34,9 +34,11 @@ void KeptFrame::Show() const
     rlDrawRenderBatchActive();
     // Both framebuffers keep their rows bottom-up, so a framebuffer copy needs no flip,
     // and it skips the shader and blending a textured quad runs: on the software
-    // renderer it costs a paused frame about 5 % of a core less. OpenGL ES 2 (the
-    // browser's WebGL 1) has no such copy, and gets the quad.
-    if (rlGetVersion() != RL_OPENGL_ES_20) {
+    // renderer it costs a paused frame about 5 % of a core less. The browser gets the
+    // quad: WebGL 1 has no such copy, and in WebGL 2 a copy onto the canvas followed by
+    // anything drawn over it (F3's readout) leaves the canvas blank.
+    int version = rlGetVersion();
+    if (version != RL_OPENGL_ES_20 && version != RL_OPENGL_ES_30) {
         rlBindFramebuffer(RL_READ_FRAMEBUFFER, target.id);
         rlBindFramebuffer(RL_DRAW_FRAMEBUFFER, 0);
         rlBlitFramebuffer(0, 0, keptWidth, keptHeight, 0, 0, keptWidth, keptHeight, colourBufferBit);

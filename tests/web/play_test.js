@@ -290,6 +290,20 @@ async function main() {
     const stood = meanDifference(pausedA, pausedB, [0.1, 0.15, 0.9, 0.9]);
     check(pausedTitle > 300 && stood < 0.5,
           `releasing the pointer pauses the run (${pausedTitle} cyan "PAUSED" pixels, difference ${stood.toFixed(2)})`);
+    // The pause shows the run it froze, darkened, not a black canvas: the kept frame is
+    // drawn in WebGL too. Black would differ from the run by its whole brightness.
+    const frozen = meanDifference(pausedA, runB, [0.05, 0.6, 0.95, 0.95]);
+    const black = { width: 1, height: 1, rgba: [0, 0, 0, 255] };
+    const shown = meanDifference(pausedA, black, [0.05, 0.6, 0.95, 0.95]);
+    check(shown > 4, `the pause shows the frozen run under its shade (brightness ${shown.toFixed(1)}, ${frozen.toFixed(1)} from the run)`);
+    // And with F3's readout over it, which is drawn afresh on the kept frame each frame.
+    await press(page, 'F3');
+    await waitFrames(page, 10);
+    const pausedReadout = await shot(page, 'paused_readout');
+    await press(page, 'F3');
+    const sameUnder = meanDifference(pausedReadout, pausedA, [0.05, 0.35, 0.95, 0.95]);
+    check(sameUnder < 2 && countColour(pausedReadout, onGreen, [0.7, 0.05, 1.0, 0.3]) > 50,
+          `the paused run stays under F3's readout (difference ${sameUnder.toFixed(2)} from the pause without it)`);
 
     // A setting toggled in the setup screen survives a reload. Leaving the run puts the
     // pointer in the middle of the page, where it would hold the setup screen's
@@ -365,6 +379,27 @@ async function main() {
     check(greenAfter > greenBefore * 1.3 + 20,
           `after a reload the setup screen shows the setting on (green value pixels ${greenBefore} -> ${greenAfter})`);
 
+    // F3 is the game's: the browser neither opens its find bar nor gets the key first,
+    // and the game shows its readout (green lines in the top right corner); F12 likewise.
+    await page.evaluate(() => {
+      window.dazoKeys = [];
+      window.addEventListener('keydown', (e) => window.dazoKeys.push({ key: e.key, taken: e.defaultPrevented }));
+    });
+    await press(page, 'F3');
+    await waitFrames(page, 4);
+    const readout = await shot(page, 'readout');
+    const readoutGreen = countColour(readout, onGreen, [0.7, 0.05, 1.0, 0.3]);
+    await press(page, 'F3');
+    // F12 itself would have the game save a screenshot, a download here: a key event
+    // that only the page sees asks the same of it.
+    const f12Taken = await page.evaluate(() => !document.dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'F12', bubbles: true, cancelable: true })));
+    const keys = await page.evaluate(() => window.dazoKeys);
+    const taken = keys.filter((k) => k.key === 'F3' && k.taken).length;
+    check(taken === 2 && f12Taken,
+          `the page takes F3 and F12 before the browser (F3 ${taken} of 2 presses, F12 ${f12Taken ? 'taken' : 'left to the browser'})`);
+    check(readoutGreen > 50, `F3 shows the game's readout (${readoutGreen} green pixels)`);
+
     // EXIT: a page cannot close itself, so the game says goodbye until a key.
     await press(page, 'Escape');          // the setup screen back to the menu
     // A screen takes no click in its first quarter second (a double-click must not fall
@@ -372,6 +407,9 @@ async function main() {
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
     await waitFrames(page, 2);
     await page.mouse.move(400, 342);      // "[ EXIT ]", clicked as a hand would, over a few frames
+    // A screen ignores clicks in its first quarter second (the second click of a double
+    // click would otherwise land on it): the hand takes longer than that to get there.
+    await new Promise((resolve) => setTimeout(resolve, 400));
     await page.mouse.down();
     await waitFrames(page, 3);
     await page.mouse.up();
