@@ -33,11 +33,8 @@ constexpr double playbackHoldSeconds = 2.0;
 constexpr double framesPerSecond = 60.0;
 // The menus' moving parts (the disk, the blinking marks) move this many times a second:
 // slow as they are, each move is a few pixels, and the frames between them show the
-// same picture, so they are not drawn or presented at all.
+// kept picture again without drawing anything into it.
 constexpr double movingPartsPerSecond = 12.0;
-// A waiting screen whose picture stands still is presented again this often all the
-// same, so that a window uncovered by another shows it before long.
-constexpr double stillPictureRefreshSeconds = 0.25;
 
 PadScreen PadScreenOf(GameState state)
 {
@@ -497,19 +494,13 @@ void Game::UpdateGameOver(const ShellInput& input)
 
 void Game::Draw()
 {
-    if (PresentedFrameStands()) {
-        // Nothing on the screen changed: no drawing and no present, only the input.
-        PaceFrame();
-        PollInputEvents();
-        return;
-    }
+    // Every frame is presented, a still one too: raylib's F12 capture sees only a press
+    // read inside EndDrawing, so a frame that read the input on its own would lose it.
     DrawFrame();
     // The frame waits for its slot before it is presented, and the input is read
     // right after (EndDrawing), so the next Update answers what came in meanwhile.
     PaceFrame();
     EndDrawing();
-    presentedAt = GetTime();
-    presentedMovingPartsTick = MovingPartsTick();
 }
 
 void Game::PaceFrame() const
@@ -517,20 +508,6 @@ void Game::PaceFrame() const
     // The tests' fixed clock and the benchmark's unpaced frames go as fast as they draw.
     if (fixedFrameTime > 0.0f || !paceFrames) return;
     WaitForNextFrame(1.0 / framesPerSecond);
-}
-
-// Whether the picture last presented is still this frame's: a paused run, or a boot
-// menu or setup page drawn by parts whose moving parts have not moved since, with
-// nothing else changed and no readout over it.
-bool Game::PresentedFrameStands() const
-{
-    int w = GetScreenWidth();
-    int h = GetScreenHeight();
-    if (showReadout || !pipeline.Kept().Holds(w, h) || !(CurrentLook(w, h) == keptLook)) return false;
-    bool stillFrame = state == GameState::PLAYING && paused;
-    if (!stillFrame && !DrawsByParts()) return false;
-    if (!stillFrame && MovingPartsTick() != presentedMovingPartsTick && !MovingParts(w, h).empty()) return false;
-    return GetTime() - presentedAt < stillPictureRefreshSeconds;
 }
 
 bool Game::DrawsByParts() const
@@ -567,11 +544,15 @@ void Game::DrawFrame()
     ScreenLook look = CurrentLook(w, h);
     bool kept = keptFrame.Holds(w, h) && look == keptLook;
     if ((stillFrame || menuFrame) && kept) {
-        if (stillFrame) {
+        // The menus' moving parts move a few times a second: between their moves the
+        // kept frame already shows them where they are.
+        int64_t partsTick = MovingPartsTick();
+        if (stillFrame || partsTick == keptPartsTick) {
             BeginDrawing();
             keptFrame.Show();
         } else {
             RedrawMovingParts(scale, w, h);
+            keptPartsTick = partsTick;
         }
         if (showReadout) DrawReadout(Readout(), scale, w, h);
         return;
@@ -610,6 +591,7 @@ void Game::DrawFrame()
     if (keep) {
         keptFrame.End();
         keptLook = look;
+        keptPartsTick = MovingPartsTick();
         BeginDrawing();
         keptFrame.Show();
     }

@@ -72,8 +72,6 @@ public:
     void Draw();
     // Paces the frame to its 60 Hz slot by sleeping (nothing under a fixed frame time).
     void PaceFrame() const;
-    // Whether the picture last presented is still this frame's, so nothing is drawn.
-    bool PresentedFrameStands() const;
     // The boot menu and the setup's first page, kept and drawn again only by their moving parts.
     bool DrawsByParts() const;
     // The menus' animation clock in whole moves of their moving parts.
@@ -202,9 +200,8 @@ private:
     float frameSeconds = 0.0f;  // from the Update before to this one
     // Frames wait for their 60 Hz slot; the benchmark's unpaced frames turn it off.
     bool paceFrames = true;
-    // The last present, and the menus' moving parts as it showed them.
-    double presentedAt = 0.0;
-    int64_t presentedMovingPartsTick = -1;
+    // The menus' moving parts as the kept frame shows them (MovingPartsTick), -1 for none.
+    int64_t keptPartsTick = -1;
     bool startDaily = false;  // --daily
     double playbackEndedAt = 0.0;
 
