@@ -126,7 +126,7 @@ std::string PageOrigin()
 {
     char origin[512] = {};
     EM_ASM({
-        var o = (location.protocol === 'http:' || location.protocol === 'https:') ? location.origin : '';
+        var o = (location.protocol === 'http:' || location.protocol === 'https:') ? location.origin : "";
         stringToUTF8(o, $0, $1);
     }, origin, static_cast<int>(sizeof origin));
     return origin;
@@ -137,7 +137,7 @@ std::string PageParameter(const char* name)
     char value[256] = {};
     EM_ASM({
         var v = new URLSearchParams(location.search).get(UTF8ToString($2));
-        stringToUTF8(v === null ? '' : v, $0, $1);
+        stringToUTF8(v === null ? "" : v, $0, $1);
     }, value, static_cast<int>(sizeof value), name);
     return value;
 }
