@@ -9,11 +9,12 @@
 //   board_queue   the runs kept for later, as a JSON array (at most the last ten)
 //   daily.cfg     date=20261215, best=17, attempts=4, rank=12, of=340: today's record
 
+#include "sim/settings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int playerNameMaxLength = 16;
 constexpr int queuedRunsKept = 10;
 constexpr int boardTopCount = 10;
 // A string from the board drawn on screen is at most this long.
@@ -86,11 +87,6 @@ std::string RefusalReason(const std::string& body);
 // Text for the screen: the characters the game's font has (printable ASCII; lower
 // case raised), anything else as '?', at most maxLength characters.
 std::string FontSafe(const std::string& text, int maxLength = boardTextMaxLength);
-
-// Names: 1 to 16 of A-Z, 0-9, space, '-' and '_', not all spaces.
-bool ValidPlayerName(const std::string& name);
-// The character a key typed into the name field adds (letters raised), or 0.
-char NameCharacter(int codepoint);
 
 // The player's key: 32 characters of letters, digits, '-' and '_' from the system's
 // random generator, made on first use and kept in its own file.
