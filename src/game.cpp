@@ -84,6 +84,7 @@ PadScreen PadScreenOf(GameState state)
     case GameState::MENU: return PadScreen::MENU;
     case GameState::SETTINGS: return PadScreen::SETUP;
     case GameState::PLAYING: return PadScreen::RUN;
+    case GameState::BOARD: return PadScreen::SETUP;  // A chooses, B goes back
     case GameState::GAME_OVER: break;
     }
     return PadScreen::DETECTION;
@@ -195,6 +196,7 @@ bool Game::Init()
     gateManager.atlasTexture = tunnel.GetAtlasTexture();
     player.Init();
     LoadBestScore();
+    InitBoard();
     audio.PlayMenuMusic();
     RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
     bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
@@ -266,6 +268,8 @@ void Game::Update()
     padWasConnected = pad.connected;
     if (input.readout) showReadout = !showReadout;
     if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
+    boardLink.Poll(GetTime());
+    StepWatch();
     UpdateState(input, w, h);
 }
 
@@ -330,6 +334,12 @@ ShellInput Game::ReadShellInput()
     input.pause = IsKeyPressed(KEY_P);
     input.readout = IsKeyPressed(KEY_F3);
     input.anyKey = GetKeyPressed() != KEY_NULL;
+    input.copy = IsKeyPressed(KEY_C);
+    input.confirm = IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER);
+    input.erase = IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE);
+    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) {
+        if (input.typedCount < ShellInput::maxTyped) input.typed[input.typedCount++] = c;
+    }
     return input;
 }
 
@@ -369,6 +379,9 @@ void Game::UpdateState(const ShellInput& input, int w, int h)
     case GameState::GAME_OVER:
         UpdateGameOver(input);
         break;
+    case GameState::BOARD:
+        UpdateBoardScreen(input, w, h);
+        break;
     }
 }
 
@@ -395,6 +408,8 @@ void Game::ActivateMenuEntry(int entry)
         StartRunOfKind(sessionSeeded ? RunKind::SEEDED : RunKind::FRESH);
     } else if (entry == 3) {
         StartRunOfKind(RunKind::DAILY);
+    } else if (entry == 4) {
+        OpenBoardScreen();
     } else if (entry == 1) {
         state = GameState::SETTINGS;
         setupPage = 0;
@@ -408,14 +423,23 @@ void Game::ActivateMenuEntry(int entry)
 
 void Game::UpdateSettings(const ShellInput& input, int w, int h)
 {
+    if (editingName) {
+        UpdateNameEdit(input);
+        return;
+    }
     float scale = static_cast<float>(h) / layoutHeight;
     SetupStep step = StepSetup(setupPage, setupIndex, settings, input, scale, w, h, MeasureText);
+    if (step.editName) {
+        editingName = true;
+        nameDraft.clear();
+    }
     if (step.volumeChanged) audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
     if (step.leave) {
         settings.Save(settingsPath.c_str());
+        ConfigureBoard();
         state = GameState::MENU;
     }
 }
@@ -467,16 +491,20 @@ void Game::ResetGame()
     runSteps = 0;
     recordedSteps.clear();
 
-    // A seeded run meets the best earlier attempt on its seed, if there is one.
+    // A seeded run meets the best earlier attempt on its seed, if there is one (LEADER
+    // flies it too until the board's number one has come down and been checked).
     ghost.reset();
-    if ((runKind == RunKind::SEEDED || runKind == RunKind::DAILY) && settings.ghost) {
+    ghostOwner.clear();
+    if ((runKind == RunKind::SEEDED || runKind == RunKind::DAILY) && settings.ghost != GhostMode::OFF) {
         std::string path = SaveFilePath(SeedReplayName(runSeed).c_str());
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
         std::string error;
         if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == runSeed) {
             ghost = std::make_unique<RunSimulation>(runSeed, ghostReplay.invertY, ghostReplay.sensitivity);
+            ghostOwner = "MINE";
         }
     }
+    StartRunOnBoard();
     audio.PlayGameMusic();
     DisableCursor();
     // A replay is no one's first run.
@@ -487,6 +515,10 @@ void Game::UpdatePlaying(const ShellInput& input)
 {
     if (input.back) {
         EndPause();
+        if (watching) {
+            EndWatching();
+            return;
+        }
         if (playingBack) {
             quitRequested = true;
             return;
@@ -538,6 +570,7 @@ void Game::UpdatePlaying(const ShellInput& input)
         StepGhost();
     }
     stepInputs.Consume(steps);
+    StepLeader();
     firstRunHint.Step(FrameTime(), sectors > 0);
     if (state == GameState::GAME_OVER) FinishRun();
 }
@@ -583,7 +616,7 @@ void Game::FinishRun()
 
     std::printf("%s\n", RunResultLine("run", sectors, detectedStep, runSeed).c_str());
     std::fflush(stdout);
-    SaveRunReplays();
+    FinishRunOnBoard(SaveRunReplays());
     if (BeatsBestScore(sectors, bestSectors)) {
         bestSectors = sectors;
         SaveBestScore();
@@ -595,7 +628,7 @@ void Game::FinishRun()
 
 // The run's record as last_run.replay, as best_run.replay when it beats the best,
 // and for a seeded run as its seed's best when it beats the attempt kept there.
-void Game::SaveRunReplays()
+std::string Game::SaveRunReplays()
 {
     Replay replay;
     replay.seed = runSeed;
@@ -613,6 +646,7 @@ void Game::SaveRunReplays()
         bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == runSeed;
         if (!hasKept || BeatsSeedBest(sectors, runSteps, kept)) WriteFileAtomically(path.c_str(), text.c_str());
     }
+    return text;
 }
 
 void Game::PauseRun()
@@ -668,9 +702,17 @@ float Game::SceneTime() const
 
 void Game::UpdateGameOver(const ShellInput& input)
 {
+    if (watching) {
+        if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) EndWatching();
+        return;
+    }
     if (playingBack) {
         if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) quitRequested = true;
         return;
+    }
+    if (input.copy && runKind == RunKind::DAILY) {
+        SetClipboardText(DailyShareLine().c_str());
+        shareCopied = true;
     }
     if (input.retry) ResetGame();
     if (input.back) {
@@ -743,6 +785,14 @@ void Game::DrawFrame()
     case GameState::SETTINGS:
         DrawSettings(scale, w, h);
         break;
+    case GameState::BOARD:
+        DrawBoardScreen(MakeBoardView(), boardIndex, scale, w, h, ScreenTime());
+        if (!watchLine.empty()) {
+            BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
+            DrawTextCentred(watchLine.c_str(), w / 2, b.panelY + b.panelHeight + ScaledPixels(8, scale),
+                            ScaledPixels(10, scale), Color{255, 120, 150, 230});
+        }
+        break;
     case GameState::PLAYING:
         Draw3DScene();
         break;
@@ -766,6 +816,7 @@ void Game::DrawFrame()
     if (state == GameState::PLAYING && paused) DrawPause(scale, w, h);
     if (state == GameState::PLAYING && !paused) DrawHUD(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(scale, w, h);
+    if (state == GameState::GAME_OVER) DrawBoardOutcome(scale, w, h);
     if (state == GameState::PLAYING) DrawFirstRunHint(scale, w, h);
     if (keep) {
         keptFrame.End();
@@ -797,6 +848,9 @@ Game::ScreenLook Game::CurrentLook(int w, int h) const
     look.invertMouseY = settings.invertMouseY;
     look.mouseSensitivity = settings.mouseSensitivity;
     look.ghost = settings.ghost;
+    look.dailyBest = dailyRecord.attempts > 0 ? dailyRecord.best : -1;
+    look.board = settings.board;
+    look.nameLength = editingName ? static_cast<int>(nameDraft.size()) + 100 : static_cast<int>(settings.playerName.size());
     look.setupPage = setupPage;
     look.showingGoodbye = showingGoodbye;
     look.bestSectors = bestSectors;
@@ -1117,6 +1171,7 @@ void Game::DrawMenu(float scale, int w, int h)
         DrawText(">>", x - px(42), textY, F, WithAlpha(cyan, EntryMarkerAlpha(t)));
         DrawText(label, x, textY, F, cyan);
     }
+    DrawDailyBest(scale, w, h);
 
     // Corner brackets
     Color bracket = {255, 50, 150, 40};
@@ -1194,6 +1249,10 @@ void Game::DrawSettings(float scale, int w, int h)
         DrawText(SetupRowLabel(row), s.panelX + px(30), y, size, labelColor);
         char value[32];
         SetupValueText(row, settings, value, sizeof value);
+        if (row == SetupRow::PLAYER_NAME && editingName) {
+            // The field being typed into, with its cursor.
+            std::snprintf(value, sizeof value, "%s%s", nameDraft.c_str(), std::fmod(t, 1.0f) < 0.5f ? "_" : " ");
+        }
         Color valueColor = SetupValueIsOn(row, settings) ? onValue : offValue;
         if (!SetupRowHasArrows(row)) {
             DrawText(value, right - MeasureText(value, size) - px(20), y, size, valueColor);
@@ -1223,6 +1282,7 @@ void Game::DrawHUD(float scale, int w, int h)
     DrawText(TextFormat("BEST: %04d", bestSectors), 10, hud.bestY, hud.bestSize, bestText);
     DrawText("ESC - menu", 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
     DrawRunLabel(scale, w, h);
+    DrawGhostLabel(scale, w, h);
 }
 
 // Which gates this run flies, in the top right corner: the day's, a chosen seed's or a

@@ -13,6 +13,7 @@ enum class GameState : int32_t {
     SETTINGS = 1,
     PLAYING = 2,
     GAME_OVER = 3,
+    BOARD = 4,  // the daily board's top ten
 };
 
 #include "audio.h"
@@ -30,6 +31,9 @@ enum class GameState : int32_t {
 #include <memory>
 
 #include "shell.h"
+
+#include "app/board_link.h"
+#include "screens/board_screen.h"
 
 // What a display offered when the game's window could not open: whether the X
 // server could be reached at all, and the OpenGL version and renderer of a plain
@@ -73,6 +77,8 @@ public:
     void SetPlayback(Replay replay);
     // After Run: a replay that did not play out as recorded.
     bool PlaybackFailed() const { return playbackFailed; }
+    // The daily board's address for this session (--board); call before Run.
+    void SetBoardUrl(const char* url) { boardUrlOverride = url; }
 
 private:
     friend struct GameProbe;  // the shell's tests drive the state machine directly
@@ -101,11 +107,30 @@ private:
     StepInput NextStepInput(int i, int n);
     void StepGhost();
     void FinishRun();
-    void SaveRunReplays();
+    std::string SaveRunReplays();  // the run's replay text
     void PauseRun();
     void ResumeRun();
     void EndPause();
     void UpdateGameOver(const ShellInput& input);
+
+    // The daily board (game_board.cpp).
+    void InitBoard();
+    void ConfigureBoard();
+    BoardId RunBoard() const;
+    bool RunCountsOnBoard() const;
+    void StartRunOnBoard();
+    void FinishRunOnBoard(const std::string& replayText);
+    void StepLeader();
+    void OpenBoardScreen();
+    void UpdateBoardScreen(const ShellInput& input, int w, int h);
+    BoardView MakeBoardView() const;
+    void StepWatch();
+    void StartWatching(VerifiedRun run);
+    void EndWatching();
+    void UpdateNameEdit(const ShellInput& input);
+    void DrawBoardOutcome(float scale, int w, int h);
+    void DrawGhostLabel(float scale, int w, int h);
+    std::string DailyShareLine() const;
     void ResetGame();
     float FrameTime() const;
     float ClockTime() const;
@@ -144,18 +169,22 @@ private:
         bool fullscreen = false;
         bool invertMouseY = false;
         float mouseSensitivity = 0.0f;
-        bool ghost = false;
+        GhostMode ghost = GhostMode::OFF;
         int setupPage = 0;
         bool showingGoodbye = false;
         int bestSectors = 0;
         int uptimeSeconds = 0;  // the boot menu's status bar counts seconds
+        int dailyBest = -1;     // beside "[ DAILY RUN ]"
+        bool board = false;
+        int nameLength = -1;    // the name row's text
         bool operator==(const ScreenLook& o) const
         {
             return state == o.state && paused == o.paused && width == o.width && height == o.height &&
                    menuIndex == o.menuIndex && setupIndex == o.setupIndex && fullscreen == o.fullscreen &&
                    invertMouseY == o.invertMouseY && mouseSensitivity == o.mouseSensitivity &&
                    ghost == o.ghost && setupPage == o.setupPage && showingGoodbye == o.showingGoodbye &&
-                   bestSectors == o.bestSectors && uptimeSeconds == o.uptimeSeconds;
+                   bestSectors == o.bestSectors && uptimeSeconds == o.uptimeSeconds &&
+                   dailyBest == o.dailyBest && board == o.board && nameLength == o.nameLength;
         }
     };
     ScreenLook CurrentLook(int w, int h) const;
@@ -170,6 +199,7 @@ private:
     void DrawFirstRunHint(float scale, int w, int h);
     void DrawReadout(float scale, int w, int h);
     void DrawGoodbye(float scale, int w, int h);
+    void DrawDailyBest(float scale, int w, int h);
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
@@ -252,6 +282,24 @@ private:
     // The best earlier attempt on a seeded run's seed, flown beside the player.
     std::unique_ptr<RunSimulation> ghost;
     Replay ghostReplay;
+    std::string ghostOwner;  // whose run the ghost is, for its label
+
+    // The daily board: the link, the day's own record, the board screen, a run being
+    // watched and the name being typed.
+    BoardLink boardLink;
+    std::string boardUrlOverride;  // --board
+    std::string dailyRecordPath;
+    DailyRecord dailyRecord;
+    bool dailyRecordLoaded = false;
+    int boardIndex = 0;
+    BoardId boardShown;
+    bool watching = false;          // a run of the board's plays back; it ends on the board screen
+    GameState watchReturn = GameState::BOARD;
+    bool watchPending = false;      // a download for watching is under way
+    std::string watchLine;          // why a run could not be watched, on the board screen
+    bool editingName = false;
+    std::string nameDraft;
+    bool shareCopied = false;
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;

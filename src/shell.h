@@ -6,6 +6,8 @@
 
 #include "settings.h"
 
+#include <string>
+
 // ---------------------------------------------------------------------------
 // Screen layout. Everything scales with the window height (scale = h / 450) and a
 // pixel size k is drawn as int(k * scale). Text widths come from raylib's default
@@ -26,7 +28,7 @@ struct PixelBox {
 };
 bool BoxHolds(PixelBox box, Vector2 point);
 
-constexpr int menuEntryCount = 4;  // ENCRYPT, SETTINGS, EXIT, and the daily run below them
+constexpr int menuEntryCount = 5;  // ENCRYPT, SETTINGS, EXIT, then the daily run and its board below them
 
 // The setup screen's rows, on two pages. The main page keeps the first three rows
 // where they always were and ends with "[ SAVE & EXIT ]"; the extended page holds
@@ -43,9 +45,11 @@ enum class SetupRow {
     RENDER_SCALE,
     GHOST_SHIP,
     MAIN_SETUP,      // back to the main page
+    ONLINE_BOARD,
+    PLAYER_NAME,     // edited in place
 };
 constexpr int setupPageCount = 2;
-constexpr int maxSetupRows = 7;
+constexpr int maxSetupRows = 9;
 int SetupRowCount(int page);
 SetupRow SetupRowAt(int page, int index);
 // The row's label as drawn; "[ SAVE & EXIT ]" is drawn centred, the others left.
@@ -159,7 +163,23 @@ struct ShellInput {
     bool readout = false;      // F3, anywhere: the frame-rate readout on or off
     bool interrupted = false;  // the window lost the player, or the pad was unplugged
     bool anyKey = false;       // any key at all, for the goodbye screen
+    bool copy = false;         // C, on a daily run's detection screen: its line to the clipboard
+    // Text typed this frame, for a field being edited: the characters and Backspace.
+    static constexpr int maxTyped = 8;
+    int typed[maxTyped] = {};
+    int typedCount = 0;
+    bool erase = false;
+    bool confirm = false;  // Enter alone (Space types a space in a field)
 };
+
+// PLAYER NAME edited in place like a firmware field: letters (raised), digits, space,
+// '-' and '_', up to the name's length; Enter keeps a valid name, Escape the old one.
+struct NameEditStep {
+    int typeSounds = 0;
+    bool done = false;       // Enter with a valid name: text is the new name
+    bool cancelled = false;  // Escape: the old name stays
+};
+NameEditStep StepNameEdit(std::string& text, const ShellInput& input);
 
 // What a frame of the boot menu asks for.
 struct MenuStep {
@@ -180,6 +200,7 @@ struct SetupStep {
     bool fullscreenChanged = false;
     bool volumeChanged = false;
     bool leave = false;  // save settings.cfg and go back to the menu
+    bool editName = false;  // PLAYER NAME chosen: its field takes the keys now
 };
 SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const ShellInput& input,
                     float scale, int w, int h, TextWidthFn measure);
