@@ -269,6 +269,7 @@ void Game::Update()
     if (input.readout) showReadout = !showReadout;
     if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
     boardLink.Poll(GetTime());
+    StepRunOutcome();
     StepWatch();
     UpdateState(input, w, h);
 }

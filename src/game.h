@@ -121,6 +121,8 @@ private:
     void StartRunOnBoard();
     void FinishRunOnBoard(const std::string& replayText);
     void StepLeader();
+    void StepRunOutcome();
+    void SaveDailyRecord();
     void OpenBoardScreen();
     void UpdateBoardScreen(const ShellInput& input, int w, int h);
     BoardView MakeBoardView() const;
@@ -300,6 +302,7 @@ private:
     bool editingName = false;
     std::string nameDraft;
     bool shareCopied = false;
+    bool outcomeRecorded = true;  // the last run's answer is in the day's record
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;

@@ -19,8 +19,9 @@ constexpr float layoutHeight = 450.0f;
 constexpr Color cyan = {0, 220, 255, 255};
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
-constexpr Color quietText = {120, 120, 140, 200};
+constexpr Color quietText = {150, 180, 200, 230};
 constexpr Color refusedText = {255, 120, 150, 230};
+constexpr Color bandFill = {0, 10, 16, 220};
 
 void DrawCentred(const char* text, int centreX, int y, int size, Color color)
 {
@@ -92,18 +93,36 @@ void Game::FinishRunOnBoard(const std::string& replayText)
 {
     if (runKind == RunKind::DAILY && !playingBack) {
         CountDailyRun(dailyRecord, runDate, sectors);
-        SaveResult result = WriteFileAtomically(dailyRecordPath.c_str(), EncodeDailyRecord(dailyRecord).c_str());
-        if (result == SaveResult::SAVED) {
-            SavesChanged();
-        } else {
-            std::fprintf(stderr, "dazo: %s not saved: %s\n", dailyRecordPath.c_str(), SaveResultText(result));
-        }
+        SaveDailyRecord();
     }
+    outcomeRecorded = false;
     if (RunCountsOnBoard()) boardLink.FinishRun(RunBoard(), replayText, runSteps);
 }
 
 // The leader's run, once downloaded and flown here, takes the ghost's place: it starts
 // where the run stands, its first steps flown at once.
+// The day's record learns the player's place from the board's answer to a daily run.
+void Game::StepRunOutcome()
+{
+    if (outcomeRecorded || boardLink.RunWait() != BoardWait::DONE) return;
+    outcomeRecorded = true;
+    const SubmitOutcome& outcome = boardLink.RunOutcome();
+    if (outcome.reply != BoardReply::OK || runKind != RunKind::DAILY || runDate != dailyRecord.date) return;
+    dailyRecord.rank = outcome.rank;
+    dailyRecord.of = outcome.of;
+    SaveDailyRecord();
+}
+
+void Game::SaveDailyRecord()
+{
+    SaveResult result = WriteFileAtomically(dailyRecordPath.c_str(), EncodeDailyRecord(dailyRecord).c_str());
+    if (result == SaveResult::SAVED) {
+        SavesChanged();
+    } else {
+        std::fprintf(stderr, "dazo: %s not saved: %s\n", dailyRecordPath.c_str(), SaveResultText(result));
+    }
+}
+
 void Game::StepLeader()
 {
     VerifiedRun leader;
@@ -258,9 +277,12 @@ void Game::UpdateNameEdit(const ShellInput& input)
     if (step.done || step.cancelled) editingName = false;
 }
 
+// The rank goes into the line only when the board has just given it.
 std::string Game::DailyShareLine() const
 {
-    return ShareLine(dailyRecord.date, dailyRecord.best, dailyRecord.rank, dailyRecord.of);
+    bool ranked = boardLink.On() && boardLink.RunWait() == BoardWait::DONE &&
+                  boardLink.RunOutcome().reply == BoardReply::OK;
+    return ShareLine(dailyRecord.date, dailyRecord.best, ranked ? dailyRecord.rank : 0, ranked ? dailyRecord.of : 0);
 }
 
 // Below the detection screen's ways on: the board's verdict on the run, and for a
@@ -273,7 +295,14 @@ void Game::DrawBoardOutcome(float scale, int w, int h)
     int lineSize = g.resultSize;
     int small = ScaledPixels(10, scale);
     int y = g.menuY + ScaledPixels(22, scale);
-    if (RunCountsOnBoard() && boardLink.On()) {
+    const bool boardLines = RunCountsOnBoard() && boardLink.On();
+    const bool dailyLines = runKind == RunKind::DAILY;
+    if (!boardLines && !dailyLines) return;
+    // A dark band under the lines keeps them readable over the brightest tunnel, as
+    // under the first run's hint.
+    int bandBottom = y + (boardLines ? ScaledPixels(40, scale) : 0) + (dailyLines ? ScaledPixels(28, scale) : 0);
+    DrawRectangle(0, y - ScaledPixels(6, scale), w, bandBottom - y + ScaledPixels(6, scale), bandFill);
+    if (boardLines) {
         if (boardLink.RunWait() == BoardWait::DONE) {
             const SubmitOutcome& outcome = boardLink.RunOutcome();
             Color color = outcome.reply == BoardReply::OK        ? onValue
@@ -289,7 +318,7 @@ void Game::DrawBoardOutcome(float scale, int w, int h)
         }
         y += ScaledPixels(20, scale);
     }
-    if (runKind != RunKind::DAILY) return;
+    if (!dailyLines) return;
     DrawCentred(TextFormat("TODAY : BEST %04d \xC2\xB7 %d %s", dailyRecord.best, dailyRecord.attempts,
                            dailyRecord.attempts == 1 ? "ATTEMPT" : "ATTEMPTS"),
                 cx, y, small, bestText);

@@ -15,6 +15,7 @@ constexpr Color highlightLine = {0, 220, 255, 140};
 constexpr Color headerText = {0, 180, 200, 200};
 constexpr Color rowText = {150, 180, 200, 220};
 constexpr Color ownText = {120, 255, 180, 230};  // the colour of a setting that is on
+constexpr Color ownFill = {120, 255, 180, 24};
 constexpr Color quietText = {0, 140, 170, 150};
 constexpr Color footerText = {80, 140, 160, 200};
 
@@ -153,6 +154,10 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
         if (row.own && view.ownOutsideTop && i == count - 1) {
             // The player's place, far below the ten.
             DrawLine(b.panelX + px(10), y - px(6), right - px(10), y - px(6), WithAlpha(quietText, 90));
+        }
+        if (row.own && !highlighted) {
+            PixelBox box = b.rowBox[i];
+            DrawRectangle(box.x, box.y, box.width, box.height, ownFill);
         }
         if (highlighted) {
             PixelBox box = b.rowBox[i];
