@@ -16,7 +16,6 @@ constexpr const char* dailyRecordName = "daily.cfg";
 constexpr const char* localBoardUrl = "http://127.0.0.1:8080";
 constexpr float layoutHeight = 450.0f;
 
-constexpr Color cyan = {0, 220, 255, 255};
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
 constexpr Color quietText = {150, 180, 200, 230};
