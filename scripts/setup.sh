@@ -15,6 +15,8 @@ packages=(
   build-essential cmake pkg-config dpkg-dev ca-certificates
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxkbcommon-dev
   libgl-dev libasound2-dev libgtest-dev
+  # The daily board: HTTP on Linux and the JSON parser of every build.
+  libcurl4-openssl-dev nlohmann-json3-dev
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 mesa-utils
   alsa-utils sox imagemagick valgrind
   lintian desktop-file-utils x11-utils
