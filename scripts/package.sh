@@ -3,8 +3,11 @@
 # game: the binary in /usr/lib/games/dazo, the launcher as /usr/games/dazo, the
 # desktop entry, the AppStream metainfo, the icons rendered at build time, the manual
 # page, copyright and changelog. Depends is computed from the binary by dpkg-shlibdeps.
+# Then dazo-board_<version>_<arch>.deb, the board's server from the same build: the
+# program, its systemd unit (not enabled), its options in /etc/default, its manual
+# page, copyright and changelog.
 # Usage: scripts/package.sh [BUILD_DIR [OUT_DIR]]; without BUILD_DIR it builds first.
-# Prints the package's path.
+# Prints the game's package's path, then the board's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-}
@@ -91,3 +94,49 @@ chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 deb=$out/dazo_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
 printf '%s\n' "$deb"
+
+# --- The board's server ------------------------------------------------------
+[ -x "$build/board/dazo-board" ] || die "no dazo-board in $build/board"
+board=$work/board
+install -d "$board/DEBIAN" "$board/usr/bin" "$board/lib/systemd/system" "$board/etc/default" \
+  "$board/usr/share/man/man1" "$board/usr/share/doc/dazo-board"
+install -m 0755 "$build/board/dazo-board" "$board/usr/bin/dazo-board"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$board/usr/bin/dazo-board"
+install -m 0644 "$pkg/board/dazo-board.service" "$board/lib/systemd/system/dazo-board.service"
+install -m 0644 "$pkg/board/dazo-board.default" "$board/etc/default/dazo-board"
+sed "s/@VERSION@/$version/" "$pkg/board/dazo-board.1" | gzip -9n >"$board/usr/share/man/man1/dazo-board.1.gz"
+install -m 0644 "$pkg/copyright" "$board/usr/share/doc/dazo-board/copyright"
+gzip -9n <"$pkg/changelog" >"$board/usr/share/doc/dazo-board/changelog.gz"
+find "$board/usr" -type f -name '*.gz' -exec chmod 0644 {} +
+echo /etc/default/dazo-board >"$board/DEBIAN/conffiles"
+boardDepends=$(cd "$work/src" && dpkg-shlibdeps -O "$board/usr/bin/dazo-board" 2>"$work/shlibdeps-board.log" \
+  | sed -n 's/^shlibs:Depends=//p') || die "dpkg-shlibdeps failed: $(cat "$work/shlibdeps-board.log")"
+[ -n "$boardDepends" ] || die "dpkg-shlibdeps found no dependencies of dazo-board"
+cat >"$board/DEBIAN/control" <<CONTROL
+Package: dazo-board
+Source: dazo
+Version: $version
+Architecture: $arch
+Maintainer: $maintainer
+Installed-Size: $(du -sk --exclude=DEBIAN "$board" | cut -f1)
+Depends: $boardDepends
+Section: net
+Priority: optional
+Description: leaderboard server for Dazo that flies every submitted run again
+ dazo-board keeps the daily boards of the arcade game Dazo, and a board for
+ every seed. Before it ranks a run it flies the run's replay again with the
+ game's own simulation, checks that the replay is in the game's own form and
+ from this version, that it is on the seed of the token the board signed when
+ the run started, and that the run could have been flown in the time since.
+ .
+ It serves a small JSON API over plain HTTP on loopback by default, and can
+ serve the browser build of the game on the same origin. One instance keeps its
+ board in SQLite; any number of instances can share one PostgreSQL database
+ behind a TLS-terminating reverse proxy. The systemd unit is not enabled on
+ installation.
+CONTROL
+(cd "$board" && find usr lib etc -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$board/DEBIAN/md5sums"
+chmod 0644 "$board/DEBIAN/control" "$board/DEBIAN/md5sums" "$board/DEBIAN/conffiles"
+boardDeb=$out/dazo-board_${version}_${arch}.deb
+dpkg-deb --root-owner-group -Zxz --build "$board" "$boardDeb" >/dev/null
+printf '%s\n' "$boardDeb"

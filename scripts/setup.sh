@@ -27,7 +27,9 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip unzip icoutils wine wine64
 )
 
-install_packages "${packages[@]}"
+# The board's server (board/) and its tests.
+source "$root/scripts/lib/board_packages.sh"
+install_packages "${packages[@]}" "${boardPackages[@]}"
 # The browser build's test drives chromium through npm's puppeteer-core. A Node that
 # came from elsewhere may bring its own npm; only a missing one is installed.
 command -v npm >/dev/null || install_packages nodejs npm

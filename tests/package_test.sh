@@ -21,7 +21,7 @@ f="$s/logs/frame.png"
 
 # --- The package file -------------------------------------------------------
 version=$(cat "$DAZO_BINARY_DIR/version")
-deb=$(bash "$DAZO_SOURCE_DIR/scripts/package.sh" "$DAZO_BINARY_DIR" "$s/out")
+deb=$(bash "$DAZO_SOURCE_DIR/scripts/package.sh" "$DAZO_BINARY_DIR" "$s/out" | head -n 1)
 [ "$deb" = "$s/out/dazo_${version}_amd64.deb" ] || fail "package.sh built $deb"
 [ -f "$deb" ] || fail "no package at $deb"
 

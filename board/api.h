@@ -1,0 +1,55 @@
+#pragma once
+// The board's API, version 1, apart from HTTP: each call takes what the request
+// carried and returns the status and body to answer. The clock is passed in.
+//
+//   GET  /api/v1/health                       {"ok": true, "version": "0.1.0"}
+//   POST /api/v1/runs/start                   {"board": "daily"} or {"board": "seed", "seed": N}
+//                                             -> {"token", "seed", "date"}
+//   POST /api/v1/runs                         {"token", "player", "key", "replay"}
+//                                             -> 201 {"board", "rank", "of", "sectors", "steps", "replay", "best"}
+//   GET  /api/v1/boards/daily/2026-12-15?limit=10, /api/v1/boards/seed/N
+//                                             -> {"board", "total", "entries": [...]}; with the
+//                                                header X-Player-Key, "own": the key's entry
+//   GET  /api/v1/replays/ID                   the replay as text/plain
+// Every refusal is a 4xx with {"error": "one sentence"}; the database out of reach
+// is 503 with the same form.
+
+#include "store.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct ApiResponse {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+};
+
+ApiResponse ErrorResponse(int status, const std::string& sentence);
+
+class BoardApi {
+public:
+    using Clock = std::function<int64_t()>;  // milliseconds since the Unix epoch
+    BoardApi(Store& store, Clock clock);
+
+    ApiResponse Health();
+    ApiResponse StartRun(const std::string& body);
+    // `address` is the submitter's, for the limit of submissions a minute.
+    ApiResponse SubmitRun(const std::string& body, const std::string& address);
+    // kind is "daily" (id a date) or "seed" (id a seed); limit as in the query, or empty.
+    ApiResponse ReadBoard(const std::string& kind, const std::string& id, const std::string& limit,
+                          const std::string& ownKey);
+    ApiResponse ReadReplay(const std::string& id);
+
+private:
+    ApiResponse Guarded(const std::function<ApiResponse()>& call);
+
+    Store& store;
+    Clock clock;
+    std::atomic<bool> databaseDown{false};
+};
+
+// Logs one line on stderr with the time, whole even when threads log at once.
+void LogLine(const std::string& line);

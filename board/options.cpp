@@ -1,0 +1,90 @@
+#include "options.h"
+
+namespace {
+
+bool ParseInt(const std::string& text, int min, int max, int& value)
+{
+    if (text.empty() || text.size() > 6) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseListen(const std::string& text, std::string& host, int& port)
+{
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    std::string h = text.substr(0, colon);
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    if (h.find_first_of("[]") != std::string::npos) return false;
+    if (!ParseInt(text.substr(colon + 1), 1, 65535, port)) return false;
+    host = h.empty() ? "127.0.0.1" : h;
+    return true;
+}
+
+bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (arg != "--listen" && arg != "--db" && arg != "--web" && arg != "--trust-proxy" && arg != "--threads") {
+            error = "unknown argument: " + arg;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--listen") {
+            if (!ParseListen(value, options.host, options.port)) {
+                error = "--listen takes HOST:PORT, not " + value;
+                return false;
+            }
+        } else if (arg == "--db") {
+            if (value.empty()) {
+                error = "--db needs a file or a postgresql:// URL";
+                return false;
+            }
+            options.database = value;
+        } else if (arg == "--web") {
+            options.webDir = value;
+        } else if (arg == "--trust-proxy") {
+            options.trustProxy.push_back(value);
+        } else if (!ParseInt(value, 1, 1024, options.threads)) {
+            error = "--threads takes a number from 1 to 1024";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* BoardUsage()
+{
+    return "Usage: dazo-board [OPTION]...\n"
+           "The daily board of Dazo: it flies every submitted run again before ranking it.\n"
+           "\n"
+           "  --listen HOST:PORT   address to serve plain HTTP on (default 127.0.0.1:8080)\n"
+           "  --db WHERE           an SQLite file (default board.sqlite) or a\n"
+           "                       postgresql://USER@HOST/DB URL for many instances\n"
+           "  --web DIR            also serve the browser build in DIR on the same origin\n"
+           "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
+           "                       X-Forwarded-For (may be given more than once)\n"
+           "  --threads N          requests served at once (default 32)\n"
+           "  --help               print this help and exit\n"
+           "  --version            print the name and version and exit\n";
+}

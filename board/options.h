@@ -1,0 +1,22 @@
+#pragma once
+// dazo-board's command line. Parsing is pure, so the tests run it on tables.
+
+#include <string>
+#include <vector>
+
+struct BoardOptions {
+    std::string host = "127.0.0.1";  // loopback unless asked otherwise
+    int port = 8080;
+    std::string database = "board.sqlite";
+    std::string webDir;                   // empty: no game pages
+    std::vector<std::string> trustProxy;  // peers whose X-Forwarded-For names the client
+    int threads = 32;
+    bool help = false;
+    bool version = false;
+};
+
+// False with a one-line reason on a bad command line.
+bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options, std::string& error);
+// "HOST:PORT", "[V6]:PORT" or ":PORT".
+bool ParseListen(const std::string& text, std::string& host, int& port);
+const char* BoardUsage();

@@ -1,0 +1,53 @@
+#pragma once
+// The board's rules that need no database and no network: names, keys, the daily
+// board's window, the run's time against its token and the order of a board.
+// Times are milliseconds since the Unix epoch, passed in, so tests can name any.
+
+#include <cstdint>
+#include <string>
+
+constexpr int playerNameMaxLength = 16;
+constexpr int playerKeyMinLength = 16;
+constexpr int playerKeyMaxLength = 128;
+// A daily board still takes a run for this long past its day's end (UTC midnight),
+// so a run that was in the air at midnight counts.
+constexpr int64_t dailyGraceMs = 10 * 60 * 1000;
+// The submission may come this much sooner than the run's steps at 60 a second
+// after its token: the token is asked for while the run starts, over the network.
+constexpr int64_t networkMarginMs = 3000;
+// A token is good for the longest run a replay may hold and an hour of pauses.
+constexpr int64_t tokenLifetimeMs = (6 + 1) * 60 * 60 * 1000LL;
+// Requests over this size are refused whole (413).
+constexpr size_t bodyMaxBytes = 256 * 1024;
+// Submissions from one address within a minute.
+constexpr int submissionsPerMinute = 30;
+constexpr int64_t rateWindowMs = 60 * 1000;
+// The longest board a read returns.
+constexpr int boardDefaultLimit = 10;
+constexpr int boardMaxLimit = 100;
+
+// 1 to 16 characters of A-Z, 0-9, space, '-' and '_', at least one of them not a space.
+bool ValidPlayerName(const std::string& name);
+// The game's random key: 16 to 128 characters of letters, digits, '-' and '_'.
+bool ValidPlayerKey(const std::string& key);
+
+// A yyyymmdd date of the UTC calendar for a time, and the time its day starts.
+int UtcDateOf(int64_t ms);
+int64_t UtcDayStartMs(int yyyymmdd);
+// "2026-12-15" and back; false for anything that is not a real date in that form.
+std::string FormatDate(int yyyymmdd);
+bool ParseDate(const std::string& text, int& yyyymmdd);
+
+// Whether the daily board of a date still takes runs at a time.
+bool DailyBoardOpen(int yyyymmdd, int64_t nowMs);
+// Whether a run of `steps` steps could have been flown between its token's issue
+// and its submission.
+bool FlownInTime(int64_t issuedMs, int64_t submittedMs, int steps);
+
+// "daily-2026-12-15" and "seed-42".
+std::string DailyBoardName(int yyyymmdd);
+std::string SeedBoardName(uint32_t seed);
+
+// Whether a run ranks above another: more sectors, then detected at an earlier step.
+// Equal runs keep the earlier submission ahead.
+bool RanksAbove(int sectors, int steps, int otherSectors, int otherSteps);

@@ -1,0 +1,668 @@
+// The real dazo-board on loopback, end to end, on the database named by BOARD_DB (an
+// SQLite file or a postgresql:// URL; board_server_test.sh runs it on both). With
+// BOARD_DB_STOP and BOARD_DB_START (shell commands) it also takes the database away.
+// Every test uses boards of its own, so they share one database.
+
+#include "board_harness.h"
+#include "seed.h"
+#include "verify.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+using nlohmann::json;
+
+namespace {
+
+std::string Env(const char* name, const char* fallback = "")
+{
+    const char* value = getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+std::string WorkDir()
+{
+    static std::string dir = [] {
+        std::string d = Env("BOARD_WORK");
+        if (d.empty()) d = std::filesystem::temp_directory_path() / ("board_server_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::string BoardDatabase()
+{
+    static std::string db = [] {
+        std::string d = Env("BOARD_DB");
+        return d.empty() ? WorkDir() + "/board.sqlite" : d;
+    }();
+    return db;
+}
+
+bool IsPostgres()
+{
+    return BoardDatabase().rfind("postgres", 0) == 0;
+}
+
+std::unique_ptr<BoardServer> NewServer(const std::string& name, std::vector<std::string> extra = {})
+{
+    return std::make_unique<BoardServer>(Env("DAZO_BOARD_BIN"), BoardDatabase(), WorkDir() + "/" + name + ".log",
+                                         std::move(extra));
+}
+
+json Parse(const httplib::Result& res)
+{
+    if (!res) return json();
+    json body = json::parse(res->body, nullptr, false);
+    return body.is_discarded() ? json() : body;
+}
+
+// A refusal: the status asked for and one sentence.
+void ExpectRefusal(const httplib::Result& res, int status, const std::string& what)
+{
+    ASSERT_TRUE(res) << what << ": no answer";
+    EXPECT_EQ(res->status, status) << what << ": " << res->body;
+    json body = Parse(res);
+    ASSERT_TRUE(body.is_object()) << what << ": " << res->body;
+    EXPECT_EQ(body.size(), 1u) << what << ": " << res->body;
+    ASSERT_TRUE(body.contains("error") && body["error"].is_string()) << what << ": " << res->body;
+    const std::string sentence = body["error"];
+    EXPECT_FALSE(sentence.empty()) << what;
+    EXPECT_EQ(sentence.back(), '.') << what << ": " << sentence;
+    EXPECT_EQ(sentence.find('\n'), std::string::npos) << what;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << what;
+}
+
+httplib::Result Start(httplib::Client& client, const json& body)
+{
+    return client.Post("/api/v1/runs/start", body.dump(), "application/json");
+}
+
+std::string StartToken(httplib::Client& client, uint32_t seed)
+{
+    auto res = Start(client, json{{"board", "seed"}, {"seed", seed}});
+    if (!res || res->status != 200) throw std::runtime_error("no token for seed " + std::to_string(seed));
+    return Parse(res)["token"];
+}
+
+httplib::Result Submit(httplib::Client& client, const json& body, const std::string& address = "")
+{
+    httplib::Headers headers;
+    if (!address.empty()) headers.emplace("X-Forwarded-For", address);
+    return client.Post("/api/v1/runs", headers, body.dump(), "application/json");
+}
+
+// The issue time a token carries (its fifth field).
+int64_t IssuedMs(const std::string& token)
+{
+    size_t at = 0;
+    for (int i = 0; i < 4; i++) at = token.find('.', at) + 1;
+    return std::stoll(token.substr(at, token.find('.', at) - at));
+}
+
+// Waits until a run of `steps` could have been flown since `issuedMs`.
+void WaitFlown(int64_t issuedMs, size_t steps)
+{
+    while (!FlownInTime(issuedMs, HarnessNowMs() - 20, static_cast<int>(steps)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Distinct addresses, so the limit per address stays out of the tests that are not about it.
+std::string NextAddress()
+{
+    static std::atomic<int> n{0};
+    int i = n++;
+    return "10." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
+}
+
+// Stored runs of a board, and how many distinct tokens they used, read from the database.
+std::pair<int, int> StoredRuns(const std::string& board)
+{
+    auto database = OpenDatabase(BoardDatabase(), 1);
+    std::pair<int, int> counts;
+    database->Transaction([&](SqlConnection& sql) {
+        SqlRows rows = sql.Query("SELECT COUNT(*), COUNT(DISTINCT token_nonce) FROM runs WHERE board = ?", {board});
+        counts = {std::stoi(rows.at(0).at(0)), std::stoi(rows.at(0).at(1))};
+    });
+    return counts;
+}
+
+json ReadBoardJson(httplib::Client& client, const std::string& path, const std::string& key = "")
+{
+    httplib::Headers headers;
+    if (!key.empty()) headers.emplace("X-Player-Key", key);
+    auto res = client.Get(path.c_str(), headers);
+    if (!res || res->status != 200) return json();
+    return Parse(res);
+}
+
+TEST(BoardServer, AnswersTheApiEndToEnd)
+{
+    auto server = NewServer("end_to_end");
+    server->Start();
+    httplib::Client client = server->Client();
+
+    auto health = client.Get("/api/v1/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(Parse(health), (json{{"ok", true}, {"version", AcceptedGameVersion()}}));
+
+    // Today's daily run: its seed is the game's daily seed of the UTC date.
+    const int64_t before = HarnessNowMs();
+    auto started = Start(client, json{{"board", "daily"}});
+    ASSERT_TRUE(started && started->status == 200);
+    json start = Parse(started);
+    const int today = UtcDateOf(before);
+    if (UtcDateOf(HarnessNowMs()) != today) GTEST_SKIP() << "midnight passed during the test";
+    EXPECT_EQ(start["date"], FormatDate(today));
+    EXPECT_EQ(start["seed"], DailySeedOf(today));
+    ASSERT_TRUE(start["token"].is_string());
+
+    const Replay run = IdleRun(start["seed"]);
+    const std::string text = EncodeReplay(run);
+    WaitFlown(IssuedMs(start["token"]), run.steps.size());
+    const std::string key = PlayerKey("end to end");
+    auto submitted = Submit(client, SubmissionBody(start["token"], "ACE_1", key, text), NextAddress());
+    ASSERT_TRUE(submitted);
+    ASSERT_EQ(submitted->status, 201) << submitted->body;
+    json accepted = Parse(submitted);
+    EXPECT_EQ(accepted["board"], DailyBoardName(today));
+    EXPECT_EQ(accepted["sectors"], run.sectors);
+    EXPECT_EQ(accepted["steps"], run.steps.size());
+    EXPECT_GE(accepted["rank"].get<int>(), 1);
+    EXPECT_GE(accepted["of"].get<int>(), accepted["rank"].get<int>());
+    EXPECT_EQ(accepted["best"], true);
+    const std::string replayPath = accepted["replay"];
+    EXPECT_EQ(replayPath.rfind("/api/v1/replays/", 0), 0u) << replayPath;
+
+    // The board lists it, and the key's own entry comes with the page.
+    json board = ReadBoardJson(client, "/api/v1/boards/daily/" + FormatDate(today) + "?limit=100", key);
+    EXPECT_EQ(board["board"], DailyBoardName(today));
+    EXPECT_EQ(board["total"], accepted["of"]);
+    ASSERT_TRUE(board["own"].is_object()) << board.dump();
+    EXPECT_EQ(board["own"], (json{{"rank", accepted["rank"]}, {"player", "ACE_1"}, {"sectors", run.sectors},
+                                  {"steps", run.steps.size()}, {"replay", replayPath}}));
+    bool listed = false;
+    for (const json& entry : board["entries"]) listed = listed || entry == board["own"];
+    EXPECT_TRUE(listed) << board.dump();
+
+    // The replay, byte for byte, as text anyone can fly.
+    auto replay = client.Get(replayPath.c_str());
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->status, 200);
+    EXPECT_EQ(replay->body, text);
+    EXPECT_EQ(replay->get_header_value("Content-Type").rfind("text/plain", 0), 0u);
+
+    // Seed boards, read with and without a limit.
+    json seedStart = Parse(Start(client, json{{"board", "seed"}, {"seed", 4294967295u}}));
+    EXPECT_EQ(seedStart["seed"], 4294967295u);
+    EXPECT_EQ(seedStart["date"], FormatDate(UtcDateOf(HarnessNowMs())));
+    json empty = ReadBoardJson(client, "/api/v1/boards/seed/4294967295");
+    EXPECT_EQ(empty, (json{{"board", "seed-4294967295"}, {"total", 0}, {"entries", json::array()}}));
+
+    // Requests the API does not take.
+    struct Bad {
+        const char* what;
+        std::function<httplib::Result()> send;
+        int status;
+    } bad[] = {
+        {"a board of another kind", [&] { return Start(client, json{{"board", "weekly"}}); }, 400},
+        {"a seed board without its seed", [&] { return Start(client, json{{"board", "seed"}}); }, 400},
+        {"a negative seed", [&] { return Start(client, json{{"board", "seed"}, {"seed", -1}}); }, 400},
+        {"a seed too large", [&] { return Start(client, json{{"board", "seed"}, {"seed", 4294967296ull}}); }, 400},
+        {"a seed as text", [&] { return Start(client, json{{"board", "seed"}, {"seed", "42"}}); }, 400},
+        {"a start that is not JSON", [&] { return client.Post("/api/v1/runs/start", "daily", "text/plain"); }, 400},
+        {"a limit of 0", [&] { return client.Get("/api/v1/boards/seed/42?limit=0"); }, 400},
+        {"a limit over 100", [&] { return client.Get("/api/v1/boards/seed/42?limit=101"); }, 400},
+        {"a limit in words", [&] { return client.Get("/api/v1/boards/seed/42?limit=ten"); }, 400},
+        {"a date that is not one", [&] { return client.Get("/api/v1/boards/daily/2026-02-30"); }, 400},
+        {"a seed that is not one", [&] { return client.Get("/api/v1/boards/seed/x42"); }, 400},
+        {"a bad key for the own entry",
+         [&] { return client.Get("/api/v1/boards/seed/42", httplib::Headers{{"X-Player-Key", "short"}}); }, 400},
+        {"a replay never stored", [&] { return client.Get("/api/v1/replays/99999999"); }, 404},
+        {"a replay named by a path", [&] { return client.Get("/api/v1/replays/..%2f..%2fetc%2fpasswd"); }, 404},
+        {"an unknown path", [&] { return client.Get("/api/v2/health"); }, 404},
+        {"no game pages without --web", [&] { return client.Get("/index.html"); }, 404},
+    };
+    for (const Bad& b : bad) ExpectRefusal(b.send(), b.status, b.what);
+
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
+TEST(BoardServer, RefusesEachBadSubmissionAndStoresNothing)
+{
+    auto server = NewServer("refusals");
+    server->Start();
+    httplib::Client client = server->Client();
+    const std::string secret = BoardSecret(BoardDatabase());
+    const uint32_t seed = 777001;
+    const std::string board = SeedBoardName(seed);
+
+    // Tokens first, so the short runs below have been flown by the time they are sent.
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 32; i++) tokens.push_back(StartToken(client, seed));
+    size_t nextToken = 0;
+    auto token = [&] { return tokens.at(nextToken++); };
+    const int64_t issued = IssuedMs(tokens.back());
+    const Replay idle = IdleRun(seed);
+    const std::string text = EncodeReplay(idle);
+    WaitFlown(issued, idle.steps.size());
+    const Replay longRun = PilotRun(seed, 4);
+    ASSERT_FALSE(FlownInTime(issued, HarnessNowMs() + 2000, static_cast<int>(longRun.steps.size())))
+        << "the pilot's run is too short for the speed check";
+
+    struct Accepted {
+        std::string key, player, replay;
+    };
+    std::vector<Accepted> accepted;
+    auto accept = [&](const std::string& who, const std::string& player) {
+        const std::string key = PlayerKey(who);
+        auto res = Submit(client, SubmissionBody(token(), player, key, text), NextAddress());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 201) << res->body;
+        accepted.push_back({key, player, Parse(res)["replay"]});
+    };
+    accept("first", "FIRST");
+
+    const std::string reused = tokens.at(0);
+    const std::string key = PlayerKey("refused");
+    // A daily run begun five minutes before the end of the day before yesterday.
+    const int pastDay = UtcDateOf(issued - 2 * 86400000LL);
+    const std::string pastDayToken = MintToken(secret, BoardKind::DAILY, DailySeedOf(pastDay), pastDay,
+                                               UtcDayStartMs(pastDay) + 86400000LL - 5 * 60000);
+    const std::string staleToken = MintToken(secret, BoardKind::SEED, seed, UtcDateOf(issued), issued - tokenLifetimeMs - 60000);
+    const std::string futureToken = MintToken(secret, BoardKind::SEED, seed, UtcDateOf(issued), issued + 3600000);
+    const std::string foreignToken = MintToken(NewSecret(), BoardKind::SEED, seed, UtcDateOf(issued), issued - 60000);
+    const std::string sectorsLine = "sectors " + std::to_string(idle.sectors) + "\n";
+    const Replay otherSeed = IdleRun(seed + 1);
+
+    struct Case {
+        const char* what;
+        int status;
+        json body;  // null: sent as the raw text below
+        std::string raw = "";
+        const char* says = "";  // a word the sentence holds
+    } cases[] = {
+        // The replay.
+        {"a damaged replay", 422, SubmissionBody(token(), "P", key, text.substr(0, text.size() / 2))},
+        {"a foreign file", 422, SubmissionBody(token(), "P", key, "GIF89a\x01\x00")},
+        {"a replay relabelled with another seed", 422,
+         SubmissionBody(token(), "P", key, Relabel(text, "seed " + std::to_string(seed) + "\n",
+                                                   "seed " + std::to_string(seed + 1) + "\n"))},
+        {"a replay relabelled with another version", 422,
+         SubmissionBody(token(), "P", key, Relabel(text, std::string("game ") + AcceptedGameVersion(), "game 9.9.9"))},
+        {"a replay written otherwise than the game writes it", 422,
+         SubmissionBody(token(), "P", key, Relabel(text, "sensitivity 0x1p+0\n", "sensitivity 1.0\n"))},
+        {"a replay that claims more than it flies", 422,
+         SubmissionBody(token(), "P", key,
+                        Relabel(text, sectorsLine, "sectors " + std::to_string(idle.sectors + 5) + "\n"))},
+        {"a good replay of another seed than its token's", 422,
+         SubmissionBody(token(), "P", key, EncodeReplay(otherSeed))},
+        // The token.
+        {"a token this board never issued", 403, SubmissionBody("1.seed.1.2.3.4.5", "P", key, text)},
+        {"a token signed with another secret", 403, SubmissionBody(foreignToken, "P", key, text)},
+        {"a token whose seed was changed", 403,
+         SubmissionBody([&] {
+             std::string t = token();
+             return t.replace(t.find(".777001."), 8, ".777002.");
+         }(), "P", key, text)},
+        {"a reused token", 409, SubmissionBody(reused, "P", key, text), "", "used"},
+        {"a token past its lifetime", 403, SubmissionBody(staleToken, "P", key, text), "", "expired"},
+        {"a token from the future", 403, SubmissionBody(futureToken, "P", key, text)},
+        {"a daily board past its day and grace", 403,
+         SubmissionBody(pastDayToken, "P", key, EncodeReplay(IdleRun(DailySeedOf(pastDay)))), "", "closed"},
+        {"a run too fast for its token", 422,
+         SubmissionBody(StartToken(client, seed), "P", key, EncodeReplay(longRun)), "", "sooner"},
+        // The player.
+        {"an empty name", 400, SubmissionBody(token(), "", key, text)},
+        {"a name of 17", 400, SubmissionBody(token(), "ABCDEFGHIJKLMNOPQ", key, text)},
+        {"a name in lower case", 400, SubmissionBody(token(), "ace", key, text)},
+        {"a name with markup", 400, SubmissionBody(token(), "<B>", key, text)},
+        {"a key too short", 400, SubmissionBody(token(), "P", "abc", text)},
+        // The request.
+        {"a body that is not JSON", 400, json(), "token=1&player=P"},
+        {"JSON nested a hundred thousand deep", 400, json(), std::string(100000, '[') + std::string(100000, ']')},
+        {"a body that is a JSON array", 400, json(), "[1, 2, 3]"},
+        {"a replay that is not a string", 400, json{{"token", "t"}, {"player", "P"}, {"key", key}, {"replay", 5}}},
+        {"no token", 400, json{{"player", "P"}, {"key", key}, {"replay", text}}},
+    };
+    for (const Case& c : cases) {
+        httplib::Result res = c.body.is_null()
+                                  ? client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}},
+                                                c.raw, "application/json")
+                                  : Submit(client, c.body, NextAddress());
+        ExpectRefusal(res, c.status, c.what);
+        if (res) {
+            EXPECT_NE(Parse(res).value("error", "").find(c.says), std::string::npos) << c.what << ": " << res->body;
+        }
+    }
+
+    // Over 256 KiB, refused whole.
+    json big = SubmissionBody(token(), "P", key, text + std::string(bodyMaxBytes, 'x'));
+    ExpectRefusal(Submit(client, big, NextAddress()), 413, "a body over 256 KiB");
+
+    // The 31st submission within a minute from one address, whatever the first thirty were.
+    for (int i = 0; i < submissionsPerMinute; i++) {
+        auto res = client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", "203.0.113.7"}}, "{}",
+                               "application/json");
+        ASSERT_TRUE(res && res->status == 400) << i;
+    }
+    ExpectRefusal(Submit(client, SubmissionBody(token(), "LIMITED", PlayerKey("limited"), text), "203.0.113.7"), 429,
+                  "the 31st submission in a minute");
+
+    accept("last", "LAST");
+
+    // The board holds exactly the two runs it took, and the other seed's none.
+    json page = ReadBoardJson(client, "/api/v1/boards/seed/" + std::to_string(seed));
+    ASSERT_EQ(page["total"], accepted.size()) << page.dump();
+    ASSERT_EQ(page["entries"].size(), accepted.size());
+    for (size_t i = 0; i < accepted.size(); i++) {
+        EXPECT_EQ(page["entries"][i]["player"], accepted[i].player);
+        EXPECT_EQ(page["entries"][i]["rank"], i + 1);  // equal runs: the earlier first
+        EXPECT_EQ(page["entries"][i]["replay"], accepted[i].replay);
+    }
+    EXPECT_EQ(StoredRuns(board), std::make_pair(2, 2));
+    EXPECT_EQ(StoredRuns(SeedBoardName(seed + 1)), std::make_pair(0, 0));
+    EXPECT_EQ(ReadBoardJson(client, "/api/v1/boards/seed/" + std::to_string(seed + 1))["total"], 0);
+    EXPECT_EQ(ReadBoardJson(client, "/api/v1/boards/daily/" + FormatDate(pastDay))["total"], 0);
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
+TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
+{
+    auto server = NewServer("best");
+    server->Start();
+    httplib::Client client = server->Client();
+    const std::string secret = BoardSecret(BoardDatabase());
+    const uint32_t seed = 14452;
+    // Runs of a few sectors take many seconds; their tokens are dated as if asked
+    // for when the runs began.
+    auto submit = [&](const std::string& who, const std::string& player, const Replay& run) {
+        const int64_t now = HarnessNowMs();
+        std::string t = MintToken(secret, BoardKind::SEED, seed, UtcDateOf(now), now - static_cast<int64_t>(run.steps.size()) * 1000 / 60);
+        auto res = Submit(client, SubmissionBody(t, player, PlayerKey(who), EncodeReplay(run)), NextAddress());
+        return Parse(res);
+    };
+    // Three runs of different results: the pilot lets go after a few sectors, and
+    // the ship may pass a gate or two more on its own.
+    std::map<int, Replay> bySectors;
+    for (int target = 1; target <= 12 && bySectors.size() < 3; target++) {
+        Replay run = PilotRun(seed, target);
+        bySectors.emplace(run.sectors, run);
+    }
+    ASSERT_EQ(bySectors.size(), 3u);
+    auto it = bySectors.begin();
+    const Replay one = (it++)->second, three = (it++)->second, five = it->second;
+
+    json a = submit("alice", "ALICE", three);
+    EXPECT_EQ(a["rank"], 1);
+    EXPECT_EQ(a["best"], true);
+    json worse = submit("alice", "ALICE", one);
+    EXPECT_EQ(worse["best"], false);
+    EXPECT_EQ(worse["sectors"], one.sectors);  // the run's own result
+    EXPECT_EQ(worse["rank"], 1);               // the entry's rank
+    json impostor = submit("mallory", "ALICE", five);  // the same name, another key
+    EXPECT_EQ(impostor["rank"], 1);
+    EXPECT_EQ(impostor["of"], 2);
+    json b = submit("bob", "BOB", three);  // as good as Alice's, later
+    EXPECT_EQ(b["rank"], 3);
+    json better = submit("alice", "ALICE 2", five);
+    EXPECT_EQ(better["best"], true);
+    EXPECT_EQ(better["rank"], 2);
+
+    json page = ReadBoardJson(client, "/api/v1/boards/seed/14452", PlayerKey("bob"));
+    ASSERT_EQ(page["total"], 3) << page.dump();
+    std::vector<std::string> order;
+    for (const json& e : page["entries"]) order.push_back(e["player"].get<std::string>() + " " + std::to_string(e["sectors"].get<int>()));
+    EXPECT_EQ(order, (std::vector<std::string>{"ALICE " + std::to_string(five.sectors), "ALICE 2 " + std::to_string(five.sectors),
+                                               "BOB " + std::to_string(three.sectors)}));
+    EXPECT_EQ(page["own"]["player"], "BOB");
+    EXPECT_EQ(page["own"]["rank"], 3);
+    EXPECT_EQ(StoredRuns("seed-14452"), std::make_pair(5, 5));
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// Runs recorded by the game itself: the reference replays when the tree has them, and
+// any in BOARD_REPLAYS (the live test records one). Each goes to its seed's board.
+TEST(BoardServer, TakesRunsRecordedByTheGame)
+{
+    std::vector<std::string> files;
+    for (const std::string& dir : {Env("DAZO_SOURCE_DIR", DAZO_SOURCE_DIR) + "/tests/replays", Env("BOARD_REPLAYS")}) {
+        if (dir.empty() || !std::filesystem::is_directory(dir)) continue;
+        for (const auto& f : std::filesystem::directory_iterator(dir))
+            if (f.path().extension() == ".replay") files.push_back(f.path().string());
+    }
+    if (files.empty()) GTEST_SKIP() << "no recorded replays in this tree";
+    auto server = NewServer("recorded");
+    server->Start();
+    httplib::Client client = server->Client();
+    const std::string secret = BoardSecret(BoardDatabase());
+    int taken = 0;
+    for (const std::string& file : files) {
+        const std::string text = ReadWholeFile(file);
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(DecodeReplay(text, replay, error)) << file << ": " << error;
+        if (replay.gameVersion != AcceptedGameVersion()) continue;  // the game's tests cover other versions' refusal
+        const int64_t now = HarnessNowMs();
+        const std::string t = MintToken(secret, BoardKind::SEED, replay.seed, UtcDateOf(now),
+                                        now - static_cast<int64_t>(replay.steps.size()) * 1000 / 60 - 1000);
+        auto res = Submit(client, SubmissionBody(t, "RECORDED", PlayerKey(file), text), NextAddress());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 201) << file << ": " << res->body;
+        json accepted = Parse(res);
+        EXPECT_EQ(accepted["sectors"], replay.sectors) << file;
+        EXPECT_EQ(accepted["steps"], replay.steps.size()) << file;
+        auto back = client.Get(accepted["replay"].get<std::string>().c_str());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->body, text) << file;
+        taken++;
+    }
+    printf("recorded runs taken: %d of %zu files\n", taken, files.size());
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// Clients that start runs, read the top ten and submit, for a bounded time, against
+// one instance (SQLite) or two on one database (PostgreSQL). Halfway one instance is
+// killed with -9 and started again. Afterwards the board holds every run whose 201
+// was sent, each once, and both instances show the same board.
+TEST(BoardServer, KeepsEveryAcceptedRunThroughLoadAndACrash)
+{
+    const int clients = std::atoi(Env("BOARD_LOAD_CLIENTS", "32").c_str());
+    const int seconds = std::atoi(Env("BOARD_LOAD_SECONDS", "30").c_str());
+    std::vector<std::unique_ptr<BoardServer>> servers;
+    servers.push_back(NewServer("load_a"));
+    if (IsPostgres()) servers.push_back(NewServer("load_b"));
+    for (auto& s : servers) s->Start();
+
+    // Short runs on a few seeds, each board shared by several clients.
+    constexpr uint32_t firstSeed = 500000;
+    constexpr int seeds = 8;
+    std::vector<std::string> texts;
+    std::vector<size_t> steps;
+    for (int i = 0; i < seeds; i++) {
+        Replay run = IdleRun(firstSeed + i);
+        texts.push_back(EncodeReplay(run));
+        steps.push_back(run.steps.size());
+    }
+
+    struct Sent {
+        std::string key, replay;  // replay: the path answered, empty when no answer came
+        int seed;
+    };
+    std::mutex lock;
+    std::vector<Sent> accepted, unknown;
+    std::map<int, int> statuses;
+    std::atomic<int> reads{0}, readFailures{0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::atomic<bool> crashed{false};
+
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; c++) {
+        threads.emplace_back([&, c] {
+            for (int n = 0; std::chrono::steady_clock::now() < deadline; n++) {
+                BoardServer& server = *servers[static_cast<size_t>(c + n) % servers.size()];
+                httplib::Client client = server.Client();
+                const int s = (c + n) % seeds;
+                auto started = Start(client, json{{"board", "seed"}, {"seed", firstSeed + s}});
+                if (!started || started->status != 200) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the instance is down
+                    continue;
+                }
+                const std::string t = Parse(started)["token"];
+                auto top = client.Get(("/api/v1/boards/seed/" + std::to_string(firstSeed + s) + "?limit=10").c_str());
+                reads++;
+                if (!top || top->status != 200) readFailures++;
+                WaitFlown(IssuedMs(t), steps[static_cast<size_t>(s)]);
+                const std::string key = PlayerKey("load " + std::to_string(c) + " " + std::to_string(n));
+                auto res = Submit(client, SubmissionBody(t, "C" + std::to_string(c), key, texts[static_cast<size_t>(s)]),
+                                  NextAddress());
+                std::lock_guard<std::mutex> hold(lock);
+                if (!res) {
+                    unknown.push_back({key, "", s});
+                    continue;
+                }
+                statuses[res->status]++;
+                if (res->status == 201) accepted.push_back({key, Parse(res)["replay"], s});
+            }
+        });
+    }
+    std::thread crash([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds) / 2);
+        servers[0]->Kill();
+        crashed = true;
+        servers[0]->Start();
+    });
+    for (auto& t : threads) t.join();
+    crash.join();
+    ASSERT_TRUE(crashed);
+
+    printf("load: %d clients, %d s, %zu instance(s): %zu accepted, %zu unanswered at the crash, %d top-10 reads"
+           " (%d failed at the crash)\n",
+           clients, seconds, servers.size(), accepted.size(), unknown.size(), reads.load(), readFailures.load());
+    for (const auto& [status, count] : statuses) printf("  status %d: %d\n", status, count);
+    // Only 201s: every refusal here would be a fault.
+    EXPECT_EQ(statuses.size(), 1u);
+    EXPECT_GT(accepted.size(), static_cast<size_t>(clients));
+
+    // Every run with a 201 is on its board (each had a key of its own), once.
+    std::map<int, int> acceptedOn, unknownOn;
+    for (const Sent& a : accepted) acceptedOn[a.seed]++;
+    for (const Sent& u : unknown) unknownOn[u.seed]++;
+    httplib::Client a = servers[0]->Client();
+    for (const Sent& sent : accepted) {
+        json page = ReadBoardJson(a, "/api/v1/boards/seed/" + std::to_string(firstSeed + sent.seed) + "?limit=1", sent.key);
+        ASSERT_TRUE(page["own"].is_object()) << "lost: " << sent.replay;
+        EXPECT_EQ(page["own"]["replay"], sent.replay);
+    }
+    for (int s = 0; s < seeds; s++) {
+        const std::string board = SeedBoardName(firstSeed + s);
+        const auto [runs, tokens] = StoredRuns(board);
+        EXPECT_EQ(runs, tokens) << board << ": a token stored twice";
+        EXPECT_GE(runs, acceptedOn[s]) << board;
+        EXPECT_LE(runs, acceptedOn[s] + unknownOn[s]) << board << ": runs nobody sent";
+        json page = ReadBoardJson(a, "/api/v1/boards/seed/" + std::to_string(firstSeed + s) + "?limit=100");
+        EXPECT_EQ(page["total"], runs) << board;
+        // Every instance shows the same board.
+        for (size_t i = 1; i < servers.size(); i++) {
+            httplib::Client other = servers[i]->Client();
+            EXPECT_EQ(ReadBoardJson(other, "/api/v1/boards/seed/" + std::to_string(firstSeed + s) + "?limit=100"), page)
+                << board;
+        }
+    }
+    for (auto& s : servers) EXPECT_EQ(s->Stop(), 0) << s->Log();
+}
+
+// With PostgreSQL: the database stopped under a running board, then started again.
+TEST(BoardServer, AnswersServiceUnavailableWhileTheDatabaseIsAway)
+{
+    const std::string stop = Env("BOARD_DB_STOP"), start = Env("BOARD_DB_START");
+    if (stop.empty() || start.empty()) GTEST_SKIP() << "no way to stop this database (BOARD_DB_STOP, BOARD_DB_START)";
+    auto server = NewServer("database_away");
+    server->Start();
+    httplib::Client client = server->Client();
+    const uint32_t seed = 880001;
+    const std::string t = StartToken(client, seed);
+    const Replay run = IdleRun(seed);
+    WaitFlown(IssuedMs(t), run.steps.size());
+
+    ASSERT_EQ(std::system(stop.c_str()), 0) << stop;
+    ExpectRefusal(client.Get("/api/v1/health"), 503, "health without the database");
+    ExpectRefusal(Submit(client, SubmissionBody(t, "AWAY", PlayerKey("away"), EncodeReplay(run)), NextAddress()), 503,
+                  "a submission without the database");
+    ExpectRefusal(client.Get("/api/v1/boards/seed/880001"), 503, "a board without the database");
+    EXPECT_TRUE(server->Running()) << server->Log();
+    const std::string log = server->Log();
+    EXPECT_NE(log.find("the database is unavailable, answering 503 until it returns"), std::string::npos) << log;
+
+    ASSERT_EQ(std::system(start.c_str()), 0) << start;
+    bool back = false;
+    for (int i = 0; i < 300 && !back; i++) {
+        auto res = client.Get("/api/v1/health");
+        back = res && res->status == 200;
+        if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(back) << server->Log();
+    // The token of before still works: nothing was stored while the database was away.
+    auto res = Submit(client, SubmissionBody(t, "BACK", PlayerKey("away"), EncodeReplay(run)), NextAddress());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
+    EXPECT_NE(server->Log().find("the database answers again; service resumed"), std::string::npos) << server->Log();
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// --web serves the browser build on the board's own origin, and nothing outside it.
+TEST(BoardServer, ServesTheBrowserBuildFromItsDirectoryOnly)
+{
+    const std::string root = WorkDir() + "/site";
+    std::filesystem::create_directories(root + "/web");
+    std::ofstream(root + "/web/index.html") << "<!doctype html><title>Dazo</title>";
+    std::ofstream(root + "/web/dazo.wasm") << std::string("\0asm\1\0\0\0", 8);
+    std::ofstream(root + "/secret.txt") << "outside";
+    auto server = NewServer("web", {"--web", root + "/web"});
+    server->Start();
+    httplib::Client client = server->Client();
+    for (const char* path : {"/", "/index.html"}) {
+        auto page = client.Get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 200) << path;
+        EXPECT_EQ(page->body, "<!doctype html><title>Dazo</title>") << path;
+        EXPECT_EQ(page->get_header_value("Content-Type"), "text/html") << path;
+    }
+    auto wasm = client.Get("/dazo.wasm");
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->status, 200);
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    auto api = client.Get("/api/v1/health");
+    ASSERT_TRUE(api && api->status == 200);
+    for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt", "/web/../../secret.txt",
+                             "//secret.txt", "/%2e%2e%2fsecret.txt"}) {
+        auto res = client.Get(path);
+        if (res) {
+            EXPECT_NE(res->status, 200) << path;
+            EXPECT_EQ(res->body.find("outside"), std::string::npos) << path;
+        }
+    }
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (Env("DAZO_BOARD_BIN").empty()) {
+        fprintf(stderr, "set DAZO_BOARD_BIN to the dazo-board to test\n");
+        return 2;
+    }
+    printf("database: %s\n", IsPostgres() ? "postgresql" : BoardDatabase().c_str());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,406 @@
+// The board's parts without a network: its rules, tokens, command line, the one
+// verification it asks of the game, and its store on a real SQLite file.
+
+#include "board_harness.h"
+#include "options.h"
+#include "seed.h"
+#include "verify.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int64_t hourMs = 60 * 60 * 1000LL;
+
+TEST(BoardRules, NamesAreOneToSixteenOfTheFontsCharacters)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"A", true},
+        {"ACE_1", true},
+        {"RED-5 LEADER", true},
+        {"0123456789ABCDEF", true},   // 16
+        {"0123456789ABCDEFG", false}, // 17
+        {"", false},
+        {"   ", false},  // nothing to show
+        {"ace", false},  // the font has no lower case
+        {"A.B", false},
+        {"A<B>", false},
+        {"A\nB", false},
+        {"\xC3\x89T\xC3\x89", false},  // not ASCII
+        {"A\tB", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ValidPlayerName(c.name), c.valid) << '"' << c.name << '"';
+}
+
+TEST(BoardRules, KeysAreLongRandomTokens)
+{
+    EXPECT_TRUE(ValidPlayerKey(std::string(32, 'a')));
+    EXPECT_TRUE(ValidPlayerKey("abcDEF012-_abcDEF012"));
+    EXPECT_FALSE(ValidPlayerKey(std::string(15, 'a')));
+    EXPECT_FALSE(ValidPlayerKey(std::string(129, 'a')));
+    EXPECT_FALSE(ValidPlayerKey(std::string(31, 'a') + "/"));
+    EXPECT_FALSE(ValidPlayerKey(std::string(31, 'a') + " "));
+}
+
+TEST(BoardRules, DatesOfTheUtcCalendar)
+{
+    EXPECT_EQ(UtcDateOf(0), 19700101);
+    EXPECT_EQ(UtcDateOf(UtcDayStartMs(20261215)), 20261215);
+    EXPECT_EQ(UtcDateOf(UtcDayStartMs(20261215) - 1), 20261214);
+    EXPECT_EQ(UtcDateOf(UtcDayStartMs(20280301) - 1), 20280229);
+    EXPECT_EQ(UtcDayStartMs(20261215), 1797292800000LL);
+    EXPECT_EQ(FormatDate(20260105), "2026-01-05");
+    struct Case {
+        const char* text;
+        int date;  // 0: refused
+    } cases[] = {
+        {"2026-12-15", 20261215}, {"2028-02-29", 20280229}, {"2026-02-29", 0}, {"2026-13-01", 0},
+        {"2026-12-32", 0},        {"2026-12-00", 0},        {"2026-1-15", 0},  {"2026-12-15x", 0},
+        {"../../etc", 0},         {"", 0},                  {"+026-12-15", 0},
+    };
+    for (const Case& c : cases) {
+        int date = 0;
+        EXPECT_EQ(ParseDate(c.text, date), c.date != 0) << c.text;
+        if (c.date != 0) {
+            EXPECT_EQ(date, c.date) << c.text;
+        }
+    }
+}
+
+TEST(BoardRules, ADailyBoardTakesRunsThroughItsDayAndTenMinutesMore)
+{
+    const int64_t start = UtcDayStartMs(20261215);
+    const int64_t minute = 60 * 1000;
+    struct Case {
+        int64_t at;
+        bool open;
+    } cases[] = {
+        {start - 1, false},
+        {start, true},
+        {start + 12 * hourMs, true},
+        {start + 24 * hourMs, true},  // midnight: a run in the air still counts
+        {start + 24 * hourMs + 10 * minute - 1, true},
+        {start + 24 * hourMs + 10 * minute, false},
+        {start + 48 * hourMs, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DailyBoardOpen(20261215, c.at), c.open) << c.at - start;
+}
+
+TEST(BoardRules, ARunCannotArriveSoonerThanItsStepsAtSixtyASecond)
+{
+    const int64_t issued = 1000000;
+    struct Case {
+        int steps;
+        int64_t elapsedMs;
+        bool inTime;
+    } cases[] = {
+        {3600, 60000, true},                   // a minute of play after a minute
+        {3600, 60000 - networkMarginMs, true}, // the network's margin
+        {3600, 60000 - networkMarginMs - 1, false},
+        {3600, 30000, false},  // played at double speed
+        {3600, 10 * 60000, true},  // paused, or a slow machine
+        {60, 0, true},         // a second's run within the margin
+        {360 * 60 * 60, 6 * hourMs - 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlownInTime(issued, issued + c.elapsedMs, c.steps), c.inTime) << c.steps << " " << c.elapsedMs;
+}
+
+TEST(BoardRules, BoardsRankBySectorsThenEarlierDetection)
+{
+    EXPECT_TRUE(RanksAbove(17, 5000, 16, 100));
+    EXPECT_TRUE(RanksAbove(17, 3000, 17, 3120));
+    EXPECT_FALSE(RanksAbove(17, 3120, 17, 3120));  // a tie keeps the earlier submission ahead
+    EXPECT_FALSE(RanksAbove(0, 10, 1, 9999));
+    EXPECT_EQ(DailyBoardName(20261215), "daily-2026-12-15");
+    EXPECT_EQ(SeedBoardName(4294967295u), "seed-4294967295");
+}
+
+TEST(BoardToken, ReadsBackWhatItSigned)
+{
+    const std::string secret = NewSecret();
+    ASSERT_EQ(secret.size(), 64u);
+    EXPECT_NE(secret, NewSecret());
+    RunToken token;
+    token.kind = BoardKind::SEED;
+    token.seed = 4294967295u;
+    token.date = 20261215;
+    token.issuedMs = 1797378016167;
+    token.nonce = NewNonce();
+    const std::string text = SignToken(token, secret);
+    RunToken read;
+    ASSERT_TRUE(ReadToken(text, secret, read)) << text;
+    EXPECT_EQ(read.kind, token.kind);
+    EXPECT_EQ(read.seed, token.seed);
+    EXPECT_EQ(read.date, token.date);
+    EXPECT_EQ(read.issuedMs, token.issuedMs);
+    EXPECT_EQ(read.nonce, token.nonce);
+}
+
+TEST(BoardToken, RefusesEveryChangeAndForgery)
+{
+    const std::string secret = NewSecret();
+    RunToken token;
+    token.kind = BoardKind::DAILY;
+    token.seed = 42;
+    token.date = 20261215;
+    token.issuedMs = 1797378016167;
+    token.nonce = NewNonce();
+    const std::string good = SignToken(token, secret);
+    RunToken earlier = token;
+    earlier.issuedMs -= hourMs;  // a forger wants more time
+    RunToken read;
+    // Every single character changed breaks it.
+    for (size_t i = 0; i < good.size(); i++) {
+        std::string bad = good;
+        bad[i] = bad[i] == '1' ? '2' : '1';
+        EXPECT_FALSE(ReadToken(bad, secret, read)) << "changed at " << i << ": " << bad;
+    }
+    const std::string cases[] = {
+        "",
+        "1",
+        good + ".",
+        good + "0",
+        good.substr(0, good.size() - 1),
+        SignToken(token, NewSecret()),
+        SignToken(earlier, secret).substr(0, good.rfind('.')) + good.substr(good.rfind('.')),
+        "1.daily.42.20261215.1797378016167." + token.nonce + "." + std::string(64, '0'),
+        "2" + good.substr(1),
+    };
+    for (const std::string& bad : cases) EXPECT_FALSE(ReadToken(bad, secret, read)) << bad;
+}
+
+TEST(BoardToken, KeysAreKeptAsTheirSha256)
+{
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // RFC 4231, test case 2.
+    EXPECT_EQ(HmacHex("Jefe", "what do ya want for nothing?"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(BoardOptions, ReadsItsCommandLine)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        const char* host;
+        int port;
+        const char* database;
+    } cases[] = {
+        {{}, true, "127.0.0.1", 8080, "board.sqlite"},
+        {{"--listen", "127.0.0.1:9000", "--db", "x.sqlite"}, true, "127.0.0.1", 9000, "x.sqlite"},
+        {{"--listen", "[::1]:8081"}, true, "::1", 8081, "board.sqlite"},
+        {{"--listen", ":8082"}, true, "127.0.0.1", 8082, "board.sqlite"},
+        {{"--listen", "0.0.0.0:80"}, true, "0.0.0.0", 80, "board.sqlite"},
+        {{"--db", "postgresql://board@db/board"}, true, "127.0.0.1", 8080, "postgresql://board@db/board"},
+        {{"--listen", "8080"}, false, "", 0, ""},
+        {{"--listen", "127.0.0.1:0"}, false, "", 0, ""},
+        {{"--listen", "127.0.0.1:65536"}, false, "", 0, ""},
+        {{"--listen"}, false, "", 0, ""},
+        {{"--db", ""}, false, "", 0, ""},
+        {{"--threads", "0"}, false, "", 0, ""},
+        {{"--bogus"}, false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"dazo-board"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        BoardOptions options;
+        std::string error;
+        const bool ok = ParseBoardOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(ok, c.ok) << (c.args.empty() ? "" : c.args[0]) << ": " << error;
+        if (!ok || !c.ok) {
+            EXPECT_EQ(error.empty(), ok);
+            continue;
+        }
+        EXPECT_EQ(options.host, c.host);
+        EXPECT_EQ(options.port, c.port);
+        EXPECT_EQ(options.database, c.database);
+    }
+}
+
+TEST(BoardVerify, AcceptsOnlyTheRunAsTheGameWroteIt)
+{
+    const Replay run = PilotRun(14452, 3);
+    const std::string text = EncodeReplay(run);
+    RunVerdict verdict = VerifyRun(text);
+    ASSERT_TRUE(verdict.accepted) << verdict.error;
+    EXPECT_EQ(verdict.seed, 14452u);
+    EXPECT_EQ(verdict.sectors, run.sectors);
+    EXPECT_GE(verdict.sectors, 3);
+    EXPECT_EQ(verdict.steps, static_cast<int>(run.steps.size()));
+
+    const std::string sectors = "sectors " + std::to_string(run.sectors) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"cut short", text.substr(0, text.size() / 2)},
+        {"not a replay", "hello"},
+        {"empty", ""},
+        {"a flipped byte", text.substr(0, 80) + (text[80] == 'A' ? "B" : "A") + text.substr(81)},
+        {"another seed", Relabel(text, "seed 14452\n", "seed 14453\n")},
+        {"another version", Relabel(text, "game " + std::string(ReplayGameVersion()), "game 9.9.9")},
+        {"more sectors", Relabel(text, sectors, "sectors " + std::to_string(run.sectors + 1) + "\n")},
+        {"a leading zero", Relabel(text, "seed 14452\n", "seed 014452\n")},
+        {"an upper-case checksum", [&] {
+             std::string t = text;
+             for (size_t i = t.rfind("crc32 ") + 6; i < t.size(); i++) t[i] = static_cast<char>(toupper(t[i]));
+             return t;
+         }()},
+        {"the sensitivity spelled otherwise", Relabel(text, "sensitivity 0x1p+0\n", "sensitivity 1.0\n")},
+        {"a carriage return", [&] {
+             std::string t = text;
+             t.insert(t.find('\n'), "\r");
+             return t;
+         }()},
+        {"a trailing line", text + "\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.text == text) continue;  // an upper-case checksum of digits only
+        RunVerdict bad = VerifyRun(c.text);
+        EXPECT_FALSE(bad.accepted) << c.what;
+        EXPECT_FALSE(bad.error.empty()) << c.what;
+        EXPECT_EQ(bad.error.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+// The store on a real SQLite file, as dazo-board opens it.
+class BoardStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("board_store_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = (dir / "board.sqlite").string();
+        store = std::make_unique<Store>(OpenDatabase(path, 1));
+        store->Prepare();
+    }
+    void TearDown() override
+    {
+        store.reset();
+        std::filesystem::remove_all(dir);
+    }
+    StoredRun Submit(const std::string& key, const std::string& player, int sectors, int steps,
+                     const std::string& board = "seed-1")
+    {
+        NewRun run;
+        run.board = board;
+        run.keyHash = Sha256Hex(key);
+        run.player = player;
+        run.seed = 1;
+        run.sectors = sectors;
+        run.steps = steps;
+        run.submittedMs = ++clock;
+        run.nonce = NewNonce();
+        run.replay = "replay of " + player;
+        return store->Submit(run);
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+    std::unique_ptr<Store> store;
+    int64_t clock = 0;
+};
+
+TEST_F(BoardStore, KeepsItsSecretAndSchemaAcrossStarts)
+{
+    const std::string secret = store->Secret();
+    EXPECT_EQ(secret.size(), 64u);
+    Submit("key-a-0123456789", "A", 1, 100);
+    store = std::make_unique<Store>(OpenDatabase(path, 1));
+    store->Prepare();
+    EXPECT_EQ(store->Secret(), secret);
+    EXPECT_EQ(store->ReadBoard("seed-1", 10, "").total, 1);
+}
+
+TEST_F(BoardStore, RanksBySectorsThenStepsThenSubmission)
+{
+    Submit("k1", "SLOW", 5, 900);
+    Submit("k2", "FAST", 5, 800);
+    Submit("k3", "MORE", 6, 5000);
+    Submit("k4", "TIED", 5, 800);  // after FAST, submitted later
+    Submit("k5", "ELSEWHERE", 9, 10, "seed-2");
+    BoardPage page = store->ReadBoard("seed-1", 10, Sha256Hex("k4"));
+    ASSERT_EQ(page.total, 4);
+    std::vector<std::string> order;
+    for (const BoardEntry& e : page.entries) order.push_back(e.player + " " + std::to_string(e.rank));
+    EXPECT_EQ(order, (std::vector<std::string>{"MORE 1", "FAST 2", "TIED 3", "SLOW 4"}));
+    ASSERT_TRUE(page.hasOwn);
+    EXPECT_EQ(page.own.player, "TIED");
+    EXPECT_EQ(page.own.rank, 3);
+    EXPECT_EQ(store->ReadBoard("seed-1", 2, "").entries.size(), 2u);
+    EXPECT_FALSE(store->ReadBoard("seed-1", 2, Sha256Hex("nobody")).hasOwn);
+}
+
+TEST_F(BoardStore, AnEntryIsThePlayersBestAndOnlyTheirKeyImprovesIt)
+{
+    StoredRun first = Submit("mine", "ME", 3, 600);
+    EXPECT_TRUE(first.best);
+    StoredRun worse = Submit("mine", "ME", 2, 100);
+    EXPECT_FALSE(worse.best);
+    EXPECT_EQ(worse.entry.runId, first.runId);
+    StoredRun same = Submit("mine", "ME", 3, 600);
+    EXPECT_FALSE(same.best);
+    StoredRun better = Submit("mine", "ME AGAIN", 3, 500);
+    EXPECT_TRUE(better.best);
+    EXPECT_EQ(better.entry.player, "ME AGAIN");
+    StoredRun impostor = Submit("theirs", "ME AGAIN", 9, 50);
+    EXPECT_TRUE(impostor.best);
+    BoardPage page = store->ReadBoard("seed-1", 10, Sha256Hex("mine"));
+    ASSERT_EQ(page.total, 2);
+    EXPECT_EQ(page.own.runId, better.runId);
+    EXPECT_EQ(page.own.sectors, 3);
+    EXPECT_EQ(page.own.rank, 2);
+    // Every accepted run keeps its replay, the entry or not.
+    std::string replay;
+    EXPECT_TRUE(store->ReadReplay(worse.runId, replay));
+    EXPECT_EQ(replay, "replay of ME");
+    EXPECT_FALSE(store->ReadReplay(impostor.runId + 1, replay));
+}
+
+TEST_F(BoardStore, ATokenStoresOneRun)
+{
+    NewRun run;
+    run.board = "seed-1";
+    run.keyHash = Sha256Hex("k");
+    run.player = "P";
+    run.sectors = 1;
+    run.steps = 10;
+    run.nonce = NewNonce();
+    run.replay = "r";
+    EXPECT_FALSE(store->TokenUsed(run.nonce));
+    EXPECT_FALSE(store->Submit(run).tokenUsed);
+    EXPECT_TRUE(store->TokenUsed(run.nonce));
+    run.sectors = 20;
+    EXPECT_TRUE(store->Submit(run).tokenUsed);
+    BoardPage page = store->ReadBoard("seed-1", 10, "");
+    ASSERT_EQ(page.total, 1);
+    EXPECT_EQ(page.entries[0].sectors, 1);
+}
+
+TEST_F(BoardStore, ThirtySubmissionsAMinuteFromOneAddress)
+{
+    const int64_t t0 = 1000000000;
+    for (int i = 0; i < submissionsPerMinute; i++) EXPECT_TRUE(store->AllowSubmission("a", t0 + i)) << i;
+    EXPECT_FALSE(store->AllowSubmission("a", t0 + 100));
+    EXPECT_TRUE(store->AllowSubmission("b", t0 + 100));  // another address
+    EXPECT_FALSE(store->AllowSubmission("a", t0 + rateWindowMs - 1));
+    // A minute after the first, one slot is free again.
+    EXPECT_TRUE(store->AllowSubmission("a", t0 + rateWindowMs));
+    EXPECT_FALSE(store->AllowSubmission("a", t0 + rateWindowMs));
+}
+
+TEST(BoardDatabase, SqliteThatCannotOpenIsUnavailable)
+{
+    EXPECT_THROW(OpenDatabase("/nonexistent-dir/board.sqlite", 1), DatabaseUnavailable);
+}
+
+}  // namespace
