@@ -153,7 +153,7 @@ struct GameProbe {
     {
         game.SetSessionSeed(seed);
         // The run alone: an earlier attempt's ghost would differ from one start to the next.
-        game.settings.ghost = false;
+        game.settings.ghost = GhostMode::OFF;
         game.StartRunOfKind(Game::RunKind::SEEDED);
         game.sectors = sectors;
     }
