@@ -22,7 +22,7 @@
     OPTION(verifyReplay, "--verify-replay", "FILE",                                 \
            "check a recorded run (no window) and print its result")                 \
     OPTION(board, "--board", "URL",                                                  \
-           "the daily board's address for this session (ONLINE BOARD turns it on)")
+           "the daily board's address, for this session only")
 
 // What the arguments ask for: one bool per option. unknownArgument names the first
 // argument that is not an option, and wins over every option.
