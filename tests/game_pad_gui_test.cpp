@@ -343,6 +343,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
     EXPECT_EQ(probe.MenuIndex(), 3);
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
+    EXPECT_EQ(probe.MenuIndex(), 4);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
     EXPECT_EQ(probe.MenuIndex(), 0);
 
     // The stick pushed up and held half a second: one step at once, one repeat
@@ -351,6 +353,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     for (int i = 0; i < 30; i++) Frame(i % 10 == 0);
     pad.Stick(0.0f, 0.0f);
     Frame(true);
+    EXPECT_EQ(probe.MenuIndex(), 3);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_UP);
     EXPECT_EQ(probe.MenuIndex(), 2);
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_UP);
     EXPECT_EQ(probe.MenuIndex(), 1);
