@@ -154,7 +154,8 @@ BoardView Game::MakeBoardView() const
     BoardView view;
     view.title = "DAILY BOARD " + DateText(boardShown.date);
     if (!boardLink.On()) {
-        view.status = "BOARD OFF \xC2\xB7 TURN ON ONLINE BOARD IN SETUP";
+        view.status = settings.board ? "NO BOARD ADDRESS \xC2\xB7 SEE --board OR boardUrl= IN SETTINGS.CFG"
+                                     : "BOARD OFF \xC2\xB7 TURN ON ONLINE BOARD IN SETUP";
         return view;
     }
     if (boardLink.TableWait() != BoardWait::DONE) {

@@ -172,6 +172,8 @@ tap Escape
 go_to_entry 4
 tap Return
 sleep 1.5
+shot "$shots/board_screen_two.png"
+[ "$(green_level "$shots/board_screen_two.png" 150 157 500 22)" -gt 5 ] || fail "ACE's entry, second, is not green"
 tap Return              # the first row: BOT's run
 wait_for_line "$log" "^replay: $botSectors sectors, detected at step $botSteps, seed $dailySeed\$" 60
 sleep 3                 # the watched run's end is shown, then the board again
