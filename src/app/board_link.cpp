@@ -162,19 +162,10 @@ void BoardLink::StartRun(const BoardId& board)
 {
     runWait = BoardWait::IDLE;
     if (!On()) return;
-    if (runStep == RunStep::SUBMIT && runExchange.Busy()) {
-        // The last run's answer is still on its way: it goes again later, and a token
-        // the board took already is refused then, which drops it.
-        QueuedRun kept = finishedRun;
-        kept.token = ticket.token;
-        KeepRun(kept);
-    }
     runBoard = board;
     ticket = RunTicket{};
-    ticketFailed = false;
     finished = false;
-    runExchange.Start(Post(startPath, StartRunBody(board)));
-    runStep = RunStep::TICKET;
+    ticketExchange.Start(Post(startPath, StartRunBody(board)));
 }
 
 void BoardLink::FinishRun(const BoardId& board, const std::string& replayText, int steps)
@@ -185,7 +176,7 @@ void BoardLink::FinishRun(const BoardId& board, const std::string& replayText, i
     finishedRun.replay = replayText;
     finishedRun.steps = steps;
     runWait = BoardWait::WAITING;
-    if (runStep == RunStep::TICKET && runExchange.Busy()) {
+    if (ticketExchange.Busy()) {
         finished = true;  // submitted as soon as the token is in
         return;
     }
@@ -198,7 +189,6 @@ void BoardLink::SubmitCurrentRun()
     if (ticket.token.empty()) {
         // No token: the board was out of reach when the run began. Kept for later.
         KeepRun(finishedRun);
-        runStep = RunStep::NONE;
         runWait = BoardWait::DONE;
         PrintLine(BoardOutputLine(runOutcome, finishedRun.board));
         return;
@@ -206,46 +196,40 @@ void BoardLink::SubmitCurrentRun()
     if (!ValidPlayerName(config.playerName) || !EnsureKey()) {
         runOutcome.reply = BoardReply::REFUSED;
         runOutcome.reason = ValidPlayerName(config.playerName) ? "NO PLAYER KEY COULD BE SAVED" : "NO PLAYER NAME";
-        runStep = RunStep::NONE;
         runWait = BoardWait::DONE;
         PrintLine(BoardOutputLine(runOutcome, finishedRun.board));
         return;
     }
-    runExchange.Start(Post(submitPath, SubmitRunBody(ticket.token, config.playerName, key, finishedRun.replay)));
-    runStep = RunStep::SUBMIT;
+    // A run detected before the last one's answer came (a very short run) sends the
+    // last one again later; a token the board took already is refused then and dropped.
+    if (submitExchange.Busy()) KeepRun(submitted);
+    submitted = finishedRun;
+    submitted.token = ticket.token;
+    ticket = RunTicket{};
+    submitExchange.Start(Post(submitPath, SubmitRunBody(submitted.token, config.playerName, key, submitted.replay)));
 }
 
 void BoardLink::PollRun(double now)
 {
     HttpAnswer answer;
-    if (runStep == RunStep::TICKET) {
-        if (!runExchange.Poll(answer)) return;
-        runStep = RunStep::NONE;
+    if (ticketExchange.Poll(answer)) {
         BoardReply reply = ReadTicket(answer.status, answer.body, ticket);
-        if (reply != BoardReply::OK || ticket.seed != runBoard.seed) {
-            ticket = RunTicket{};
-            ticketFailed = true;
-        }
+        if (reply != BoardReply::OK || ticket.seed != runBoard.seed) ticket = RunTicket{};
         if (reply != BoardReply::OFFLINE) Reachable(now);
         if (finished) {
             finished = false;
             SubmitCurrentRun();
         }
-        return;
     }
-    if (runStep == RunStep::SUBMIT) {
-        if (!runExchange.Poll(answer)) return;
-        runStep = RunStep::NONE;
-        runOutcome = ReadSubmitAnswer(answer.status, answer.body);
-        if (runOutcome.reply == BoardReply::OFFLINE) {
-            QueuedRun kept = finishedRun;
-            kept.token = ticket.token;
-            KeepRun(kept);
+    if (submitExchange.Poll(answer)) {
+        SubmitOutcome outcome = ReadSubmitAnswer(answer.status, answer.body);
+        if (outcome.reply == BoardReply::OFFLINE) KeepRun(submitted);
+        if (runWait == BoardWait::WAITING) {
+            runOutcome = outcome;
+            runWait = BoardWait::DONE;
         }
-        ticket = RunTicket{};
-        if (runWait == BoardWait::WAITING) runWait = BoardWait::DONE;
-        PrintLine(BoardOutputLine(runOutcome, finishedRun.board));
-        if (runOutcome.reply != BoardReply::OFFLINE) Reachable(now);
+        PrintLine(BoardOutputLine(outcome, submitted.board));
+        if (outcome.reply != BoardReply::OFFLINE) Reachable(now);
     }
 }
 

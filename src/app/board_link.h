@@ -76,7 +76,6 @@ public:
     int QueuedRuns() const { return static_cast<int>(queue.size()); }
 
 private:
-    enum class RunStep { NONE, TICKET, SUBMIT };
     enum class QueueStep { NONE, TICKET, WAIT, SUBMIT };
 
     HttpRequest Get(const std::string& path) const;
@@ -99,14 +98,15 @@ private:
     bool queueLoaded = false;
     std::vector<QueuedRun> queue;
 
-    // The current run: its token, then its submission.
-    HttpExchange runExchange;
-    RunStep runStep = RunStep::NONE;
+    // The current run's token, and the last finished run's submission: apart, so
+    // that a run started at once does not cut the last one's answer off.
+    HttpExchange ticketExchange;
     BoardId runBoard;
     RunTicket ticket;
-    bool ticketFailed = false;
     bool finished = false;       // detected while the token was still on its way
     QueuedRun finishedRun;
+    HttpExchange submitExchange;
+    QueuedRun submitted;         // the run on its way, with its token
     BoardWait runWait = BoardWait::IDLE;
     SubmitOutcome runOutcome;
 
