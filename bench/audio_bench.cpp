@@ -3,7 +3,7 @@
 // next to the straightforward one-sample-at-a-time computation of the tracks.
 // Prints median and 95th percentile over repeated runs.
 
-#include "audio.h"
+#include "app/audio.h"
 
 #include <algorithm>
 #include <chrono>

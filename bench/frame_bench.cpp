@@ -26,13 +26,13 @@
 //
 // Run it from a scratch directory: a detected run may write campaign_save.cfg.
 
-#include "game.h"
+#include "app/game.h"
 #include "gate_shader_set.h"
 #include "image_quality.h"
 #include "read_back.h"
 #include "rlgl.h"
-#include "shader_loader.h"
-#include "tunnel.h"
+#include "render/shader_loader.h"
+#include "render/tunnel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -136,7 +136,7 @@ struct GameProbe {
     void StartLateRun(int sectors)
     {
         game.ResetGame();
-        game.sectors = sectors;
+        game.session.Run().sectors = sectors;
     }
 
     // The ship is kept flying: a hit is scored as a pass so the field stays busy.
@@ -144,6 +144,7 @@ struct GameProbe {
     {
         if (game.state == GameState::GAME_OVER) {
             game.state = GameState::PLAYING;
+            game.session.Run().detected = false;
             DisableCursor();
         }
     }
@@ -154,12 +155,12 @@ struct GameProbe {
         game.SetSessionSeed(seed);
         // The run alone: an earlier attempt's ghost would differ from one start to the next.
         game.settings.ghost = GhostMode::OFF;
-        game.StartRunOfKind(Game::RunKind::SEEDED);
-        game.sectors = sectors;
+        game.StartRunOfKind(Session::RunKind::SEEDED);
+        game.session.Run().sectors = sectors;
     }
     // Every Update runs exactly one step of the run.
     void OneStepPerUpdate() { game.fixedFrameTime = stepSeconds; }
-    int RunSteps() const { return game.runSteps; }
+    int RunSteps() const { return game.session.Run().steps; }
     // Stops the scene's clock at `time` (the walls' shimmer, the dust, the ship) while
     // the run itself goes on being drawn as a run; Thaw gives it back the program clock.
     void FreezeSceneAt(float time)
@@ -172,20 +173,20 @@ struct GameProbe {
     float RunClock() const { return game.ClockTime(); }
     ResolutionScaler Scaler() const { return game.scaler; }
     void SetScaler(const ResolutionScaler& scaler) { game.scaler = scaler; }
-    std::vector<ExhaustParticle> Exhaust() const { return game.player.exhaust; }
-    void SetExhaust(const std::vector<ExhaustParticle>& exhaust) { game.player.exhaust = exhaust; }
+    std::vector<ExhaustParticle> Exhaust() const { return game.session.Run().player.exhaust; }
+    void SetExhaust(const std::vector<ExhaustParticle>& exhaust) { game.session.Run().player.exhaust = exhaust; }
 
     // The world of the run as Draw3DScene has it, apart from the tunnel, which the
     // caller draws: the dust, the gates with the given shader set, and the ship
     // without new exhaust. Inside BeginMode3D.
     void DrawRunWorldBesideTunnel(const GateShaderSet& gates, float sceneTime)
     {
-        game.tunnel.DrawDustAt(game.camera, sceneTime);
-        GateShaderSet own = TakeFrom(game.gateManager);
-        Apply(game.gateManager, gates);
-        game.gateManager.DrawAt(game.camera, game.ClockTime());
-        Apply(game.gateManager, own);
-        game.player.DrawAt(game.camera, sceneTime, false);
+        game.tunnel.DrawDust(game.session.Run().camera, sceneTime);
+        GateShaderSet own = TakeFrom(game.gateRenderer);
+        Apply(game.gateRenderer, gates);
+        game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, game.ClockTime());
+        Apply(game.gateRenderer, own);
+        game.shipRenderer.Draw(game.session.Run().player, game.session.Run().camera, sceneTime);
     }
     void DrawHud()
     {
@@ -198,14 +199,14 @@ struct GameProbe {
     void PauseRun() { game.PauseRun(); }
     bool InMenu() const { return game.state == GameState::MENU; }
 
-    int GateCount() const { return static_cast<int>(game.gateManager.gates.size()); }
+    int GateCount() const { return static_cast<int>(game.session.Run().gates.gates.size()); }
     Texture2D AtlasTexture() const { return game.tunnel.GetAtlasTexture(); }
     int ScaleStep() const { return game.scaler.Step(); }
     float Scale() const { return game.scaler.Scale(); }
-    Camera3D CameraNow() const { return game.camera; }
+    Camera3D CameraNow() const { return game.session.Run().camera; }
     void Bracketing(float* hues)
     {
-        game.gateManager.GetBracketingHues(game.camera.position.z, hues[0], hues[1], hues[2], hues[3]);
+        game.session.Run().gates.GetBracketingHues(game.session.Run().camera.position.z, hues[0], hues[1], hues[2], hues[3]);
     }
 
     // Game::Draw for a run, step by step, each step finished on the GPU and timed.
@@ -222,19 +223,21 @@ struct GameProbe {
             t = Clock::now();
         };
 
-        game.gateManager.GetBracketingHues(game.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+        game.session.Run().gates.GetBracketingHues(game.session.Run().camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
         Game::SceneTargets targets = game.ActiveTargets();
         BeginTextureMode(targets.scene);
         ClearBackground(BLACK);
-        BeginMode3D(game.camera);
+        BeginMode3D(game.session.Run().camera);
         lap(0);
-        game.tunnel.Draw(game.camera, behindHue, aheadHue, behindZ, aheadZ);
+        float now = static_cast<float>(GetTime());
+        game.tunnel.Draw(game.session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, now);
         lap(1);
-        game.tunnel.DrawDust(game.camera);
+        game.tunnel.DrawDust(game.session.Run().camera, now);
         lap(2);
-        game.gateManager.Draw(game.camera);
+        game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, static_cast<float>(GetTime()));
         lap(3);
-        game.player.Draw(game.camera);
+        game.session.Run().player.EmitExhaust(game.session.Run().camera);
+        game.shipRenderer.Draw(game.session.Run().player, game.session.Run().camera, static_cast<float>(GetTime()));
         lap(4);
         EndMode3D();
         EndTextureMode();
@@ -270,10 +273,10 @@ struct GameProbe {
         lap("audio device and synthesis");
         game.tunnel.Init();
         lap("tunnel: atlas, tube mesh, shader");
-        game.gateManager.Init();
-        game.gateManager.atlasTexture = game.tunnel.GetAtlasTexture();
+        game.gateRenderer.Init();
+        game.gateRenderer.atlasTexture = game.tunnel.GetAtlasTexture();
         lap("gates: plane mesh, shader");
-        game.player.Init();
+        game.shipRenderer.Init();
         lap("ship: mesh, shader");
         game.LoadBestScore();
         game.audio.PlayMenuMusic();

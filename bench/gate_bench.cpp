@@ -9,9 +9,9 @@
 // figure, and on two free cores the wall time is about half of it.
 // Usage: gate_bench [frames per case, default 300] [run|tunnel|plates|fill]
 
-#include "game.h"
-#include "gate.h"
-#include "tunnel.h"
+#include "app/game.h"
+#include "render/gate_renderer.h"
+#include "render/tunnel.h"
 
 #include "raylib.h"
 #include "rlgl.h"
@@ -67,6 +67,12 @@ Camera3D PathCamera(float z)
 }
 
 // One frame into the target, waited for; the gates are drawn only if asked.
+// A gate field with its drawing, as the game holds the two.
+struct BenchField : GateManager {
+    GateRenderer renderer;
+    void DrawAt(Camera3D camera, float time) { renderer.Draw(*this, camera, time); }
+};
+
 // CPU time of the whole process, llvmpipe's threads included: steadier than the wall
 // clock on a shared machine, and about what the frame costs when the cores are free.
 double ProcessCpuMs()
@@ -82,7 +88,7 @@ struct Samples {
 };
 
 // One frame into the target, waited for; the gates are drawn only if asked.
-void TimeFrame(RenderTexture2D target, GateManager& gates, Camera3D camera, float time, bool drawGates,
+void TimeFrame(RenderTexture2D target, BenchField& gates, Camera3D camera, float time, bool drawGates,
                Samples* into)
 {
     double cpuStart = ProcessCpuMs();
@@ -102,7 +108,7 @@ void TimeFrame(RenderTexture2D target, GateManager& gates, Camera3D camera, floa
 
 // The gates alone over the tunnel's walls: the walls are drawn and finished first,
 // then only the gates are timed.
-void TimeGatesInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gates, Camera3D camera, float time,
+void TimeGatesInTunnel(RenderTexture2D target, Tunnel& tunnel, BenchField& gates, Camera3D camera, float time,
                        Samples* into)
 {
     float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
@@ -110,7 +116,7 @@ void TimeGatesInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gate
     BeginTextureMode(target);
     ClearBackground(Color{15, 10, 18, 255});
     BeginMode3D(camera);
-    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+    tunnel.Draw(camera, behindHue, aheadHue, behindZ, aheadZ, static_cast<float>(GetTime()));
     rlDrawRenderBatchActive();
     glFinish();
     double cpuStart = ProcessCpuMs();
@@ -153,7 +159,7 @@ void Report(const char* what, const Samples& withGates, const Samples& empty)
 
 // A late run: 150 sectors and more, the camera at full speed, the field kept up
 // by the manager every frame.
-void LateRunField(RenderTexture2D target, GateManager& gates)
+void LateRunField(RenderTexture2D target, BenchField& gates)
 {
     SetRandomSeed(lateRunSeed);
     gates.Reset();
@@ -178,7 +184,7 @@ void LateRunField(RenderTexture2D target, GateManager& gates)
 }
 
 // The same late run inside the tunnel.
-void LateRunInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gates)
+void LateRunInTunnel(RenderTexture2D target, Tunnel& tunnel, BenchField& gates)
 {
     SetRandomSeed(lateRunSeed);
     gates.Reset();
@@ -196,7 +202,7 @@ void LateRunInTunnel(RenderTexture2D target, Tunnel& tunnel, GateManager& gates)
 }
 
 // Nine plates 10 apart ahead of the camera, the costliest field the mix can roll.
-void NinePlates(RenderTexture2D target, GateManager& gates)
+void NinePlates(RenderTexture2D target, BenchField& gates)
 {
     gates.Reset();
     float cameraZ = -2000.0f;
@@ -220,7 +226,7 @@ void NinePlates(RenderTexture2D target, GateManager& gates)
 
 // The ship is 3 ahead of the camera: at 3.2 the plate covers the whole view, and
 // both of its layers run the plate shader over every pixel.
-void PlateFillingTheView(RenderTexture2D target, GateManager& gates)
+void PlateFillingTheView(RenderTexture2D target, BenchField& gates)
 {
     gates.Reset();
     float gateZ = -1500.0f;
@@ -251,9 +257,9 @@ int main(int argc, char** argv)
     {
         Tunnel tunnel;
         tunnel.Init();
-        GateManager gates;
-        gates.Init();
-        gates.atlasTexture = tunnel.GetAtlasTexture();
+        BenchField gates;
+        gates.renderer.Init();
+        gates.renderer.atlasTexture = tunnel.GetAtlasTexture();
 
         std::printf("gate field at %d x %d, renderer %s\n", screenWidth, screenHeight,
                     rlGetVersion() == RL_OPENGL_33 ? "OpenGL 3.3" : "other than OpenGL 3.3");

@@ -2,8 +2,8 @@
 // ageing, and the drawing of the hull, trails and exhaust cubes.
 // The drawing part needs a display (run under xvfb-run without one).
 
-#include "game.h"
-#include "player.h"
+#include "app/game.h"
+#include "render/ship.h"
 
 #include "rlgl.h"
 
@@ -68,7 +68,8 @@ void BenchDraw() {
     rlSetClipPlanes(0.01, 1000.0);
     {
         Player ship;
-        ship.Init();
+        ShipRenderer renderer;
+        renderer.Init();
         ship.bankTilt = 0.28f;  // trails on
         Camera3D camera = ViewDownTheTunnel();
         for (bool withShip : {false, true}) {
@@ -79,7 +80,10 @@ void BenchDraw() {
                 BeginDrawing();
                 ClearBackground(BLACK);
                 BeginMode3D(camera);
-                if (withShip) ship.Draw(camera);
+                if (withShip) {
+                    ship.EmitExhaust(camera);
+                    renderer.Draw(ship, camera, static_cast<float>(GetTime()));
+                }
                 EndMode3D();
                 EndDrawing();
                 std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;

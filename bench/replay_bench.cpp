@@ -2,8 +2,8 @@
 // as --verify-replay checks them, and the time is given per minute of play; with the
 // size of their files. Needs no window.
 
-#include "replay.h"
-#include "run.h"
+#include "sim/replay.h"
+#include "sim/run.h"
 #include "run_pilot.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 // comparison and a do-nothing fragment stage as the floor. Run under a display
 // (xvfb-run for the software renderer).
 
-#include "game.h"
+#include "app/game.h"
 #include "raylib.h"
 #include "rlgl.h"
-#include "shader_loader.h"
+#include "render/shader_loader.h"
 #include "tube_rig.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,8 +133,9 @@ void RunBenchmarks(const char* variantPath, bool smallOnly)
         std::snprintf(sizeText, sizeof(sizeText), "%dx%d", GetRenderWidth(), GetRenderHeight());
 
         auto drawGame = [&tunnel](Camera3D camera) {
-            tunnel.Draw(camera, 200.0f, 300.0f, camera.position.z + 10.0f, camera.position.z - 25.0f);
-            tunnel.DrawDust(camera);
+            float now = static_cast<float>(GetTime());
+            tunnel.Draw(camera, 200.0f, 300.0f, camera.position.z + 10.0f, camera.position.z - 25.0f, now);
+            tunnel.DrawDust(camera, now);
         };
         TubeRig reference(referenceSource != nullptr ? referenceSource : flatFragment, tunnel.GetAtlasTexture());
         TubeRig flat(flatFragment, tunnel.GetAtlasTexture());

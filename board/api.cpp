@@ -1,7 +1,7 @@
 #include "api.h"
 
 #include "rules.h"
-#include "seed.h"
+#include "sim/seed.h"
 #include "token.h"
 #include "verify.h"
 

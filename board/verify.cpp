@@ -1,7 +1,7 @@
 #include "verify.h"
 
-#include "replay.h"
-#include "run.h"
+#include "sim/replay.h"
+#include "sim/run.h"
 
 RunVerdict VerifyRun(const std::string& replayText)
 {

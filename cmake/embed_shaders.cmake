@@ -3,7 +3,7 @@
 # exist yet becomes a row without source, which raylib answers with its default.
 # With GLSL_ES set (the browser build), each source's "#version 330" line becomes
 # "#version 300 es" with default precisions, so one file serves OpenGL 3.3 and WebGL 2.
-set(body "// Generated from the files in shaders/; do not edit.\n#include \"shader_loader.h\"\n\n")
+set(body "// Generated from the files in shaders/; do not edit.\n#include \"render/shader_loader.h\"\n\n")
 string(REPLACE "," ";" SHADERS "${SHADERS}")
 set(rows "")
 set(index 0)

@@ -7,7 +7,7 @@ set(DAZO_WEB_DIR "${CMAKE_SOURCE_DIR}/web")
 target_link_libraries(dazo_platform PRIVATE raylib_static)
 # raylib's web platform calls two GLFW 3.3 functions that emscripten's GLFW lacks.
 target_sources(dazo PRIVATE "${DAZO_WEB_DIR}/glfw33.c")
-target_link_libraries(dazo PRIVATE dazo_core dazo_command_line)
+target_link_libraries(dazo PRIVATE dazo_core)
 set_target_properties(dazo PROPERTIES SUFFIX ".html")
 target_link_options(dazo PRIVATE
   "--shell-file=${DAZO_WEB_DIR}/shell.html"
@@ -17,14 +17,14 @@ target_link_options(dazo PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   # This version's HTML minifier crashes; the page is small anyway.
   -sMINIFY_HTML=0
-  # See __wrap_WindowShouldClose in src/platform_web.cpp.
+  # See __wrap_WindowShouldClose in src/platform/platform_web.cpp.
   -Wl,--wrap=WindowShouldClose)
 set_property(TARGET dazo APPEND PROPERTY LINK_DEPENDS
   "${DAZO_WEB_DIR}/shell.html" "${DAZO_WEB_DIR}/pre.js")
 
 # The favicon: the icon renderer built for node and run at build time.
 add_executable(render_icons packaging/render_icons.cpp)
-target_link_libraries(render_icons PRIVATE dazo_icon)
+target_link_libraries(render_icons PRIVATE dazo_render)
 # The build machine's files, read and written directly; compiled at once, since this
 # version's loader would fetch the wasm by URL under node.
 target_link_options(render_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0

@@ -4,7 +4,7 @@
 // Usage: render_icons DIR SIZE...
 //        render_icons --ico FILE SIZE...   (sizes up to 256)
 
-#include "icon.h"
+#include "render/icon.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -44,14 +44,16 @@ input AwEAAgIBAwIEAAIgDw==
 crc32 7ff5ccdd
 REPLAY
 
-flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src")
+flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src"
+  -I"$root/build/deps/prefix/include")
 for target in settings best_score; do
-  clang++ "${flags[@]}" "$root/tests/fuzz/${target}_fuzz.cpp" "$root/src/settings.cpp" -o "$out/${target}_fuzz"
+  clang++ "${flags[@]}" "$root/tests/fuzz/${target}_fuzz.cpp" "$root/src/sim/settings.cpp" \
+    "$root/src/platform/saves.cpp" "$root/src/platform/platform_posix_files.cpp" "$root/src/platform/platform_linux.cpp" -o "$out/${target}_fuzz"
 done
 # The replay reader needs raylib's header for the types a step's input is read into.
-bash "$root/scripts/setup.sh" >&2
+bash "$root/scripts/setup.sh" test >&2
 clang++ "${flags[@]}" -I"$root/build/deps/prefix/include" -DDAZO_VERSION='"fuzz"' \
-  "$root/tests/fuzz/replay_fuzz.cpp" "$root/src/replay.cpp" -o "$out/replay_fuzz"
+  "$root/tests/fuzz/replay_fuzz.cpp" "$root/src/sim/replay.cpp" -o "$out/replay_fuzz"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$out/corpus/settings" "$out/corpus/best" "$out/corpus/replay"

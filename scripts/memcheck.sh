@@ -18,7 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is not installed (apt-get install valgrind)" >&2; exit 2; }
 
-bash "$root/scripts/setup.sh" >&2
+bash "$root/scripts/setup.sh" test >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target dazo x11_close
 

@@ -15,7 +15,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "$xvfbServerArgs" bash "$0" "$@"
 fi
 
-bash "$root/scripts/setup.sh" >&2
+bash "$root/scripts/setup.sh" test >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAZO_SANITIZE=ON >/dev/null
 # From clean: a header whose time stamp went back while the tree was being
 # edited leaves objects of two layouts of one class, which no sanitizer can

@@ -4,6 +4,9 @@
 # Extra arguments go to ctest, e.g. `scripts/test.sh -L unit` for the pure tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The tests' own packages first: the build configures the tests only when
+# GoogleTest is there.
+bash "$root/scripts/setup.sh" test >&2
 build=$(bash "$root/scripts/build.sh")
 source "$root/scripts/lib/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then

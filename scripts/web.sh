@@ -14,6 +14,7 @@ build="${DAZO_WEB_BUILD_DIR:-$root/build/web-build}"
 out="${DAZO_WEB_OUT:-$root/build/web}"
 depsTag=web
 source "$root/scripts/lib/deps.sh"
+source "$root/scripts/lib/packages.sh"
 
 # Debian's emcc runs a JS parser that its Node does not find on its own.
 export NODE_PATH=/usr/share/nodejs
@@ -36,7 +37,7 @@ build_raylib_web() {
   say "raylib for the web built in $((SECONDS - start)) s"
 }
 
-install_packages emscripten cmake python3 ca-certificates
+install_job_packages web
 mkdir -p "$deps" "$webDeps"
 fetch_sources
 verify_tarball "$deps/src/$raylibOrig" "$raylibSha"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows game on Debian: installs mingw-w64 (scripts/setup.sh), builds GLFW 3.4
-# (Win32) and raylib 6.0 from the same verified tarballs as scripts/setup.sh into
+# Cross-builds the Windows game on Debian: installs mingw-w64 (scripts/lib/packages.sh), builds
+# GLFW 3.4 (Win32) and raylib 6.0 from the same verified tarballs as scripts/setup.sh into
 # build/windows-deps/prefix, then dazo.exe (one self-contained GUI program) and
 # build/windows/dazo-<version>-windows-x64.zip with dazo.exe, README.txt and
 # LICENSE.txt. The icon renderer runs on this machine, from the native build.
@@ -16,9 +16,8 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 depsTag=windows
 source "$root/scripts/lib/deps.sh"
 
-# The native side first: the build machine's packages (mingw-w64 among them)
-# and the tarballs.
-bash "$root/scripts/setup.sh" >&2
+# The native side first: the build machine's packages, mingw-w64 and the tarballs.
+bash "$root/scripts/setup.sh" windows >&2
 
 mkdir -p "$wdeps"
 crossArgs=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDAZO_DEPS_PREFIX="$wprefix")

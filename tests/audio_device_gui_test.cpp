@@ -5,7 +5,7 @@
 // crash heard alone. Needs no window, but runs in real time, so it is run
 // with the display tests, one at a time.
 
-#include "audio.h"
+#include "app/audio.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // raylib's streams react (a stop rewinds, a play of a playing stream restarts
 // its buffers and stutters), without any audio device.
 
-#include "audio.h"
+#include "app/audio.h"
 
 #include <gtest/gtest.h>
 

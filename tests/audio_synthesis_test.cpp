@@ -2,7 +2,7 @@
 // single-precision formula and by what can be heard in them (pitch, envelope,
 // the bass figure and the chord steps), plus the in-memory WAV wrapper.
 
-#include "audio.h"
+#include "app/audio.h"
 
 #include <gtest/gtest.h>
 

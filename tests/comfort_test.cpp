@@ -1,6 +1,6 @@
 // The first-run hint's timing, the F3 readout's lines and the bloom's limit.
 
-#include "comfort.h"
+#include "screens/comfort.h"
 
 #include <gtest/gtest.h>
 

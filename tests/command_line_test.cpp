@@ -1,6 +1,6 @@
 // Reading the command line: which arguments ask for what, and the texts printed.
 
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 

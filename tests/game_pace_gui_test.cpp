@@ -3,7 +3,7 @@
 // frames covers the ground of a second of 60, and a seeded run meets its ghost.
 
 #include "game_probe.h"
-#include "replay.h"
+#include "sim/replay.h"
 #include "run_pilot.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Reaches into a real Game for the whole-game tests: its own steps, a fixed clock
 // for runs that must repeat exactly, and read-only views of its state.
 
-#include "game.h"
+#include "app/game.h"
 
 #include <fstream>
 #include <sstream>
@@ -19,28 +19,28 @@ struct GameProbe {
     void FixClock(float frameTime) { game.fixedFrameTime = frameTime; }
     // Every run from here on lays out this seed's gates, as --seed does.
     void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
-    int RunSteps() const { return game.runSteps; }
+    int RunSteps() const { return game.session.Run().steps; }
     // Plays a recorded run back from its start, as --replay does.
     void PlayBack(const Replay& replay)
     {
         game.SetPlayback(replay);
-        game.StartRunOfKind(Game::RunKind::PLAYBACK);
+        game.StartRunOfKind(Session::RunKind::PLAYBACK);
     }
     bool PlaybackFailed() const { return game.PlaybackFailed(); }
     bool QuitRequested() const { return game.quitRequested; }
     // The ghost ship of a seeded run, null when none flies.
-    const RunSimulation* Ghost() const { return game.ghost.get(); }
+    const RunSimulation* Ghost() const { return game.session.Ghost(); }
     Settings& MutableSettings() { return game.settings; }
-    const std::vector<StepInput>& RecordedSteps() const { return game.recordedSteps; }
+    const std::vector<StepInput>& RecordedSteps() const { return game.session.RecordedSteps(); }
     // As if the boot menu's entry were chosen.
     void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
     GameState State() const { return game.state; }
-    int Sectors() const { return game.sectors; }
+    int Sectors() const { return game.session.Run().sectors; }
     int BestSectors() const { return game.bestSectors; }
-    float Speed() const { return game.speed; }
-    const Camera3D& Camera() const { return game.camera; }
-    const Player& Ship() const { return game.player; }
-    const GateManager& Gates() const { return game.gateManager; }
+    float Speed() const { return game.session.Run().speed; }
+    const Camera3D& Camera() const { return game.session.Run().camera; }
+    const Player& Ship() const { return game.session.Run().player; }
+    const GateManager& Gates() const { return game.session.Run().gates; }
     int MenuIndex() const { return game.menuIndex; }
     int SetupIndex() const { return game.setupIndex; }
     const Settings& GameSettings() const { return game.settings; }

@@ -2,11 +2,11 @@
 // and which are laid on top unbloomed, and the menu highlights against the hit
 // boxes measured with the real font.
 
-#include "game.h"
+#include "app/game.h"
 #include "read_back.h"
 
 #include "rlgl.h"
-#include "shader_loader.h"
+#include "render/shader_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct GameProbe {
     void Frame() { game.Update(); game.Draw(); }
     GameState& State() { return game.state; }
     int& MenuIndex() { return game.menuIndex; }
-    int& Sectors() { return game.sectors; }
+    int& Sectors() { return game.session.Run().sectors; }
     RenderTexture2D Scene() const { return game.sceneTarget; }
     // The game's bright pass over the window-sized scene as it stands, read back.
     Image BrightPass()
@@ -32,7 +32,7 @@ struct GameProbe {
     void StartRun(int sectors)
     {
         game.ResetGame();
-        game.sectors = sectors;
+        game.session.Run().sectors = sectors;
     }
     // Draws the next frames' scene at a scale step as slow frames would make the game
     // choose it; it holds for the next 14 frames, until the scaler judges its next window.

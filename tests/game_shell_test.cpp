@@ -1,7 +1,7 @@
 // The game shell without a window: screen layout, menu and setup navigation,
 // run rules, and the state machine driven frame by frame.
 
-#include "game.h"
+#include "app/game.h"
 
 #include <gtest/gtest.h>
 
@@ -839,25 +839,26 @@ struct GameProbe {
         game.fixedFrameTime = stepSeconds;
         game.UpdateState(input, 800, 450);
     }
-    uint32_t RunSeed() const { return game.runSeed; }
+    uint32_t RunSeed() const { return game.session.Seed(); }
     GameState& State() { return game.state; }
     Settings& Setup() { return game.settings; }
     int& SetupIndex() { return game.setupIndex; }
     int& MenuIndex() { return game.menuIndex; }
-    int& Sectors() { return game.sectors; }
+    int& Sectors() { return game.session.Run().sectors; }
     int& Best() { return game.bestSectors; }
-    Camera3D& Camera() { return game.camera; }
-    Player& Ship() { return game.player; }
-    GateManager& Gates() { return game.gateManager; }
+    Camera3D& Camera() { return game.session.Run().camera; }
+    Player& Ship() { return game.session.Run().player; }
+    GateManager& Gates() { return game.session.Run().gates; }
     bool QuitRequested() const { return game.quitRequested; }
     const AudioManager& Audio() const { return game.audio; }
     // A run in flight: camera on the axis at z, ship centred.
     void StartRunAt(float z)
     {
         game.state = GameState::PLAYING;
-        game.sectors = 0;
-        game.camera.position = Vector3{0.0f, 0.0f, z};
-        game.player.ResetPosition();
+        game.session.Run().sectors = 0;
+        game.session.Run().camera.position = Vector3{0.0f, 0.0f, z};
+        game.session.Run().player.ResetPosition();
+        game.session.Run().detected = false;
     }
 };
 

@@ -1,7 +1,7 @@
 // The line a player reads when the game cannot open its window, and the memory
 // setting the game makes before it opens one.
 
-#include "game.h"
+#include "app/game.h"
 
 #include <gtest/gtest.h>
 

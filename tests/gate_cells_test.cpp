@@ -2,7 +2,7 @@
 // which atlas cell each glyph number reads, and how bright a cell's glyphs are
 // before the sweep beam boosts them, with the alert cells pulsing.
 
-#include "gate.h"
+#include "render/gate_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // free or solid, spin at a given time, point tests at radius 0, and the shutter's
 // opening at its widest and at its floor.
 
-#include "gate.h"
+#include "sim/gate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 // The gate field without a window: spawning and its kind mix, removal behind the
 // camera, the passage check that scores or ends a run, and the hue bracketing.
 
-#include "gate.h"
-#include "game.h"
-#include "tunnel.h"
+#include "sim/gate.h"
+#include "render/tunnel.h"
 
 #include <gtest/gtest.h>
 
@@ -320,10 +319,18 @@ TEST(GateRemoval, ARunKeepsTheFieldBetweenTenBehindAndSeventyAhead)
     EXPECT_GE(most, 7u);
 }
 
+// What the run makes of the passage checks of its frames.
 struct Frame {
-    GameState state = GameState::PLAYING;
+    bool detected = false;
     int sectors = 0;
 };
+
+void Judge(GateManager& manager, float planeZ, float shipX, float shipY, float radius, Frame& f, float time)
+{
+    GatePassage passage = manager.CheckCollisions(planeZ, shipX, shipY, radius, time);
+    f.sectors += passage.passed;
+    if (passage.detected) f.detected = true;
+}
 
 TEST(GatePassage, JudgedOnceWhenTheShipsPlaneReachesIt)
 {
@@ -331,18 +338,18 @@ TEST(GatePassage, JudgedOnceWhenTheShipsPlaneReachesIt)
     manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     Frame f;
     // Camera at -31.99: the ship's plane is at -34.99, still short of the gate.
-    manager.CheckCollisionsAt(-31.99f - 3.0f, 0.0f, -0.5f, 0.35f, f.state, f.sectors, 0.0f);
+    Judge(manager, -31.99f - 3.0f, 0.0f, -0.5f, 0.35f, f, 0.0f);
     EXPECT_FALSE(manager.gates[0]->passed);
     EXPECT_EQ(f.sectors, 0);
     // Camera at -32: level with it.
-    manager.CheckCollisionsAt(-32.0f - 3.0f, 0.0f, -0.5f, 0.35f, f.state, f.sectors, 0.0f);
+    Judge(manager, -32.0f - 3.0f, 0.0f, -0.5f, 0.35f, f, 0.0f);
     EXPECT_TRUE(manager.gates[0]->passed);
     EXPECT_EQ(f.sectors, 1);
-    EXPECT_EQ(f.state, GameState::PLAYING);
+    EXPECT_FALSE(f.detected);
     // Never again, even from a position that would hit it.
-    manager.CheckCollisionsAt(-40.0f, 4.0f, 4.0f, 0.35f, f.state, f.sectors, 0.0f);
+    Judge(manager, -40.0f, 4.0f, 4.0f, 0.35f, f, 0.0f);
     EXPECT_EQ(f.sectors, 1);
-    EXPECT_EQ(f.state, GameState::PLAYING);
+    EXPECT_FALSE(f.detected);
 }
 
 TEST(GatePassage, AHitEndsTheRunAndStillMarksTheGate)
@@ -351,8 +358,8 @@ TEST(GatePassage, AHitEndsTheRunAndStillMarksTheGate)
     manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     Frame f;
     f.sectors = 7;
-    manager.CheckCollisionsAt(-35.5f, 3.0f, 0.0f, 0.35f, f.state, f.sectors, 0.0f);
-    EXPECT_EQ(f.state, GameState::GAME_OVER);
+    Judge(manager, -35.5f, 3.0f, 0.0f, 0.35f, f, 0.0f);
+    EXPECT_TRUE(f.detected);
     EXPECT_EQ(f.sectors, 7);
     EXPECT_TRUE(manager.gates[0]->passed);
 }
@@ -365,8 +372,8 @@ TEST(GatePassage, TwoGatesInOneFrameAreBothJudged)
     manager.gates.push_back(new StandardGate(0.0f, 0.0f, -36.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     manager.gates.push_back(new StandardGate(0.0f, 0.0f, -80.0f, 0.0f, 5.0f, 5.0f, 1.0f, 1.0f));
     Frame f;
-    manager.CheckCollisionsAt(-37.0f, 0.0f, 0.0f, 0.35f, f.state, f.sectors, 0.0f);
-    EXPECT_EQ(f.state, GameState::GAME_OVER);
+    Judge(manager, -37.0f, 0.0f, 0.0f, 0.35f, f, 0.0f);
+    EXPECT_TRUE(f.detected);
     EXPECT_EQ(f.sectors, 1);
     EXPECT_TRUE(manager.gates[0]->passed);
     EXPECT_TRUE(manager.gates[1]->passed);
@@ -377,8 +384,8 @@ TEST(GatePassage, TwoGatesInOneFrameAreBothJudged)
     clean.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     clean.gates.push_back(new CircleHoleGate(0.0f, 0.0f, -36.0f, 0.0f, 0.0f, 0.0f, 2.0f));
     Frame g;
-    clean.CheckCollisionsAt(-37.0f, 0.0f, 0.0f, 0.35f, g.state, g.sectors, 0.0f);
-    EXPECT_EQ(g.state, GameState::PLAYING);
+    Judge(clean, -37.0f, 0.0f, 0.0f, 0.35f, g, 0.0f);
+    EXPECT_FALSE(g.detected);
     EXPECT_EQ(g.sectors, 2);
 }
 
@@ -394,21 +401,19 @@ TEST(GatePassage, ASpinningGateIsJudgedAtTheGivenTime)
         GateManager manager;
         manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, quarterTurnPerSecond, 2.0f, 0.0f, 1.0f, 1.0f));
         Frame f;
-        manager.CheckCollisionsAt(-35.0f, 0.0f, 2.0f, 0.1f, f.state, f.sectors, c.time);
-        EXPECT_EQ(f.state == GameState::GAME_OVER, c.hit) << "time " << c.time;
+        Judge(manager, -35.0f, 0.0f, 2.0f, 0.1f, f, c.time);
+        EXPECT_EQ(f.detected, c.hit) << "time " << c.time;
         EXPECT_EQ(f.sectors, c.hit ? 0 : 1);
     }
 }
 
-TEST(GatePassage, LeavesStateAloneUnlessHit)
+TEST(GatePassage, ACleanPassReportsNoDetection)
 {
     GateManager manager;
     manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
-    GameState state = GameState::MENU;  // whatever it was, a pass does not touch it
-    int sectors = 0;
-    manager.CheckCollisionsAt(-35.0f, 0.0f, 0.0f, 0.35f, state, sectors, 0.0f);
-    EXPECT_EQ(state, GameState::MENU);
-    EXPECT_EQ(sectors, 1);
+    GatePassage passage = manager.CheckCollisions(-35.0f, 0.0f, 0.0f, 0.35f, 0.0f);
+    EXPECT_FALSE(passage.detected);
+    EXPECT_EQ(passage.passed, 1);
 }
 
 struct Bracket {

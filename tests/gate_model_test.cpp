@@ -1,7 +1,7 @@
 // Gate kinds as plain objects: hue, neon colour, constructors, what the plate kinds
 // load into the shader, and the shutter's breathing and pulsing.
 
-#include "gate.h"
+#include "sim/gate.h"
 
 #include <gtest/gtest.h>
 

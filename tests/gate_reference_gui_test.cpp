@@ -5,10 +5,10 @@
 // and the two frames must agree to within one 8-bit step in every channel of every
 // pixel. Needs a display; the frames are saved under screenshots/ in the build dir.
 
-#include "gate.h"
+#include "sim/gate.h"
 #include "gate_rig.h"
 #include "gate_shader_set.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include "raymath.h"
 #include "rlgl.h"
@@ -83,17 +83,15 @@ Gate* OnPath(float z, float rotationSpeed, Args... args)
 class NoHolePlate : public Gate {
 public:
     NoHolePlate(float x, float y, float z) : Gate(x, y, z, 0.0f, GateType::STANDARD) {}
-    void Draw(float, const GateShaderInfo& info, Mesh mesh, Material material) const override
+    bool IsPlate() const override { return true; }
+    PlateUniforms GetPlateUniforms() const override
     {
-        int shape = 3;
-        Vector4 rect = {0.5f, 0.5f, 1.0f, 1.0f};
-        float hue = Gate::GetHue(z);
-        float notPassed = 0.0f;
-        SetShaderValue(material.shader, info.holeShapeLoc, &shape, SHADER_UNIFORM_INT);
-        SetShaderValue(material.shader, info.holeRectLoc, &rect, SHADER_UNIFORM_VEC4);
-        SetShaderValue(material.shader, info.gateHueLoc, &hue, SHADER_UNIFORM_FLOAT);
-        SetShaderValue(material.shader, info.passedLoc, &notPassed, SHADER_UNIFORM_FLOAT);
-        DrawGatePlateLayered(mesh, material, info.matModelLoc, x, y, z, 0.0f, Tunnel::GetRoll(z));
+        PlateUniforms plate;
+        plate.holeShape = 3;
+        plate.holeRect = {0.5f, 0.5f, 1.0f, 1.0f};
+        plate.gateHue = Gate::GetHue(z);
+        plate.passed = 0.0f;
+        return plate;
     }
     bool CheckCollision(float, float, float, float) const override { return true; }
 };
@@ -175,7 +173,8 @@ protected:
         rig = new GateRig(screenWidth, screenHeight, "Dazo gate shader against its reference");
         tunnel = rig->tunnel.get();
         manager = rig->manager.get();
-        game = TakeFrom(*manager);
+        renderer = rig->renderer.get();
+        game = TakeFrom(*renderer);
         std::string vs = ReadSource("tests/reference/gate_reference.vs");
         std::string fs = ReadSource("tests/reference/gate_reference.fs");
         if (!vs.empty() && !fs.empty()) {
@@ -186,7 +185,7 @@ protected:
 
     static void TearDownTestSuite()
     {
-        Apply(*manager, game);
+        Apply(*renderer, game);
         if (reference.shader.id != 0) UnloadShader(reference.shader);
         delete rig;
         rig = nullptr;
@@ -194,19 +193,20 @@ protected:
 
     void TearDown() override
     {
-        Apply(*manager, game);
+        Apply(*renderer, game);
         manager->Reset();
     }
 
     static Image Render(const GateShaderSet& set, Camera3D camera, float time)
     {
-        Apply(*manager, set);
+        Apply(*renderer, set);
         return rig->Render(camera, time, background);
     }
 
     static GateRig* rig;
     static Tunnel* tunnel;
     static GateManager* manager;
+    static GateRenderer* renderer;
     static GateShaderSet game;
     static GateShaderSet reference;
 };
@@ -214,6 +214,7 @@ protected:
 GateRig* GateReferenceGui::rig = nullptr;
 Tunnel* GateReferenceGui::tunnel = nullptr;
 GateManager* GateReferenceGui::manager = nullptr;
+GateRenderer* GateReferenceGui::renderer = nullptr;
 GateShaderSet GateReferenceGui::game;
 GateShaderSet GateReferenceGui::reference;
 
@@ -239,7 +240,7 @@ TEST_F(GateReferenceGui, GlyphCellsHoldThePlateHash)
     int same = 0;
     for (int j = 0; j < glyphCellSpan; j++) {
         for (int i = 0; i < glyphCellSpan; i++) {
-            const GlyphCell& gpu = manager->glyphCells[glyphCellSpan * j + i];
+            const GlyphCell& gpu = renderer->glyphCells[glyphCellSpan * j + i];
             GlyphCell cpu = HashGlyphCellOnCpu(i - 1, j - 1);
             EXPECT_GE(gpu.glyph, 0.0f);
             EXPECT_LE(gpu.glyph, 63.0f);

@@ -3,10 +3,10 @@
 // collision test judges at the same moment. Every scene is saved as a picture under
 // screenshots/ in the build directory, to be looked at.
 
-#include "gate.h"
+#include "sim/gate.h"
 #include "gate_rig.h"
-#include "shader_loader.h"
-#include "tunnel.h"
+#include "render/shader_loader.h"
+#include "render/tunnel.h"
 
 #include "raymath.h"
 #include "rlgl.h"
@@ -119,6 +119,7 @@ protected:
         rig = new GateRig(screenWidth, screenHeight, "Dazo gate drawing");
         tunnel = rig->tunnel.get();
         manager = rig->manager.get();
+        renderer = rig->renderer.get();
         target = rig->target;
     }
 
@@ -138,17 +139,19 @@ protected:
     static GateRig* rig;
     static Tunnel* tunnel;
     static GateManager* manager;
+    static GateRenderer* renderer;
     static RenderTexture2D target;
 };
 
 GateRig* GateRenderGui::rig = nullptr;
 Tunnel* GateRenderGui::tunnel = nullptr;
 GateManager* GateRenderGui::manager = nullptr;
+GateRenderer* GateRenderGui::renderer = nullptr;
 RenderTexture2D GateRenderGui::target = {};
 
 TEST_F(GateRenderGui, PlaneMeshShaderAndMaterialAreReady)
 {
-    const Mesh& mesh = manager->planeMesh;
+    const Mesh& mesh = renderer->planeMesh;
     EXPECT_NE(mesh.vaoId, 0u);
     ASSERT_EQ(mesh.vertexCount, 25);
     ASSERT_EQ(mesh.triangleCount, 32);
@@ -181,14 +184,14 @@ TEST_F(GateRenderGui, PlaneMeshShaderAndMaterialAreReady)
     EXPECT_EQ(mesh.indices[4], 6);
     EXPECT_EQ(mesh.indices[5], 5);
 
-    EXPECT_NE(manager->shader.id, rlGetShaderIdDefault());
-    EXPECT_EQ(manager->material.shader.id, manager->shader.id);
-    const int locations[] = {manager->holeRectLoc, manager->holeRect2Loc, manager->holeShapeLoc,
-                             manager->gateHueLoc, manager->passedLoc, manager->timeLoc,
-                             manager->cameraZLoc, manager->cameraPosLoc, manager->fogEnabledLoc,
-                             manager->matModelLoc, manager->asciiAtlasLoc};
+    EXPECT_NE(renderer->shader.id, rlGetShaderIdDefault());
+    EXPECT_EQ(renderer->material.shader.id, renderer->shader.id);
+    const int locations[] = {renderer->holeRectLoc, renderer->holeRect2Loc, renderer->holeShapeLoc,
+                             renderer->gateHueLoc, renderer->passedLoc, renderer->timeLoc,
+                             renderer->cameraZLoc, renderer->cameraPosLoc, renderer->fogEnabledLoc,
+                             renderer->matModelLoc, renderer->asciiAtlasLoc};
     for (int loc : locations) EXPECT_GE(loc, 0);
-    EXPECT_NE(manager->atlasTexture.id, 0u);
+    EXPECT_NE(renderer->atlasTexture.id, 0u);
 }
 
 // The gate shader's own hsvToRgb, lifted out of its source and run on the GPU over a
@@ -363,10 +366,10 @@ TEST_F(GateRenderGui, PlatesShowTheAtlasGlyphs)
     Camera3D camera = HeadOn(*manager->gates[0], 9.0f);
     const float time = 1.0f;
     Image withGlyphs = Render(camera, time);
-    Texture2D atlas = manager->atlasTexture;
-    manager->atlasTexture = blank.texture;
+    Texture2D atlas = renderer->atlasTexture;
+    renderer->atlasTexture = blank.texture;
     Image without = Render(camera, time);
-    manager->atlasTexture = atlas;
+    renderer->atlasTexture = atlas;
 
     Image mask = GenImageColor(screenWidth, screenHeight, BLACK);
     int glyphPixels = 0;
@@ -395,12 +398,12 @@ TEST_F(GateRenderGui, DrawsBeforeTheAtlasHandOver)
 {
     Vector2 c = Tunnel::GetCenter(gateZ);
     manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
-    Texture2D atlas = manager->atlasTexture;
-    manager->atlasTexture = Texture2D{};
+    Texture2D atlas = renderer->atlasTexture;
+    renderer->atlasTexture = Texture2D{};
     Camera3D camera = HeadOn(*manager->gates[0]);
     Image image = Render(camera, 0.5f);
-    manager->atlasTexture = atlas;
-    EXPECT_EQ(manager->material.maps[MATERIAL_MAP_DIFFUSE].texture.id, 0u);
+    renderer->atlasTexture = atlas;
+    EXPECT_EQ(renderer->material.maps[MATERIAL_MAP_DIFFUSE].texture.id, 0u);
     Vector2 solid = GetWorldToScreenEx(Tunnel::PlaceInCrossSection(3.0f, 0.0f, gateZ), camera, screenWidth, screenHeight);
     Vector2 hole = GetWorldToScreenEx(Tunnel::PlaceInCrossSection(0.0f, 0.0f, gateZ), camera, screenWidth, screenHeight);
     EXPECT_GT(Difference(Pixel(image, static_cast<int>(solid.x), static_cast<int>(solid.y)), background), 20);
@@ -544,8 +547,8 @@ TEST_F(GateRenderGui, PlateMatchesItsReference)
     BeginTextureMode(blank);
     ClearBackground(Color{0, 0, 0, 0});
     EndTextureMode();
-    Texture2D atlas = manager->atlasTexture;
-    manager->atlasTexture = blank.texture;
+    Texture2D atlas = renderer->atlasTexture;
+    renderer->atlasTexture = blank.texture;
 
     struct PlateScene {
         const char* name;
@@ -624,7 +627,7 @@ TEST_F(GateRenderGui, PlateMatchesItsReference)
         UnloadImage(image);
         manager->Reset();
     }
-    manager->atlasTexture = atlas;
+    renderer->atlasTexture = atlas;
     UnloadRenderTexture(blank);
 }
 

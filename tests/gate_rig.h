@@ -2,9 +2,9 @@
 // What the gate drawing tests share: a window with the tunnel and a gate manager
 // ready to draw, and the gate field drawn into an off-screen target and read back.
 
-#include "gate.h"
+#include "render/gate_renderer.h"
 #include "read_back.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include "raylib.h"
 #include "rlgl.h"
@@ -22,12 +22,14 @@ public:
         tunnel = std::make_unique<Tunnel>();
         tunnel->Init();
         manager = std::make_unique<GateManager>();
-        manager->Init();
-        manager->atlasTexture = tunnel->GetAtlasTexture();
+        renderer = std::make_unique<GateRenderer>();
+        renderer->Init();
+        renderer->atlasTexture = tunnel->GetAtlasTexture();
     }
     // Everything on the GPU goes while the window, and so the context, still exists.
     ~GateRig()
     {
+        renderer.reset();
         manager.reset();
         tunnel.reset();
         UnloadRenderTexture(target);
@@ -47,9 +49,9 @@ public:
         if (withTunnel) {
             float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
             manager->GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-            tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ);
+            tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ, static_cast<float>(GetTime()));
         }
-        manager->DrawAt(camera, time);
+        renderer->Draw(*manager, camera, time);
         EndMode3D();
         EndTextureMode();
         EndDrawing();
@@ -59,4 +61,5 @@ public:
     RenderTexture2D target = {};
     std::unique_ptr<Tunnel> tunnel;
     std::unique_ptr<GateManager> manager;
+    std::unique_ptr<GateRenderer> renderer;
 };

@@ -1,13 +1,13 @@
 #pragma once
-// The gate manager's shader and uniform locations as one set, so that a test or a
+// The gate renderer's shader and uniform locations as one set, so that a test or a
 // benchmark can draw the same gate field with the game's shader and with the
 // straightforward one of tests/reference.
 
-#include "gate.h"
+#include "render/gate_renderer.h"
 
 #include "raylib.h"
 
-// A shader and the locations the manager draws with.
+// A shader and the locations the renderer draws with.
 struct GateShaderSet {
     Shader shader = {};
     int holeRectLoc = -1, holeRect2Loc = -1, holeShapeLoc = -1, gateHueLoc = -1, passedLoc = -1;
@@ -15,7 +15,7 @@ struct GateShaderSet {
     int asciiAtlasLoc = -1, glyphCellsLoc = -1;
 };
 
-inline GateShaderSet TakeFrom(const GateManager& m)
+inline GateShaderSet TakeFrom(const GateRenderer& m)
 {
     GateShaderSet s;
     s.shader = m.shader;
@@ -34,7 +34,7 @@ inline GateShaderSet TakeFrom(const GateManager& m)
     return s;
 }
 
-// Looks the locations up by name, as the manager's Init does, and routes the
+// Looks the locations up by name, as the renderer's Init does, and routes the
 // material's diffuse map to the atlas sampler the same way.
 inline GateShaderSet Locate(Shader shader)
 {
@@ -56,7 +56,7 @@ inline GateShaderSet Locate(Shader shader)
     return s;
 }
 
-inline void Apply(GateManager& m, const GateShaderSet& s)
+inline void Apply(GateRenderer& m, const GateShaderSet& s)
 {
     m.shader = s.shader;
     m.material.shader = s.shader;

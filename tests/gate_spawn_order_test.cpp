@@ -2,7 +2,7 @@
 // so a seeded run lays out the same field every time. Replays the generator's
 // sequence by hand and reads the gate off it. (Kept apart from the mix test.)
 
-#include "gate.h"
+#include "sim/gate.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST(GateSpawnOrder, DrawsFollowTheKindTable)
     for (unsigned int seed = 1; seed <= 400; seed++) {
         GateManager manager;
         manager.SeedRun(seed);
-        // raylib's generator must play no part in the field.
-        SetRandomSeed(seed + 1000u);
+        // raylib's generator plays no part in the field: this test links the rules
+        // alone, without raylib, so a call to it would not even build.
         manager.SpawnGates(manager.nextSpawnZ + 69.0f, sectors);
         ASSERT_EQ(manager.gates.size(), 1u);
         const Gate* gate = manager.gates[0];

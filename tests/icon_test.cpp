@@ -1,7 +1,7 @@
 // The disk emblem drawn as the game's icon, without a window: size, transparency
 // around the disk and the menu's colours where each part of the disk lies.
 
-#include "icon.h"
+#include "render/icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which parts of a still screen a frame draws again: the moving parts of the menus,
 // the bloom texels whose taps can see them and the window pixels that show those.
 
-#include "partial_redraw.h"
+#include "screens/partial_redraw.h"
 
 #include <gtest/gtest.h>
 

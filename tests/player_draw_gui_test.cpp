@@ -2,10 +2,10 @@
 // screen, the wingtip ribbons and the exhaust stream. Each scene is also saved
 // as a picture in the build directory to be looked at.
 
-#include "player.h"
+#include "drawn_ship.h"
 
 #include "read_back.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include "raymath.h"
 #include "rlgl.h"
@@ -74,7 +74,7 @@ protected:
         InitWindow(screenWidth, screenHeight, "Dazo ship drawing");
         rlSetClipPlanes(0.01, 1000.0);
         target = LoadRenderTexture(screenWidth, screenHeight);
-        ship = new Player();
+        ship = new DrawnShip();
         ship->Init();
     }
 
@@ -101,8 +101,8 @@ protected:
             BeginMode3D(camera);
             if (tunnel != nullptr) {
                 tunnel->Draw(camera, 180.0f, 120.0f, camera.position.z + 20.0f,
-                             camera.position.z - 30.0f);
-                tunnel->DrawDust(camera);
+                             camera.position.z - 30.0f, static_cast<float>(GetTime()));
+                tunnel->DrawDust(camera, static_cast<float>(GetTime()));
             }
             if (drawShip) ship->Draw(camera);
             EndMode3D();
@@ -142,21 +142,21 @@ protected:
         return GetWorldToScreenEx(Vector3Transform(model, m), camera, screenWidth, screenHeight);
     }
 
-    static Player* ship;
+    static DrawnShip* ship;
     static RenderTexture2D target;
 };
 
-Player* PlayerDrawGui::ship = nullptr;
+DrawnShip* PlayerDrawGui::ship = nullptr;
 RenderTexture2D PlayerDrawGui::target = {};
 
 TEST_F(PlayerDrawGui, ShaderAndMeshAreOnTheGpu) {
-    EXPECT_NE(ship->shipShader.id, rlGetShaderIdDefault());
-    EXPECT_GE(ship->timeLoc, 0);
-    EXPECT_GE(ship->viewDirLoc, 0);
-    EXPECT_GE(ship->shipHueLoc, 0);
-    EXPECT_EQ(ship->shipMaterial.shader.id, ship->shipShader.id);
-    EXPECT_NE(ship->shipMesh.vaoId, 0u);
-    EXPECT_EQ(ship->shipMesh.vertexCount, 42);
+    EXPECT_NE(ship->renderer.shipShader.id, rlGetShaderIdDefault());
+    EXPECT_GE(ship->renderer.timeLoc, 0);
+    EXPECT_GE(ship->renderer.viewDirLoc, 0);
+    EXPECT_GE(ship->renderer.shipHueLoc, 0);
+    EXPECT_EQ(ship->renderer.shipMaterial.shader.id, ship->renderer.shipShader.id);
+    EXPECT_NE(ship->renderer.shipMesh.vaoId, 0u);
+    EXPECT_EQ(ship->renderer.shipMesh.vertexCount, 42);
 }
 
 TEST_F(PlayerDrawGui, LevelShipSitsBelowTheViewCentreWithGoldEdges) {
@@ -393,11 +393,11 @@ TEST_F(PlayerDrawGui, HullShaderLightsFacesByViewEdgeAndFiber) {
         BeginTextureMode(target);
         ClearBackground(BLACK);
         BeginMode3D(camera);
-        SetShaderValue(ship->shipShader, ship->timeLoc, &c.time, SHADER_UNIFORM_FLOAT);
-        SetShaderValue(ship->shipShader, ship->viewDirLoc, &viewDir, SHADER_UNIFORM_VEC3);
-        SetShaderValue(ship->shipShader, ship->shipHueLoc, &hue, SHADER_UNIFORM_FLOAT);
+        SetShaderValue(ship->renderer.shipShader, ship->renderer.timeLoc, &c.time, SHADER_UNIFORM_FLOAT);
+        SetShaderValue(ship->renderer.shipShader, ship->renderer.viewDirLoc, &viewDir, SHADER_UNIFORM_VEC3);
+        SetShaderValue(ship->renderer.shipShader, ship->renderer.shipHueLoc, &hue, SHADER_UNIFORM_FLOAT);
         rlDisableBackfaceCulling();
-        DrawMesh(quad, ship->shipMaterial, blowUp);
+        DrawMesh(quad, ship->renderer.shipMaterial, blowUp);
         rlEnableBackfaceCulling();
         EndMode3D();
         EndTextureMode();

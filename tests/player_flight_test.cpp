@@ -1,7 +1,7 @@
 // Flight control of the ship: keys, mouse, the soft wall, tilts, the barrel roll
 // and exhaust ageing, driven through the flight step with chosen inputs.
 
-#include "player.h"
+#include "sim/player.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +65,6 @@ TEST(PlayerFlight, StartsAtRestWithItsTuning) {
     EXPECT_EQ(p.mouseScale, 0.005f);
     EXPECT_EQ(p.rollSpeed, 12.0f);
     EXPECT_TRUE(p.exhaust.empty());
-    EXPECT_EQ(p.timeLoc, -1);
-    EXPECT_EQ(p.viewDirLoc, -1);
-    EXPECT_EQ(p.shipHueLoc, -1);
-    EXPECT_EQ(p.shipShader.id, 0u);
 }
 
 TEST(PlayerFlight, LongFramesCountAsTheFrameLimit) {
@@ -315,23 +311,23 @@ TEST(PlayerFlight, WallStopsOnlyTheOutwardSpeed) {
 
 TEST(PlayerFlight, InvariantsHoldUnderRandomFlying) {
     // Steering keys, wild mouse and long frames in a seeded mix.
-    SetRandomSeed(1234);
+    RunRandom fuzz(1234);
     Player p;
     for (int frame = 0; frame < 3000; frame++) {
         FlightKeys k;
-        k.left = GetRandomValue(0, 1);
-        k.right = GetRandomValue(0, 1);
-        k.up = GetRandomValue(0, 1);
-        k.down = GetRandomValue(0, 1);
-        k.a = GetRandomValue(0, 3) == 0;
-        k.d = GetRandomValue(0, 3) == 0;
-        k.w = GetRandomValue(0, 3) == 0;
-        k.s = GetRandomValue(0, 3) == 0;
-        Vector2 delta = {static_cast<float>(GetRandomValue(-300, 300)),
-                         static_cast<float>(GetRandomValue(-300, 300))};
-        float dt = GetRandomValue(0, 120) / 1000.0f;
-        if (GetRandomValue(0, 40) == 0) p.TriggerBarrelRoll();
-        p.Fly(dt, k, delta, GetRandomValue(0, 1), GetRandomValue(25, 250) / 100.0f);
+        k.left = fuzz.Range(0, 1);
+        k.right = fuzz.Range(0, 1);
+        k.up = fuzz.Range(0, 1);
+        k.down = fuzz.Range(0, 1);
+        k.a = fuzz.Range(0, 3) == 0;
+        k.d = fuzz.Range(0, 3) == 0;
+        k.w = fuzz.Range(0, 3) == 0;
+        k.s = fuzz.Range(0, 3) == 0;
+        Vector2 delta = {static_cast<float>(fuzz.Range(-300, 300)),
+                         static_cast<float>(fuzz.Range(-300, 300))};
+        float dt = fuzz.Range(0, 120) / 1000.0f;
+        if (fuzz.Range(0, 40) == 0) p.TriggerBarrelRoll();
+        p.Fly(dt, k, delta, fuzz.Range(0, 1), fuzz.Range(25, 250) / 100.0f);
         float dx = p.position.x;
         float dy = p.position.y - 0.5f;
         ASSERT_LE(std::sqrt(dx * dx + dy * dy), 5.4f + 1e-4f) << "frame " << frame;
@@ -475,23 +471,23 @@ TEST(PlayerExhaust, DeadParticlesAreSwappedOutAndEachIsAgedOnce) {
 TEST(PlayerExhaust, SpawnDrawsSevenValuesPerParticleInOrder) {
     const Vector3 origin = {1.0f, 2.0f, 3.0f};
     const Vector3 direction = {0.6f, 0.0f, -0.8f};
-    SetRandomSeed(77);
     Player p;
+    p.cosmetic.Seed(77);
     p.exhaust.push_back(Particle(0.3f, 9.0f));
     p.SpawnExhaustParticles(origin, direction);
     ASSERT_EQ(p.exhaust.size(), 4u);
     EXPECT_EQ(p.exhaust[0].size, 9.0f);  // appended after what was there
 
-    SetRandomSeed(77);
+    RunRandom same(77);
     for (int i = 1; i <= 3; i++) {
         SCOPED_TRACE(i);
-        float ox = GetRandomValue(-5, 5) / 100.0f;
-        float oy = GetRandomValue(-5, 5) / 100.0f;
-        float speed = GetRandomValue(20, 50) / 10.0f;
-        float jx = GetRandomValue(-15, 15) / 10.0f;
-        float jy = GetRandomValue(-15, 15) / 10.0f;
-        float life = GetRandomValue(15, 40) / 100.0f;
-        float size = GetRandomValue(2, 6) / 100.0f;
+        float ox = same.Range(-5, 5) / 100.0f;
+        float oy = same.Range(-5, 5) / 100.0f;
+        float speed = same.Range(20, 50) / 10.0f;
+        float jx = same.Range(-15, 15) / 10.0f;
+        float jy = same.Range(-15, 15) / 10.0f;
+        float life = same.Range(15, 40) / 100.0f;
+        float size = same.Range(2, 6) / 100.0f;
         const ExhaustParticle& e = p.exhaust[i];
         EXPECT_FLOAT_EQ(e.position.x, origin.x + ox);
         EXPECT_FLOAT_EQ(e.position.y, origin.y + oy);

@@ -1,7 +1,8 @@
 // Real input through X: xdotool holds keys and moves the mouse while the ship's
 // own Update reads raylib each frame, as in a run.
 
-#include "player.h"
+#include "app/input.h"
+#include "drawn_ship.h"
 
 #include "rlgl.h"
 
@@ -36,7 +37,7 @@ protected:
         std::string focus = std::string("xdotool search --sync --name '^") + windowTitle +
                             "$' windowfocus --sync";
         focused = std::system(focus.c_str()) == 0;
-        ship = new Player();
+        ship = new DrawnShip();
         ship->Init();
     }
 
@@ -109,13 +110,13 @@ protected:
         return samples;
     }
 
-    static Player* ship;
+    static DrawnShip* ship;
     static bool focused;
     std::string shotPath;  // when set, the next frame is saved there
     bool mouseSteers = false;  // only the mouse test lets the pointer steer
 };
 
-Player* PlayerInputGui::ship = nullptr;
+DrawnShip* PlayerInputGui::ship = nullptr;
 bool PlayerInputGui::focused = false;
 
 TEST_F(PlayerInputGui, HoldingDMovesTheShipRightAndBanksIt) {

@@ -1,7 +1,7 @@
 // The dart hull as built on the CPU, and the pure parts of drawing the ship:
 // trail ribbons, exhaust cube looks, the ship's place and its model transform.
 
-#include "player.h"
+#include "render/ship.h"
 
 #include "raymath.h"
 
@@ -36,6 +36,14 @@ void ExpectNear(Vector3 actual, Vector3 expected, float tolerance) {
 }
 
 }  // namespace
+
+TEST(ShipRenderer, OwnsNothingBeforeInit) {
+    ShipRenderer renderer;
+    EXPECT_EQ(renderer.timeLoc, -1);
+    EXPECT_EQ(renderer.viewDirLoc, -1);
+    EXPECT_EQ(renderer.shipHueLoc, -1);
+    EXPECT_EQ(renderer.shipShader.id, 0u);
+}
 
 TEST(ShipMesh, HasFourteenUnsharedTrianglesWithUnitFaceNormals) {
     Mesh m = BuildShipMesh();

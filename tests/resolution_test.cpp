@@ -1,7 +1,7 @@
 // The scene's scale controller, fed with frame times from a model of the machine:
 // each frame's time follows the scale the controller has chosen, as a real frame's does.
 
-#include "resolution.h"
+#include "render/resolution.h"
 
 #include <gtest/gtest.h>
 

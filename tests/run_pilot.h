@@ -4,8 +4,8 @@
 // that bring the ship there. Good for a few dozen sectors; tests use it to record
 // runs worth replaying.
 
-#include "replay.h"
-#include "run.h"
+#include "sim/replay.h"
+#include "sim/run.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Replays: the file keeps a run exactly and small, every damaged or foreign form is
 // refused with one clear reason, and a recorded run verifies without a window.
 
-#include "replay.h"
-#include "run.h"
+#include "sim/replay.h"
+#include "sim/run.h"
 #include "run_pilot.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
 // A run's own time: frames of any length turn into whole steps of 1/60 s, a frame's
 // input shares out over its steps, and the same seed and input fly the same run.
 
-#include "run.h"
+#include "sim/run.h"
 
-#include "game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The run's own generator and the seeds: the same seed gives the same numbers on
 // every machine, the daily seed is the same for everyone on a day and changes with it.
 
-#include "seed.h"
+#include "sim/seed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Reading and writing settings.cfg and campaign_save.cfg.
 
-#include "settings.h"
+#include "sim/settings.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

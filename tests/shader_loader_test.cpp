@@ -1,6 +1,6 @@
 // Looking up the compiled-in shader sources by path.
 
-#include "shader_loader.h"
+#include "render/shader_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // zone, presses with repeat, what each button means on each screen, the focus
 // watch, the pause steps, the pausable clock and the overlay's layout.
 
-#include "shell.h"
+#include "screens/shell.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The pilots' last step: which steering keys to hold so that the ship, flying one
 // more step and then coasting, comes to rest closest to a target in its cross-section.
 
-#include "player.h"
+#include "sim/player.h"
 
 #include <cmath>
 

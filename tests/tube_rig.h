@@ -3,8 +3,8 @@
 // uniform set by hand, so that two fragment stages can be compared on equal terms
 // (the tunnel tests) or timed side by side (the tunnel benchmark).
 
-#include "shader_loader.h"
-#include "tunnel.h"
+#include "render/shader_loader.h"
+#include "render/tunnel.h"
 
 #include "raylib.h"
 #include "rlgl.h"

@@ -1,6 +1,6 @@
 // The tunnel's path: centre and bank as pure functions of depth.
 
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include <gtest/gtest.h>
 

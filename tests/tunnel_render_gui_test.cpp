@@ -6,10 +6,10 @@
 #include "image_quality.h"
 #include "read_back.h"
 #include "tube_rig.h"
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include "rlgl.h"
-#include "shader_loader.h"
+#include "render/shader_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -348,8 +348,8 @@ TEST_F(TunnelGui, RunCameraSeesAFoggedTubeThatFillsTheView)
         for (float time : times) {
             SCOPED_TRACE("camera z " + std::to_string(z) + ", time " + std::to_string(time));
             Frame frame = Render(camera, [&]() {
-                tunnel->DrawAt(camera, 200.0f, aheadHue, z + 10.0f, z - 25.0f, time);
-                tunnel->DrawDust(camera);
+                tunnel->Draw(camera, 200.0f, aheadHue, z + 10.0f, z - 25.0f, time);
+                tunnel->DrawDust(camera, static_cast<float>(GetTime()));
             });
             if (time == times[0]) {
                 char name[64];
@@ -432,7 +432,7 @@ TEST_F(TunnelGui, TunnelDrawBindsTheGlyphAtlas)
 
         Camera3D camera = RunCamera(-35.0f);
         const float time = 3.25f;
-        Frame game = Render(camera, [&]() { tunnel->DrawAt(camera, 200.0f, 300.0f, -25.0f, -60.0f, time); });
+        Frame game = Render(camera, [&]() { tunnel->Draw(camera, 200.0f, 300.0f, -25.0f, -60.0f, time); });
         TubeUniforms u = UniformsFor(camera, time);
         u.behindGateZ = -25.0f;
         u.aheadGateZ = -60.0f;
@@ -628,7 +628,7 @@ TEST_F(TunnelGui, GameShaderMatchesTheReferenceWithinOneStep)
         Frame b = Render(camera, [&]() { reference.Draw(u); });
         // Tunnel::Draw itself, near rings and far rings as it splits them.
         Frame c = Render(camera, [&]() {
-            tunnel->DrawAt(camera, u.behindHue, u.aheadHue, u.behindGateZ, u.aheadGateZ, u.time);
+            tunnel->Draw(camera, u.behindHue, u.aheadHue, u.behindGateZ, u.aheadGateZ, u.time);
         });
         int worst = 0;
         EXPECT_EQ(CountDiffering(a, b, 1, &worst), 0) << "shader: largest difference " << worst;
@@ -681,7 +681,7 @@ TEST_F(TunnelGui, TunnelDrawMatchesTheReferenceAt1280x720)
         u.aheadHue = 250.0f;
         u.aheadGateZ = v.z + v.aheadGate;
         Frame a = RenderInto(large, camera, [&]() {
-            tunnel->DrawAt(camera, u.behindHue, u.aheadHue, u.behindGateZ, u.aheadGateZ, u.time);
+            tunnel->Draw(camera, u.behindHue, u.aheadHue, u.behindGateZ, u.aheadGateZ, u.time);
         });
         Frame b = RenderInto(large, camera, [&]() { reference.Draw(u); });
         ASSERT_EQ(a.width, 1280);

@@ -1,7 +1,7 @@
 // The tunnel's pure parts: the tube mesh as built on the CPU, and the dust motes'
 // placement, recycling, fade, shimmer and pulse. No window needed.
 
-#include "tunnel.h"
+#include "render/tunnel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // as a child process on a free loopback port, runs made with the simulation, and a
 // few ways of spoiling a replay as a cheater would.
 
-#include "replay.h"
+#include "sim/replay.h"
 #include "rules.h"
-#include "run.h"
+#include "sim/run.h"
 #include "run_pilot.h"
 #include "store.h"
 #include "token.h"

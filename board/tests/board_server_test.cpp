@@ -4,7 +4,7 @@
 // Every test uses boards of its own, so they share one database.
 
 #include "board_harness.h"
-#include "seed.h"
+#include "sim/seed.h"
 #include "verify.h"
 
 #include <gtest/gtest.h>

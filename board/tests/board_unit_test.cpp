@@ -3,7 +3,7 @@
 
 #include "board_harness.h"
 #include "options.h"
-#include "seed.h"
+#include "sim/seed.h"
 #include "verify.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a replay file must be refused or read without a
 // crash, a hang or undefined behaviour; a replay read must survive a rewrite.
-#include "replay.h"
+#include "sim/replay.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -15,7 +15,7 @@ wineDir=""
 # a new 64-bit Wine prefix whose user is called игрок; saves is where the game
 # keeps %APPDATA%\Dazo.
 wine_start() {
-  [ -x "$wine64" ] || fail "no $wine64: scripts/setup.sh installs Debian's wine64"
+  [ -x "$wine64" ] || fail "no $wine64: scripts/test.sh installs Debian's wine64"
   wineDir=$(mktemp -d)
   trap wine_stop EXIT
   Xvfb -displayfd 3 -screen 0 1280x720x24 +extension GLX -noreset \
@@ -32,6 +32,9 @@ wine_start() {
   # Wine names the Windows user after USER: a name in Cyrillic, outside the ANSI
   # code page, puts such letters into every path of the saves.
   export USER=игрок LOGNAME=игрок
+  # Wine reads that name through the locale's character set: a shell without LANG
+  # (a minimal root, as containers have) would turn it into question marks.
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
   "$wine64" wineboot -i >"$wineDir/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$wineDir/wineboot.log")"
   "$WINESERVER" -w
   local appData

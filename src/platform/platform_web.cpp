@@ -1,0 +1,134 @@
+// The platform layer in the browser (WebAssembly, WebGL 2): saves in a folder kept in
+// IndexedDB (web/pre.js), the page's animation frames as the frame loop, the canvas
+// fitted to the page, failures shown on the page. The atomic save is
+// platform_posix_files.cpp over emscripten's file system.
+#include "platform/platform.h"
+
+#include "raylib.h"
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* savesFolder = "/saves/";  // mounted and synced by web/pre.js
+constexpr int aspectWidth = 16;                  // the game's 800 x 450
+constexpr int aspectHeight = 9;
+
+struct FrameLoop {
+    bool (*frame)(void* context) = nullptr;
+    void* context = nullptr;
+};
+FrameLoop frameLoop;
+
+// The largest 16:9 size within the page, so the game draws at the size it is shown.
+void FitCanvasToPage()
+{
+    int pageWidth = EM_ASM_INT({ return window.innerWidth; });
+    int pageHeight = EM_ASM_INT({ return window.innerHeight; });
+    if (pageWidth <= 0 || pageHeight <= 0) return;
+    int width = pageWidth;
+    int height = pageWidth * aspectHeight / aspectWidth;
+    if (height > pageHeight) {
+        height = pageHeight;
+        width = pageHeight * aspectWidth / aspectHeight;
+    }
+    if (width != GetScreenWidth() || height != GetScreenHeight()) SetWindowSize(width, height);
+}
+
+void RunFrame(void* loop)
+{
+    FrameLoop* frames = static_cast<FrameLoop*>(loop);
+    FitCanvasToPage();
+    if (!frames->frame(frames->context)) emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+// raylib's web WindowShouldClose sleeps through Asyncify, which this build does not
+// use; a page is never closed by the game, so the answer is always no (the link
+// wraps raylib's function with this one).
+extern "C" bool __wrap_WindowShouldClose(void)
+{
+    return false;
+}
+
+void StartPlatform(bool)
+{
+    // Emscripten starts with a umask of 0777, which would make every new save
+    // mode 000, unreadable after a reload.
+    umask(022);
+}
+
+bool KeepFreedMemory()
+{
+    return true;
+}
+
+std::string SaveFilePath(const char* name)
+{
+    return std::string(savesFolder) + name;
+}
+
+std::FILE* OpenSaveFileForReading(const char* path)
+{
+    return std::fopen(path, "r");
+}
+
+const char* DisplayName()
+{
+    return "the browser";
+}
+
+void ReportStartupFailure(const std::string& sentence)
+{
+    std::fprintf(stderr, "%s\n", sentence.c_str());
+    EM_ASM({ if (typeof showBootMessage === 'function') showBootMessage(UTF8ToString($0)); }, sentence.c_str());
+}
+
+bool WaitForDrawing()
+{
+    // A read-back is answered only once everything drawn before it is done.
+    unsigned char pixel[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return true;
+}
+
+void RunFrameLoop(bool (*frame)(void* context), void* context)
+{
+    // The browser shows a frame at each of the display's refreshes; raylib's own
+    // wait for 60 per second would only spend part of the next one.
+    SetTargetFPS(0);
+    frameLoop.frame = frame;
+    frameLoop.context = context;
+    // Never returns: the page calls the frame from now on, and the game (on main's
+    // stack) lives as long as the page.
+    emscripten_set_main_loop_arg(RunFrame, &frameLoop, 0, 1);
+}
+
+bool ProgramCanExit()
+{
+    return false;
+}
+
+void SavesChanged()
+{
+    EM_ASM({ if (Module.flushSaves) Module.flushSaves(); });
+}
+
+bool SetPageFullscreen(bool on)
+{
+    // The whole page goes fullscreen, not the canvas: FitCanvasToPage then sizes the
+    // canvas to the largest 16:9 on the screen, centred on black, and back to the
+    // page's size when it ends.
+    EM_ASM({ Module.setFullscreen($0 !== 0); }, on ? 1 : 0);
+    return true;
+}
+
+bool FullscreenLeftByPlayer()
+{
+    return EM_ASM_INT({ return Module.takeFullscreenLeft() ? 1 : 0; }) != 0;
+}

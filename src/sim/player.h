@@ -1,0 +1,67 @@
+#pragma once
+// The player's ship as the rules see it: flight inside the tunnel's cross-section,
+// the barrel roll, and the exhaust cubes it leaves behind. Its drawing is
+// render/ship.h's ShipRenderer.
+
+#include "raylib.h"
+#include "sim/seed.h"
+
+#include <vector>
+
+// One exhaust cube, left behind in world space.
+struct ExhaustParticle {
+    Vector3 position;
+    Vector3 velocity;  // units per second
+    float life;        // remaining, seconds
+    float maxLife;     // life at birth, seconds
+    float size;        // base edge length
+};
+
+// The steering keys held this frame; arrows and letters add up.
+struct FlightKeys {
+    bool left = false;
+    bool right = false;
+    bool up = false;
+    bool down = false;
+    bool a = false;
+    bool d = false;
+    bool w = false;
+    bool s = false;
+    // A gamepad's steering, x to the right and y upward, added to the keys before
+    // the sum is limited to length 1.
+    Vector2 pad = {0.0f, 0.0f};
+};
+
+// Where the ship sits for a camera: 3 ahead along the view, 0.5 down in world y.
+Vector3 ShipWorldPosition(Camera3D camera);
+
+class Player {
+public:
+    Player();
+
+    void ResetPosition();
+    // The flight step with its inputs given: the frame's (or step's) length, keys,
+    // mouse motion and the player's settings. Also ages the exhaust.
+    void Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool invertY, float sensitivity);
+    // A roll for a passed gate, either way as the cosmetic generator picks.
+    void TriggerBarrelRoll();
+    void UpdateParticles(float dt);
+    // Three exhaust cubes at the ship's place for this camera, streaming back.
+    void EmitExhaust(Camera3D camera);
+    void SpawnExhaustParticles(Vector3 origin, Vector3 direction);
+
+    Vector2 position = {0.0f, 0.0f};  // offset in the rolled cross-section; collision centre is 0.5 below
+    Vector2 velocity = {0.0f, 0.0f};  // units per second
+    float maxSpeed = 8.0f;            // units per second at full keyboard input
+    float responsiveness = 22.0f;     // per second
+    float mouseScale = 0.005f;        // units per pixel, before sensitivity
+    float bankTilt = 0.0f;            // radians
+    float pitchTilt = 0.0f;           // radians
+    float rollAngle = 0.0f;           // radians
+    float rollTarget = 0.0f;          // 0 when idle, ±2π during a roll
+    float rollSpeed = 12.0f;          // radians per second
+    std::vector<ExhaustParticle> exhaust;
+    // The looks' own random numbers (roll direction, exhaust), apart from the gate
+    // field's generator, so a puff of exhaust can never change which gates come.
+    RunRandom cosmetic;
+};

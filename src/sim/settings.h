@@ -1,0 +1,59 @@
+#pragma once
+// The player's settings and best score, kept as key=value lines in the files the
+// platform names (SaveFilePath in platform/platform.h), saved through SaveFile there.
+
+#include <string>
+
+// How large the 3D scene of a run is drawn: smaller when frames fall behind, or
+// always at the window's size.
+enum class RenderScale : int { AUTO = 0, FULL = 1 };
+
+// The steering multiplier's range: the setup screen's steps and the settings file
+// both keep within it.
+constexpr float minSensitivity = 0.25f;
+constexpr float maxSensitivity = 2.5f;
+
+constexpr int volumeStep = 10;  // percent
+constexpr int maxVolume = 100;
+
+// Whose run flies beside a daily or seeded run: the player's own best on its seed,
+// the board's number one of the day (verified here first), or none. The file keeps
+// the numbers an older game wrote for off (0) and on (1).
+enum class GhostMode : int { OFF = 0, MINE = 1, LEADER = 2 };
+
+// A name on the daily board: 1 to 16 of A-Z, 0-9, space, '-' and '_', not all spaces.
+constexpr int playerNameMaxLength = 16;
+bool ValidPlayerName(const std::string& name);
+// The character a key typed into the name field adds (letters raised), or 0.
+char NameCharacter(int codepoint);
+// The longest board address settings.cfg keeps.
+constexpr int boardUrlMaxLength = 200;
+
+class Settings {
+public:
+    bool fullscreen = false;
+    bool invertMouseY = false;
+    float mouseSensitivity = 1.0f;  // steering multiplier, kept within 0.25 and 2.5
+    int musicVolume = 100;          // percent, 0 to 100 in steps of 10
+    int effectsVolume = 100;        // percent
+    bool reducedFlashing = false;   // no large, sharp changes of brightness
+    RenderScale renderScale = RenderScale::AUTO;
+    GhostMode ghost = GhostMode::MINE;
+    // The daily board: off until the player turns it on; nothing is sent while off.
+    bool board = false;
+    std::string boardUrl;              // empty: the platform's default
+    std::string playerName = "PILOT";  // kept only when valid
+
+    // A missing or unreadable file leaves every value as it was.
+    void Load(const char* path);
+    // A file that cannot be written is skipped silently; the old one stays whole.
+    void Save(const char* path) const;
+};
+
+// A volume held within 0 and 100 percent.
+int ClampVolume(int percent);
+
+// The last "best_sectors=" line of the file, or current when there is none.
+int ReadBestScore(const char* path, int current);
+// Replaces the file with one "best_sectors=" line; skipped when it cannot be written.
+void WriteBestScore(const char* path, int bestSectors);
