@@ -321,7 +321,7 @@ void Game::UpdateState(const ShellInput& input, int w, int h)
         UpdateGameOver(input);
         break;
     case GameState::BOARD:
-        UpdateBoardScreen(input, w, h);
+        UpdateBoardScreen(input, static_cast<float>(h) / layoutHeight, w, h);
         break;
     }
 }

@@ -106,7 +106,7 @@ private:
     void StepRunOutcome();
     void SaveDailyRecord();
     void OpenBoardScreen();
-    void UpdateBoardScreen(const ShellInput& input, int w, int h);
+    void UpdateBoardScreen(const ShellInput& input, float scale, int w, int h);
     BoardView MakeBoardView() const;
     void StepWatch();
     void StartWatching(VerifiedRun run);

@@ -16,7 +16,6 @@ constexpr const char* dailyRecordName = "daily.cfg";
 // Where a desktop board listens when the player has named none: the one-command board
 // of the README, on this machine.
 constexpr const char* localBoardUrl = "http://127.0.0.1:8080";
-constexpr float layoutHeight = 450.0f;
 
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
@@ -196,9 +195,8 @@ BoardView Game::MakeBoardView() const
     return view;
 }
 
-void Game::UpdateBoardScreen(const ShellInput& input, int w, int h)
+void Game::UpdateBoardScreen(const ShellInput& input, float scale, int w, int h)
 {
-    float scale = static_cast<float>(h) / layoutHeight;
     BoardView view = MakeBoardView();
     BoardStep step = StepBoardScreen(boardIndex, view, input, scale, w, h);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
