@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -46,6 +47,13 @@ std::string ClientAddress(const httplib::Request& req, const std::vector<std::st
     }
     return req.remote_addr;
 }
+
+// httplib as Debian builds it listens with a backlog of 5, which drops connections
+// under a burst; the socket is reachable from here to take the system's maximum.
+class BoardHttpServer : public httplib::Server {
+public:
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 
 }  // namespace
 
@@ -88,7 +96,7 @@ int main(int argc, char** argv)
     }
     BoardApi api(*store, NowMs);
 
-    httplib::Server server;
+    BoardHttpServer server;
     const int threads = options.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server.set_payload_max_length(bodyMaxBytes);
@@ -141,6 +149,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "dazo-board: cannot listen on %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }
+    server.WidenBacklog();
     std::thread stopper([&] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);

@@ -18,9 +18,9 @@ bool ValidPlayerKey(const std::string& key)
 {
     if (key.size() < static_cast<size_t>(playerKeyMinLength) || key.size() > static_cast<size_t>(playerKeyMaxLength))
         return false;
+    // Only its hash is kept, so any printable text will do: hex, base64 or words.
     for (char c : key) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (!ok) return false;
+        if (c < '!' || c > '~') return false;
     }
     return true;
 }

@@ -28,7 +28,7 @@ constexpr int boardMaxLimit = 100;
 
 // 1 to 16 characters of A-Z, 0-9, space, '-' and '_', at least one of them not a space.
 bool ValidPlayerName(const std::string& name);
-// The game's random key: 16 to 128 characters of letters, digits, '-' and '_'.
+// The game's random key: 16 to 128 printable ASCII characters, no space.
 bool ValidPlayerKey(const std::string& key);
 
 // A yyyymmdd date of the UTC calendar for a time, and the time its day starts.

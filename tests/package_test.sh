@@ -21,7 +21,9 @@ f="$s/logs/frame.png"
 
 # --- The package file -------------------------------------------------------
 version=$(cat "$DAZO_BINARY_DIR/version")
-deb=$(bash "$DAZO_SOURCE_DIR/scripts/package.sh" "$DAZO_BINARY_DIR" "$s/out" | head -n 1)
+# The game's package is the first line; the board's the second (board_package_test).
+debs=$(bash "$DAZO_SOURCE_DIR/scripts/package.sh" "$DAZO_BINARY_DIR" "$s/out")
+deb=$(head -n 1 <<<"$debs")
 [ "$deb" = "$s/out/dazo_${version}_amd64.deb" ] || fail "package.sh built $deb"
 [ -f "$deb" ] || fail "no package at $deb"
 

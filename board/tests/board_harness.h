@@ -37,18 +37,23 @@ inline int64_t HarnessNowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A port nobody listens on now.
+// A port nobody uses now, below the kernel's ephemeral range, so that no client's
+// own port takes it while a server restarts on it.
 inline int FreeLoopbackPort()
 {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
+    static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        const int port = 20000 + static_cast<int>(next++ * 2654435761u % 12000u);
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+        if (free) return port;
+    }
+    throw std::runtime_error("no free port");
 }
 
 inline std::string ReadWholeFile(const std::string& path)
@@ -74,8 +79,9 @@ public:
     void Start()
     {
         if (port == 0) port = FreeLoopbackPort();
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:" + std::to_string(port), "--db", database,
-                                         "--trust-proxy", "127.0.0.1"};
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:" + std::to_string(port), "--db", database};
+        // The tests stand in for a proxy on loopback, and name their clients' addresses.
+        if (trustLoopback) args.insert(args.end(), {"--trust-proxy", "127.0.0.1"});
         args.insert(args.end(), extra.begin(), extra.end());
         pid = fork();
         if (pid == 0) {
@@ -101,6 +107,8 @@ public:
         }
         throw std::runtime_error("dazo-board did not answer within 30 s: " + ReadWholeFile(log));
     }
+    // Without it, X-Forwarded-For from the tests is a client's claim like any other.
+    void DistrustLoopback() { trustLoopback = false; }
     // kill -9, as a crash.
     void Kill()
     {
@@ -150,6 +158,7 @@ private:
     std::vector<std::string> extra;
     int port = 0;
     pid_t pid = -1;
+    bool trustLoopback = true;
 };
 
 // A run with no input at all, to its detection: a few seconds of play.

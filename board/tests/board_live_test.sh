@@ -17,7 +17,7 @@ printf 'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n' >"$dir/game/setti
 
 port=""
 for _ in $(seq 1 50); do
-  candidate=$((20000 + RANDOM % 30000))
+  candidate=$((20000 + RANDOM % 12000))
   if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
 done
 [ -n "$port" ] || fail "no free port"

@@ -55,7 +55,7 @@ status=0
 [ "$status" -eq 2 ] || fail "a bad argument: status $status"
 port=""
 for _ in $(seq 1 50); do
-  candidate=$((20000 + RANDOM % 30000))
+  candidate=$((20000 + RANDOM % 12000))
   if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
 done
 (cd "$s" && exec "$bin" --listen "127.0.0.1:$port" 2>"$s/board.log") &

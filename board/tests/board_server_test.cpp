@@ -255,7 +255,8 @@ TEST(BoardServer, RefusesEachBadSubmissionAndStoresNothing)
     const std::string text = EncodeReplay(idle);
     WaitFlown(issued, idle.steps.size());
     const Replay longRun = PilotRun(seed, 4);
-    ASSERT_FALSE(FlownInTime(issued, HarnessNowMs() + 2000, static_cast<int>(longRun.steps.size())))
+    // Sent at once with a fresh token, it must be seconds too soon, even on a slow machine.
+    ASSERT_GT(static_cast<int64_t>(longRun.steps.size()) * 1000 / stepsPerSecond, networkMarginMs + 5000)
         << "the pilot's run is too short for the speed check";
 
     struct Accepted {
@@ -429,43 +430,61 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
     EXPECT_EQ(server->Stop(), 0);
 }
 
-// Runs recorded by the game itself: the reference replays when the tree has them, and
-// any in BOARD_REPLAYS (the live test records one). Each goes to its seed's board.
-TEST(BoardServer, TakesRunsRecordedByTheGame)
+// The game's reference replays (tests/replays, with the line every build prints for
+// each in expected.txt): recorded live natively, under Wine and in the browser, by
+// the pilot, long, and decided within a hair of an edge. The board takes each that
+// the game verifies, with the game's numbers, refuses each that the game refuses,
+// and refuses by its size one too large to send.
+TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
 {
-    std::vector<std::string> files;
-    for (const std::string& dir : {Env("DAZO_SOURCE_DIR", DAZO_SOURCE_DIR) + "/tests/replays", Env("BOARD_REPLAYS")}) {
-        if (dir.empty() || !std::filesystem::is_directory(dir)) continue;
-        for (const auto& f : std::filesystem::directory_iterator(dir))
-            if (f.path().extension() == ".replay") files.push_back(f.path().string());
-    }
-    if (files.empty()) GTEST_SKIP() << "no recorded replays in this tree";
+    const std::string dir = Env("DAZO_SOURCE_DIR", DAZO_SOURCE_DIR) + "/tests/replays";
+    std::ifstream expected(dir + "/expected.txt");
+    if (!expected) GTEST_SKIP() << "no reference replays in this tree";
     auto server = NewServer("recorded");
     server->Start();
     httplib::Client client = server->Client();
     const std::string secret = BoardSecret(BoardDatabase());
-    int taken = 0;
-    for (const std::string& file : files) {
-        const std::string text = ReadWholeFile(file);
-        Replay replay;
-        std::string error;
-        ASSERT_TRUE(DecodeReplay(text, replay, error)) << file << ": " << error;
-        if (replay.gameVersion != AcceptedGameVersion()) continue;  // the game's tests cover other versions' refusal
+    int taken = 0, refused = 0, tooLarge = 0;
+    std::string line;
+    while (std::getline(expected, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string file = line.substr(0, tab), verdict = line.substr(tab + 1);
+        const std::string text = ReadWholeFile(dir + "/" + file);
+        ASSERT_FALSE(text.empty()) << file;
+        int sectors = -1, step = -1;
+        unsigned seed = 0;
+        const bool verifies =
+            sscanf(verdict.c_str(), "replay: %d sectors, detected at step %d, seed %u", &sectors, &step, &seed) == 3;
+        // A token for the seed the line names (or any, for a refusal), issued as the run began.
         const int64_t now = HarnessNowMs();
-        const std::string t = MintToken(secret, BoardKind::SEED, replay.seed, UtcDateOf(now),
-                                        now - static_cast<int64_t>(replay.steps.size()) * 1000 / 60 - 1000);
-        auto res = Submit(client, SubmissionBody(t, "RECORDED", PlayerKey(file), text), NextAddress());
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 201) << file << ": " << res->body;
-        json accepted = Parse(res);
-        EXPECT_EQ(accepted["sectors"], replay.sectors) << file;
-        EXPECT_EQ(accepted["steps"], replay.steps.size()) << file;
-        auto back = client.Get(accepted["replay"].get<std::string>().c_str());
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->body, text) << file;
-        taken++;
+        const std::string t = MintToken(secret, BoardKind::SEED, verifies ? seed : 1u, UtcDateOf(now),
+                                        now - static_cast<int64_t>(std::max(step, 0)) * 1000 / 60 - 1000);
+        const std::string body = SubmissionBody(t, "RECORDED", PlayerKey(file), text).dump();
+        auto res = client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, body,
+                               "application/json");
+        ASSERT_TRUE(res) << file;
+        if (body.size() > bodyMaxBytes) {
+            ExpectRefusal(res, 413, file);
+            tooLarge++;
+        } else if (!verifies) {
+            ExpectRefusal(res, 422, file + " (" + verdict + ")");
+            refused++;
+        } else {
+            ASSERT_EQ(res->status, 201) << file << ": " << res->body;
+            json accepted = Parse(res);
+            EXPECT_EQ(accepted["board"], SeedBoardName(seed)) << file;
+            EXPECT_EQ(accepted["sectors"], sectors) << file;
+            EXPECT_EQ(accepted["steps"], step) << file;
+            auto back = client.Get(accepted["replay"].get<std::string>().c_str());
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->body, text) << file;
+            taken++;
+        }
     }
-    printf("recorded runs taken: %d of %zu files\n", taken, files.size());
+    printf("reference replays: %d taken, %d refused as the game refuses them, %d over %zu KiB\n", taken, refused,
+           tooLarge, bodyMaxBytes / 1024);
     EXPECT_GT(taken, 0);
     EXPECT_EQ(server->Stop(), 0);
 }
@@ -616,6 +635,25 @@ TEST(BoardServer, AnswersServiceUnavailableWhileTheDatabaseIsAway)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
     EXPECT_NE(server->Log().find("the database answers again; service resumed"), std::string::npos) << server->Log();
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// A client cannot pass for many by naming addresses in X-Forwarded-For: only a
+// proxy given by --trust-proxy may.
+TEST(BoardServer, CountsAClientsOwnAddressWithoutATrustedProxy)
+{
+    auto server = NewServer("untrusted");
+    server->DistrustLoopback();
+    server->Start();
+    httplib::Client client = server->Client();
+    for (int i = 0; i < submissionsPerMinute; i++) {
+        auto res = client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, "{}",
+                               "application/json");
+        ASSERT_TRUE(res && res->status == 400) << i;
+    }
+    ExpectRefusal(client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, "{}",
+                              "application/json"),
+                  429, "the 31st from one peer, each naming another address");
     EXPECT_EQ(server->Stop(), 0);
 }
 

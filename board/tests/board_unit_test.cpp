@@ -37,14 +37,18 @@ TEST(BoardRules, NamesAreOneToSixteenOfTheFontsCharacters)
     for (const Case& c : cases) EXPECT_EQ(ValidPlayerName(c.name), c.valid) << '"' << c.name << '"';
 }
 
-TEST(BoardRules, KeysAreLongRandomTokens)
+TEST(BoardRules, KeysAreLongPrintableTexts)
 {
     EXPECT_TRUE(ValidPlayerKey(std::string(32, 'a')));
     EXPECT_TRUE(ValidPlayerKey("abcDEF012-_abcDEF012"));
+    EXPECT_TRUE(ValidPlayerKey("q83v+/Aa9zZ0kLmNoPqRsT=="));  // base64
+    EXPECT_TRUE(ValidPlayerKey(std::string(128, '~')));
     EXPECT_FALSE(ValidPlayerKey(std::string(15, 'a')));
     EXPECT_FALSE(ValidPlayerKey(std::string(129, 'a')));
-    EXPECT_FALSE(ValidPlayerKey(std::string(31, 'a') + "/"));
     EXPECT_FALSE(ValidPlayerKey(std::string(31, 'a') + " "));
+    EXPECT_FALSE(ValidPlayerKey(std::string(31, 'a') + "\n"));
+    EXPECT_FALSE(ValidPlayerKey(std::string(31, 'a') + "\x7f"));
+    EXPECT_FALSE(ValidPlayerKey(std::string(30, 'a') + "\xC3\xA9"));
 }
 
 TEST(BoardRules, DatesOfTheUtcCalendar)

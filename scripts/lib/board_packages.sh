@@ -1,7 +1,6 @@
-# Debian's packages that dazo-board (board/) builds with, and that its tests run:
-# HTTP, JSON, SQLite, PostgreSQL's client library and, for the tests, its server,
-# OpenSSL's libcrypto for the tokens' HMAC and the secrets.
-boardPackages=(
-  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
-  postgresql
-)
+# Debian's packages of dazo-board (board/), which the desktop build makes too: HTTP,
+# JSON, SQLite, PostgreSQL's client library and OpenSSL's libcrypto (the tokens'
+# HMAC and the secrets). Its tests also run a PostgreSQL server of their own.
+boardBuildPackages=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev)
+boardTestPackages=(postgresql)
+boardPackages=("${boardBuildPackages[@]}" "${boardTestPackages[@]}")

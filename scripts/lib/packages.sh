@@ -30,7 +30,11 @@ install_job_packages() {
   local job
   for job in "$@"; do
     case "$job" in
-      desktop) install_packages "${desktopPackages[@]}" ;;
+      desktop)
+        # The board's server is part of the desktop build.
+        source "$root/scripts/lib/board_packages.sh"
+        install_packages "${desktopPackages[@]}" "${boardBuildPackages[@]}"
+        ;;
       test)
         install_packages "${testPackages[@]}"
         # Programs beside the game list their own test needs there.
