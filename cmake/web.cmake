@@ -22,6 +22,15 @@ target_link_options(dazo PRIVATE
 set_property(TARGET dazo APPEND PROPERTY LINK_DEPENDS
   "${DAZO_WEB_DIR}/shell.html" "${DAZO_WEB_DIR}/pre.js")
 
+# The verifier for node: the browser build's own simulation and replay reader as a
+# command-line program (dazo-verify.js and its .wasm), printing the same line as
+# dazo --verify-replay: the rules alone, no raylib. The build machine's files, read
+# directly.
+add_executable(dazo-verify src/tools/verify_replay.cpp)
+target_link_libraries(dazo-verify PRIVATE dazo_sim)
+target_link_options(dazo-verify PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
 # The favicon: the icon renderer built for node and run at build time.
 add_executable(render_icons packaging/render_icons.cpp)
 target_link_libraries(render_icons PRIVATE dazo_render)

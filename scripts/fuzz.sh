@@ -20,7 +20,8 @@ printf '# hand edited\nmouseSensitivity=nan\nfullscreen=99999999999\n' > "$out/s
 printf 'best_sectors=42\n' > "$out/seeds/best/one.cfg"
 printf 'best_sectors=-5\nbest_sectors=2147483647\n' > "$out/seeds/best/two.cfg"
 
-# Two real replays: a few steps, and a run with keys, pad and mouse.
+# Replays of both formats: the first format's, a few steps and a run with keys, pad and
+# mouse; the current format's, from the reference replays (live and simulated).
 cat > "$out/seeds/replay/short.replay" <<'REPLAY'
 DAZO-REPLAY 1
 game 0.1.0
@@ -43,6 +44,9 @@ sectors 1
 input AwEAAgIBAwIEAAIgDw==
 crc32 7ff5ccdd
 REPLAY
+for f in live_native_keys live_wine_keys_mouse live_browser_keys_mouse graze_dual_hole_hit graze_shutter_hit hand_mouse pilot_pad; do
+  cp "$root/tests/replays/$f.replay" "$out/seeds/replay/"
+done
 
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src"
   -I"$root/build/deps/prefix/include")
@@ -53,11 +57,11 @@ done
 # The replay reader needs raylib's header for the types a step's input is read into.
 bash "$root/scripts/setup.sh" test >&2
 clang++ "${flags[@]}" -I"$root/build/deps/prefix/include" -DDAZO_VERSION='"fuzz"' \
-  "$root/tests/fuzz/replay_fuzz.cpp" "$root/src/sim/replay.cpp" -o "$out/replay_fuzz"
+  "$root/tests/fuzz/replay_fuzz.cpp" "$root/src/sim/replay.cpp" "$root/src/sim/replay_coder.cpp" -o "$out/replay_fuzz"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$out/corpus/settings" "$out/corpus/best" "$out/corpus/replay"
 "$out/settings_fuzz" -runs="$runs" -max_len=4096 -timeout=5 "$out/corpus/settings" "$out/seeds/settings"
 "$out/best_score_fuzz" -runs="$runs" -max_len=4096 -timeout=5 "$out/corpus/best" "$out/seeds/best"
-"$out/replay_fuzz" -runs="$runs" -max_len=8192 -timeout=5 "$out/corpus/replay" "$out/seeds/replay"
-echo "fuzz: $runs inputs each through the settings, best-score and replay readers, no failure"
+"$out/replay_fuzz" -runs="$runs" -max_len=16384 -timeout=5 "$out/corpus/replay" "$out/seeds/replay"
+echo "fuzz: $runs inputs each through the settings, best-score and replay readers (both formats), no failure"

@@ -3,6 +3,7 @@
 // sequence by hand and reads the gate off it. (Kept apart from the mix test.)
 
 #include "sim/gate.h"
+#include "sim/score_math.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ TEST(GateSpawnOrder, DrawsFollowTheKindTable)
             const auto* g = static_cast<const DualHoleGate*>(gate);
             float a = Draw(0, 628, 100.0f);
             float d = Draw(0, 15, 10.0f) + 1.5f;
-            EXPECT_EQ(g->hole1X, d * cosf(a));
-            EXPECT_EQ(g->hole1Y, d * sinf(a));
+            EXPECT_EQ(g->hole1X, d * ScoreCos(a));
+            EXPECT_EQ(g->hole1Y, d * ScoreSin(a));
             EXPECT_EQ(g->holeWidth, std::fmax(0.7f * hs, 1.0f));
         } else if (r <= 64) {
             ASSERT_EQ(gate->type, GateType::CIRCLE_HOLE) << "seed " << seed;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A live run of a chosen seed, flown with real keys in a costly fullscreen window
 # (drawn at full resolution, so frames run several steps each on a machine without
-# a GPU), prints its "run:" line at detection; checking its last_run.replay without
-# a window, and playing it back in the window, give the same numbers. A damaged
-# replay gets one line and status 1.
+# a GPU), prints its "run:" line at detection, its final state's digest last; checking
+# its last_run.replay without a window, and playing it back in the window, give the
+# same numbers and digest. A damaged replay gets one line and status 1.
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
@@ -28,7 +28,7 @@ for _ in $(seq 1 600); do
 done
 runLine=$(grep '^run: ' "$log" | head -n 1) || fail "no run: line after three minutes"
 echo "live:     $runLine"
-[[ "$runLine" =~ ^run:\ ([0-9]+)\ sectors,\ detected\ at\ step\ ([0-9]+),\ seed\ 14452$ ]] \
+[[ "$runLine" =~ ^run:\ ([0-9]+)\ sectors,\ detected\ at\ step\ ([0-9]+),\ seed\ 14452,\ state\ [0-9a-f]{16}$ ]] \
   || fail "unexpected run line: $runLine"
 step=${BASH_REMATCH[2]}
 [ "$step" -gt 0 ] || fail "detected at step 0"

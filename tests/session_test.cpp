@@ -5,6 +5,7 @@
 
 #include "sim/replay.h"
 #include "sim/settings.h"
+#include "sim/state_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,9 @@ TEST_F(SessionInTempDir, ARunEndsWithItsLineAndItsReplaysSavedOrToldOf)
         std::string out = testing::internal::GetCapturedStdout();
         std::string err = testing::internal::GetCapturedStderr();
 
-        EXPECT_EQ(out, RunResultLine("run", run.sectors, run.steps, seed) + "\n");
+        EXPECT_EQ(out, RunResultLine("run", run.sectors, run.steps, seed,
+                                     RunStateDigest(run.player, run.gates, run.camera.position.z)) +
+                           "\n");
         if (c.blocked == nullptr) {
             EXPECT_EQ(err, "");
         } else {
@@ -158,7 +161,8 @@ TEST_F(SessionInTempDir, APlaybackJudgesItsRecordAndSavesNothing)
             EXPECT_NE(err.find("the replay does not play out as recorded"), std::string::npos) << err;
         } else {
             int steps = static_cast<int>(replay.steps.size());
-            EXPECT_EQ(out, RunResultLine("replay", replay.sectors, steps, replay.seed) + "\n");
+            // The same line, digest and all, as checking the file without a window.
+            EXPECT_EQ(out, RunResultLine("replay", replay.sectors, steps, replay.seed, VerifyReplay(replay).digest) + "\n");
         }
         EXPECT_FALSE(IsFile("last_run.replay"));
     }

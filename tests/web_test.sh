@@ -36,3 +36,11 @@ serve_directory "$site" "$work/server.log"
 # straight, as this one is, keeps going for twelve seconds of its own time.
 NODE_PATH="$work/node/node_modules" node "$DAZO_SOURCE_DIR/tests/web/play_test.js" \
   "http://127.0.0.1:$servedPort/games/dazo/?seed=14452" "$DAZO_BINARY_DIR/screenshots"
+
+# The run the browser recorded, read back from its storage, verifies on this machine's
+# build with the very line the browser printed.
+shots="$DAZO_BINARY_DIR/screenshots"
+browserLine=$(cat "$shots/web_last_run.line")
+verified=$("$DAZO_BIN" --verify-replay "$shots/web_last_run.replay") || { echo "the browser's record does not verify: $verified" >&2; exit 1; }
+[ "$verified" = "replay: ${browserLine#run: }" ] || { echo "the browser said '$browserLine', the native check '$verified'" >&2; exit 1; }
+echo "the browser's run verifies natively: $verified"

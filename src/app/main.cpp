@@ -3,40 +3,21 @@
 #include "app/game.h"
 #include "platform/platform.h"
 #include "sim/replay.h"
+#include "sim/verdict.h"
 
 #include <cstdio>
-
-namespace {
-
-// Checks a recorded run without a window, OpenGL or sound: one line on stdout and
-// status 0 when it plays out as it claims, one line on stderr and status 1 otherwise.
-int VerifyReplayFile(const char* path)
-{
-    Replay replay;
-    std::string error;
-    if (!ReadReplayFile(path, replay, error)) {
-        fprintf(stderr, "dazo: %s\n", error.c_str());
-        return 1;
-    }
-    ReplayCheck check = VerifyReplay(replay);
-    if (!check.reproduced) {
-        fprintf(stderr, "dazo: %s: does not play out as recorded (%d sectors claimed, %d found, %s)\n", path,
-                replay.sectors, check.sectors,
-                check.detectedStep > 0 ? ("detected at step " + std::to_string(check.detectedStep)).c_str()
-                                       : "never detected");
-        return 1;
-    }
-    printf("%s\n", RunResultLine("replay", check.sectors, check.detectedStep, replay.seed).c_str());
-    return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
     CommandLine commandLine = ParseCommandLine(argc, argv);
     // What only prints (help, version, a wrong argument) goes to the console too.
     bool printsOnly = commandLine.help || commandLine.version || commandLine.unknownArgument != nullptr;
+    // A replay named on the command line is read first: on Windows the platform's start
+    // moves the working directory to the saves, where a relative name means nothing.
+    const char* replayPath = commandLine.verifyReplay != nullptr ? commandLine.verifyReplay : commandLine.replay;
+    std::string replayBytes;
+    std::string readError;
+    bool replayRead = replayPath == nullptr || ReadReplayBytes(replayPath, replayBytes, readError);
     StartPlatform(commandLine.console || printsOnly);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
@@ -54,7 +35,12 @@ int main(int argc, char** argv)
         puts(VersionText());
         return 0;
     }
-    if (commandLine.verifyReplay != nullptr) return VerifyReplayFile(commandLine.verifyReplay);
+    if (!replayRead) {
+        fprintf(stderr, "dazo: %s\n", readError.c_str());
+        return 1;
+    }
+    // Checks a recorded run without a window, OpenGL or sound.
+    if (commandLine.verifyReplay != nullptr) return PrintVerdict(commandLine.verifyReplay, replayBytes);
 
     Game game;
     game.SetFullResolution(commandLine.fullResolution);
@@ -78,9 +64,14 @@ int main(int argc, char** argv)
     if (commandLine.replay != nullptr) {
         Replay replay;
         std::string error;
-        if (!ReadReplayFile(commandLine.replay, replay, error)) {
-            fprintf(stderr, "dazo: %s\n", error.c_str());
+        if (!DecodeReplay(replayBytes, replay, error)) {
+            fprintf(stderr, "dazo: %s: %s\n", commandLine.replay, error.c_str());
             return 1;
+        }
+        // Played all the same; it may end elsewhere than it did for its version.
+        if (replay.gameVersion != ReplayGameVersion()) {
+            fprintf(stderr, "dazo: %s: recorded by %s; this is %s\n", commandLine.replay, replay.gameVersion.c_str(),
+                    ReplayGameVersion());
         }
         game.SetPlayback(std::move(replay));
     }

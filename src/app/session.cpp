@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 #include "sim/seed.h"
+#include "sim/state_digest.h"
+#include "sim/verdict.h"
 
 #include <cstdio>
 #include <string>
@@ -76,7 +78,9 @@ void Session::Start(RunKind k, bool ghostOn)
         std::string path = SaveFilePath(SeedReplayName(seed).c_str());
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
         std::string error;
-        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == seed) {
+        // Another version's record could fly another course through the same gates.
+        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == seed &&
+            ghostReplay.gameVersion == ReplayGameVersion()) {
             ghost = std::make_unique<RunSimulation>(seed, ghostReplay.invertY, ghostReplay.sensitivity);
             ghostOwner = "MINE";
         }
@@ -138,12 +142,12 @@ void Session::Finish(int bestSectors, const Settings& settings)
             std::fprintf(stderr, "dazo: the replay does not play out as recorded (%d sectors, %s)\n", run.sectors,
                          how.c_str());
         } else {
-            std::printf("%s\n", RunResultLine("replay", run.sectors, detectedStep, seed).c_str());
+            std::printf("%s\n", RunResultLine("replay", run.sectors, detectedStep, seed, RunStateDigest(run.player, run.gates, run.camera.position.z)).c_str());
             std::fflush(stdout);
         }
         return;
     }
-    std::printf("%s\n", RunResultLine("run", run.sectors, detectedStep, seed).c_str());
+    std::printf("%s\n", RunResultLine("run", run.sectors, detectedStep, seed, RunStateDigest(run.player, run.gates, run.camera.position.z)).c_str());
     std::fflush(stdout);
     SaveRunReplays(bestSectors, settings);
 }
@@ -165,9 +169,12 @@ void Session::SaveRunReplays(int bestSectors, const Settings& settings)
     if (BeatsBestScore(run.sectors, bestSectors)) SaveFile(bestReplayPath.c_str(), text.c_str());
     if (kind == RunKind::SEEDED || kind == RunKind::DAILY) {
         std::string path = SaveFilePath(SeedReplayName(seed).c_str());
-        Replay kept;
+        // The kept record is played to learn what it scored: its own claim could be anything.
+        std::string keptBytes;
         std::string error;
-        bool hasKept = ReadReplayFile(path.c_str(), kept, error) && kept.seed == seed;
-        if (!hasKept || BeatsSeedBest(run.sectors, run.steps, kept)) SaveFile(path.c_str(), text.c_str());
+        ReplayVerdict kept;
+        if (ReadReplayBytes(path.c_str(), keptBytes, error)) kept = JudgeReplayBytes(keptBytes);
+        if (kept.seed != seed) kept.ok = false;
+        if (BeatsSeedBest(run.sectors, run.steps, kept)) SaveFile(path.c_str(), text.c_str());
     }
 }

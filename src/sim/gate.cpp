@@ -1,5 +1,6 @@
 #include "sim/gate.h"
 
+#include "sim/score_math.h"
 #include "sim/tunnel_path.h"
 
 #include "raymath.h"
@@ -34,8 +35,8 @@ bool AnySampleHits(float px, float py, float radius, HitTest hitsAt)
 // A plate-frame point seen in a gate turned by theta: the inverse of the gate's turn.
 Vector2 IntoTurnedFrame(float a, float b, float theta)
 {
-    float c = cosf(theta);
-    float s = sinf(theta);
+    float c = ScoreCos(theta);
+    float s = ScoreSin(theta);
     return Vector2{a * c + b * s, -a * s + b * c};
 }
 
@@ -92,7 +93,7 @@ void GetNeonRGB(float hue, unsigned char& r, unsigned char& g, unsigned char& b)
 
 float ShutterOpeningRadius(float time, float phase)
 {
-    return fmaxf(1.5f * sinf(1.2f * time + phase) + 1.5f, 0.5f);
+    return fmaxf(1.5f * ScoreSin(1.2f * time + phase) + 1.5f, 0.5f);
 }
 
 unsigned char ShutterFaceAlpha(float time)
@@ -307,8 +308,8 @@ void GateManager::SpawnGates(float cameraZ, int sectors)
             float a = static_cast<float>(random.Range(0, 628)) / 100.0f;
             float d = static_cast<float>(random.Range(0, 15)) / 10.0f + 1.5f;
             float size = fmaxf(0.7f * hs, 1.0f);
-            gate = new DualHoleGate(c.x, c.y, z, 0.0f, d * cosf(a), d * sinf(a),
-                                    -d * cosf(a), -d * sinf(a), size, size);
+            gate = new DualHoleGate(c.x, c.y, z, 0.0f, d * ScoreCos(a), d * ScoreSin(a),
+                                    -d * ScoreCos(a), -d * ScoreSin(a), size, size);
         } else if (sectors > 3 && r <= 64) {
             float holeX = static_cast<float>(random.Range(-25, 25)) / 10.0f;
             float holeY = static_cast<float>(random.Range(-25, 25)) / 10.0f;

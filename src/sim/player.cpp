@@ -1,5 +1,7 @@
 #include "sim/player.h"
 
+#include "sim/score_math.h"
+
 #include "raymath.h"
 
 #include <cmath>
@@ -75,7 +77,7 @@ void Player::Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool inve
     // Screen y grows downward, so by default a downward move lowers the ship.
     float ySign = invertY ? 1.0f : -1.0f;
 
-    float k = 1.0f - expf(-responsiveness * dt);
+    float k = 1.0f - ScoreExp(-responsiveness * dt);
     velocity.x += (ix * maxSpeed - velocity.x) * k;
     velocity.y += (iy * maxSpeed - velocity.y) * k;
 
@@ -100,7 +102,7 @@ void Player::Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool inve
 
     float bankInput = Clamp1(mx * mouseTiltGain + velocity.x / maxSpeed, 1.0f);
     float pitchInput = -Clamp1(my * ySign * mouseTiltGain + velocity.y / maxSpeed, 1.0f);
-    float k2 = 1.0f - expf(-tiltRate * dt);
+    float k2 = 1.0f - ScoreExp(-tiltRate * dt);
     bankTilt += (bankInput * tiltLimit - bankTilt) * k2;
     pitchTilt += (pitchInput * tiltLimit - pitchTilt) * k2;
 

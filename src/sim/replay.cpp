@@ -1,10 +1,13 @@
 #include "sim/replay.h"
 
+#include "sim/replay_coder.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 #ifndef DAZO_VERSION
@@ -179,6 +182,7 @@ bool IsVersionText(const std::string& text)
     return true;
 }
 
+// Decimal digits only; the canonical check refuses leading zeros and signs.
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value)
 {
     if (text.empty() || text.size() > 20) return false;
@@ -187,6 +191,89 @@ bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value)
         if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<uint64_t>(c - '0');
         if (value > max) return false;
+    }
+    return true;
+}
+
+// A float as C's %a writes it after promotion to double ("0x1.cp+0", "0x1p-2"),
+// made here so that every build's C library writes the same text.
+std::string HexFloat(float value)
+{
+    double v = static_cast<double>(value);
+    if (!(v > 0.0) || v > 3.0e38) return "nan";  // a sensitivity is positive and finite
+    int exponent = 0;
+    while (v >= 2.0) {
+        v /= 2.0;
+        exponent++;
+    }
+    while (v < 1.0) {
+        v *= 2.0;
+        exponent--;
+    }
+    // v is now 1.f: the fraction's 52 bits as 13 hexadecimal digits, trailing zeros off.
+    uint64_t fraction = static_cast<uint64_t>((v - 1.0) * 4503599627370496.0);  // 2^52, exact
+    std::string digits;
+    for (int i = 12; i >= 0; i--) digits.push_back("0123456789abcdef"[(fraction >> (4 * i)) & 0xF]);
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    std::string text = digits.empty() ? "0x1" : "0x1." + digits;
+    return text + "p" + (exponent < 0 ? "-" : "+") + std::to_string(exponent < 0 ? -exponent : exponent);
+}
+
+// Reads what HexFloat writes, and nothing else.
+bool ParseHexFloat(const std::string& text, float& value)
+{
+    size_t at = 0;
+    if (text.compare(0, 3, "0x1") != 0) return false;
+    at = 3;
+    double mantissa = 1.0;
+    double place = 1.0 / 16.0;
+    if (at < text.size() && text[at] == '.') {
+        at++;
+        size_t digits = 0;
+        while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]))) {
+            char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+            int d = c <= '9' ? c - '0' : c - 'a' + 10;
+            mantissa += d * place;  // exact while the digits fit a double's 52 bits
+            place /= 16.0;
+            at++;
+            if (++digits > 13) return false;
+        }
+        if (digits == 0) return false;
+    }
+    if (at + 2 > text.size() || text[at] != 'p' || (text[at + 1] != '+' && text[at + 1] != '-')) return false;
+    bool negative = text[at + 1] == '-';
+    uint64_t exponent = 0;
+    if (!ParseUnsigned(text.substr(at + 2), 200, exponent)) return false;
+    double v = std::ldexp(mantissa, negative ? -static_cast<int>(exponent) : static_cast<int>(exponent));
+    value = static_cast<float>(v);
+    return static_cast<double>(value) == v;  // a float's value, not a rounded double
+}
+
+std::string EncodeInput(const std::vector<StepInput>& steps, int format)
+{
+    if (format != 1) return EncodeStepStream(steps);
+    std::string stream;
+    size_t i = 0;
+    while (i < steps.size()) {
+        size_t run = 1;
+        while (i + run < steps.size() && steps[i + run] == steps[i]) run++;
+        PutVarint(stream, run);
+        PutStep(stream, steps[i]);
+        i += run;
+    }
+    return stream;
+}
+
+bool DecodeFormat1Input(const std::string& bytes, uint64_t steps, std::vector<StepInput>& out)
+{
+    ByteReader in{bytes};
+    out.clear();
+    out.reserve(steps);
+    while (in.at < bytes.size()) {
+        uint64_t run = 0;
+        StepInput step;
+        if (!in.Varint(run, 4) || run == 0 || run > steps - out.size() || !TakeStep(in, step)) return false;
+        out.insert(out.end(), run, step);
     }
     return true;
 }
@@ -210,19 +297,11 @@ uint32_t Crc32(const char* data, size_t size)
 
 std::string EncodeReplay(const Replay& replay)
 {
-    std::string stream;
-    size_t i = 0;
-    while (i < replay.steps.size()) {
-        size_t run = 1;
-        while (i + run < replay.steps.size() && replay.steps[i + run] == replay.steps[i]) run++;
-        PutVarint(stream, run);
-        PutStep(stream, replay.steps[i]);
-        i += run;
-    }
+    std::string stream = EncodeInput(replay.steps, replay.format);
     char head[512];
-    std::snprintf(head, sizeof head, "%s %d\ngame %s\nseed %" PRIu32 "\ninvert %d\nsensitivity %a\nsteps %zu\nsectors %d\n",
-                  magicWord, replayFormatVersion, replay.gameVersion.c_str(), replay.seed, replay.invertY ? 1 : 0,
-                  static_cast<double>(replay.sensitivity), replay.steps.size(), replay.sectors);
+    std::snprintf(head, sizeof head, "%s %d\ngame %s\nseed %" PRIu32 "\ninvert %d\nsensitivity %s\nsteps %zu\nsectors %d\n",
+                  magicWord, replay.format, replay.gameVersion.c_str(), replay.seed, replay.invertY ? 1 : 0,
+                  HexFloat(replay.sensitivity).c_str(), replay.steps.size(), replay.sectors);
     std::string text = head;
     text += "input " + Base64(stream) + "\n";
     char crc[32];
@@ -290,9 +369,8 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error)
         return bad("invert");
     }
     if (!NextLine(body, at, line) || !Field(line, "sensitivity", value)) return bad("sensitivity");
-    errno = 0;
-    float sensitivity = std::strtof(value.c_str(), &end);
-    if (end != value.c_str() + value.size() || errno != 0 || !(sensitivity >= 0.25f && sensitivity <= 2.5f)) {
+    float sensitivity = 0.0f;
+    if (!ParseHexFloat(value, sensitivity) || !(sensitivity >= 0.25f && sensitivity <= 2.5f)) {
         return bad("sensitivity");
     }
     if (!NextLine(body, at, line) || !Field(line, "steps", value) || !ParseUnsigned(value, replayMaxSteps, steps) ||
@@ -306,37 +384,53 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error)
     if (!NextLine(body, at, line) || !Field(line, "input", value) || !UnBase64(value, bytes)) return bad("input");
     if (at != body.size()) return bad("trailing");
 
-    ByteReader in{bytes};
-    r.steps.reserve(steps);
-    while (in.at < bytes.size()) {
-        uint64_t run = 0;
-        StepInput step;
-        if (!in.Varint(run, 4) || run == 0 || run > steps - r.steps.size() || !TakeStep(in, step)) {
+    if (version == 1) {
+        if (!DecodeFormat1Input(bytes, steps, r.steps)) {
             error = "damaged replay (bad input)";
             return false;
         }
-        r.steps.insert(r.steps.end(), run, step);
+    } else if (!DecodeStepStream(bytes, steps, r.steps)) {
+        error = "damaged replay (input shorter than its steps)";
+        return false;
     }
     if (r.steps.size() != steps) {
         error = "damaged replay (input shorter than its steps)";
         return false;
     }
+    r.format = static_cast<int>(version);
     r.seed = static_cast<uint32_t>(seed);
     r.invertY = invert == 1;
     r.sensitivity = sensitivity;
     r.sectors = static_cast<int>(sectors);
+    // One run, one file: leading zeros, another spelling of a number, spare bits in
+    // the base64 or the varints, or bytes the input does not need are refused.
+    if (EncodeReplay(r) != text) {
+        error = "not in the form Dazo writes (reading it and writing it again changes it)";
+        return false;
+    }
     replay = std::move(r);
     return true;
 }
 
 bool ReadReplayFile(const char* path, Replay& replay, std::string& error)
 {
+    std::string text;
+    if (!ReadReplayBytes(path, text, error)) return false;
+    if (!DecodeReplay(text, replay, error)) {
+        error = std::string(path) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool ReadReplayBytes(const char* path, std::string& text, std::string& error)
+{
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         error = std::string(path) + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
+    text.clear();
     char buffer[65536];
     size_t n = 0;
     bool tooLarge = false;
@@ -353,18 +447,14 @@ bool ReadReplayFile(const char* path, Replay& replay, std::string& error)
         error = std::string(path) + (tooLarge ? ": too large for a replay" : ": cannot be read");
         return false;
     }
-    if (!DecodeReplay(text, replay, error)) {
-        error = std::string(path) + ": " + error;
-        return false;
-    }
     return true;
 }
 
-std::string RunResultLine(const char* label, int sectors, int detectedStep, uint32_t seed)
+std::string RunResultLine(const char* label, int sectors, int detectedStep, uint32_t seed, uint64_t digest)
 {
-    char line[128];
-    std::snprintf(line, sizeof line, "%s: %d sectors, detected at step %d, seed %" PRIu32, label, sectors,
-                  detectedStep, seed);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: %d sectors, detected at step %d, seed %" PRIu32 ", state %016" PRIx64,
+                  label, sectors, detectedStep, seed, digest);
     return line;
 }
 
@@ -373,8 +463,3 @@ std::string SeedReplayName(uint32_t seed)
     return "seed_" + std::to_string(seed) + "_best.replay";
 }
 
-bool BeatsSeedBest(int sectors, int steps, const Replay& kept)
-{
-    if (sectors != kept.sectors) return sectors > kept.sectors;
-    return steps > static_cast<int>(kept.steps.size());
-}

@@ -1,6 +1,7 @@
 #include "sim/run.h"
 
 #include "sim/replay.h"
+#include "sim/state_digest.h"
 #include "sim/tunnel_path.h"
 
 #include <algorithm>
@@ -202,8 +203,9 @@ StepOutcome StepRun(RunState& run, const StepInput& input, bool invertY, float s
     if (passage.passed > 0) run.player.TriggerBarrelRoll();
     run.gates.RemoveOldGates(run.camera.position.z);
     run.steps++;
-    run.detected = passage.detected;
-    outcome.detected = passage.detected;
+    // A run still flying at the cap ends there, live and in its check alike.
+    run.detected = passage.detected || run.steps >= runMaxSteps;
+    outcome.detected = run.detected;
     outcome.passed = passage.passed;
     return outcome;
 }
@@ -232,11 +234,18 @@ ReplayCheck JudgeReplay(const Replay& replay, bool detected, int steps, int sect
     return check;
 }
 
+uint64_t RunSimulation::Digest() const
+{
+    return RunStateDigest(run.player, run.gates, run.camera.position.z);
+}
+
 ReplayCheck VerifyReplay(const Replay& replay)
 {
     RunSimulation run(replay.seed, replay.invertY, replay.sensitivity);
     for (const StepInput& step : replay.steps) {
         if (run.Step(step).detected) break;
     }
-    return JudgeReplay(replay, run.Detected(), run.Steps(), run.Sectors());
+    ReplayCheck check = JudgeReplay(replay, run.Detected(), run.Steps(), run.Sectors());
+    check.digest = run.Digest();
+    return check;
 }

@@ -11,6 +11,9 @@
 
 constexpr int stepsPerSecond = 60;
 constexpr float stepSeconds = 1.0f / 60.0f;
+// A run ends at six hours of play as if detected, live and in every check of its
+// record alike, so every saved record has an end that its check reaches.
+constexpr int runMaxSteps = 6 * 60 * 60 * stepsPerSecond;
 // A drawn frame runs at most this many steps. Below 10 frames per second the run's
 // time falls behind the wall clock instead of piling up steps it cannot draw.
 constexpr int maxStepsPerFrame = 6;
@@ -113,7 +116,7 @@ struct RunState {
 void StartRun(RunState& run, uint32_t seed);
 // One step of 1/60 s: the camera advances, the ship flies with its input, gates
 // spawn, are judged at RunClockAt(steps + 1) and are removed. A detected run stays
-// as it is.
+// as it is. Step runMaxSteps ends the run.
 StepOutcome StepRun(RunState& run, const StepInput& input, bool invertY, float sensitivity);
 
 // A whole run without a window: replays, their verification and the ghost ship.
@@ -130,6 +133,8 @@ public:
     const Player& Ship() const { return run.player; }
     const Camera3D& Camera() const { return run.camera; }
     const GateManager& Gates() const { return run.gates; }
+    // The state that decides the score, as RunStateDigest hashes it.
+    uint64_t Digest() const;
 
 private:
     RunState run;
@@ -142,6 +147,7 @@ struct ReplayCheck {
     bool reproduced = false;
     int sectors = 0;
     int detectedStep = 0;  // 0 when the run was never detected
+    uint64_t digest = 0;   // the run's state where the check stopped
 };
 // The verdict on a run played from a replay's record: reproduced when it was
 // detected at the record's last step with the sectors the replay claims. The one

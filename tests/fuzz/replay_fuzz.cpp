@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes as a replay file must be refused or read without a
-// crash, a hang or undefined behaviour; a replay read must survive a rewrite.
+// libFuzzer target: any bytes as a replay file, of either format, must be refused or
+// read without a crash, a hang or undefined behaviour; a replay read is in the one
+// form the game writes, so writing it again gives back the very same bytes.
 #include "sim/replay.h"
 
 #include <cstdint>
@@ -44,6 +45,10 @@ void Check(const std::string& text)
             std::abort();
         }
         return;
+    }
+    if (EncodeReplay(replay) != text) {
+        std::fprintf(stderr, "a replay was read from another form than the one written\n");
+        std::abort();
     }
     Replay again;
     if (!DecodeReplay(EncodeReplay(replay), again, error) || again.steps.size() != replay.steps.size() ||

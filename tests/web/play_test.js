@@ -5,7 +5,10 @@
 // drawn, Enter starts a run that keeps moving, FULLSCREEN in the setup screen fills the
 // screen at 16:9 and the browser's Esc turns it off, a setting toggled in the setup screen
 // survives a reload, sound runs after a key press, EXIT says goodbye until a key, and a
-// browser without storage still plays and says so. Prints frame rates; never judges them.
+// browser without storage still plays and says so, and a run flown to its detection leaves
+// its record in the page's storage, with the run's line: both are written beside the
+// screenshots (web_last_run.replay, web_last_run.line) for tests/web_test.sh to check
+// with the native game. Prints frame rates; never judges them.
 'use strict';
 
 const fs = require('fs');
@@ -187,17 +190,21 @@ function audioState(page) {
 
 // The saved settings as the browser's IndexedDB holds them (emscripten's IDBFS layout).
 function storedSettings(page) {
-  return page.evaluate(() => new Promise((resolve) => {
+  return storedFile(page, 'settings.cfg');
+}
+
+function storedFile(page, name) {
+  return page.evaluate((name) => new Promise((resolve) => {
     const open = indexedDB.open('/saves');
     open.onerror = () => resolve(null);
     open.onsuccess = () => {
       const db = open.result;
       if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/saves/settings.cfg');
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/saves/' + name);
       get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
       get.onerror = () => resolve(null);
     };
-  }));
+  }), name);
 }
 
 async function waitFor(what, probe, seconds = 60) {
@@ -392,6 +399,22 @@ async function main() {
     check(warnings === 1, `it is said once, whatever is saved (${warnings} times)`);
     check(bare.log.errors.length === 0, `no uncaught error without storage (${bare.log.errors.join(' | ') || 'none'})`);
     await bare.page.close();
+
+    // A run flown to its detection, with a little steering, leaves its record in the
+    // storage at once, and prints its line.
+    const flown = await openPage(browser);
+    await press(flown.page, 'Enter');
+    const runLine = await waitFor('the run\'s line', async () => {
+      await press(flown.page, 'ArrowLeft');
+      return flown.log.console.map((line) => line.replace(/^log: /, '')).find((line) => /^run: /.test(line));
+    }, 240).catch(() => null);
+    check(runLine !== null, `a run ends in detection with its line (${runLine})`);
+    const record = runLine ? await waitFor('last_run.replay in the storage', () => storedFile(flown.page, 'last_run.replay'), 20)
+      .catch(() => null) : null;
+    check(record !== null && record.startsWith('DAZO-REPLAY 2\n'), 'the run\'s record is in the page\'s storage');
+    if (record) fs.writeFileSync(path.join(shotDir, 'web_last_run.replay'), record);
+    if (runLine) fs.writeFileSync(path.join(shotDir, 'web_last_run.line'), `${runLine}\n`);
+    await flown.page.close();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
