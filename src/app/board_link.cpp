@@ -4,6 +4,7 @@
 #include "sim/run.h"
 #include "sim/seed.h"
 #include "sim/settings.h"
+#include "sim/verdict.h"
 
 #include <cstdio>
 
@@ -341,20 +342,20 @@ bool BoardLink::TakeWatched(VerifiedRun& run, std::string& failure)
     return true;
 }
 
-// A run from the board is flown here before it is shown: only one that reproduces
-// what it claims is ever played.
+// A run from the board is flown here before it is shown: only one that this version
+// of the game judges true, in the form it writes, is ever played.
 bool BoardLink::VerifyDownloaded(const std::string& text, VerifiedRun& run, std::string& failure)
 {
+    ReplayVerdict verdict = JudgeReplayBytes(text);
+    if (!verdict.ok) {
+        failure = verdict.error;
+        return false;
+    }
     std::string error;
     if (!DecodeReplay(text, run.replay, error)) {
         failure = error;
         return false;
     }
-    ReplayCheck check = VerifyReplay(run.replay);
-    if (!check.reproduced) {
-        failure = "it does not play out as recorded";
-        return false;
-    }
-    run.sectors = check.sectors;
+    run.sectors = verdict.sectors;
     return true;
 }
