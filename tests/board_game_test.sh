@@ -175,7 +175,7 @@ sleep 1.5
 shot "$shots/board_screen_two.png"
 [ "$(green_level "$shots/board_screen_two.png" 150 157 500 22)" -gt 5 ] || fail "ACE's entry, second, is not green"
 tap Return              # the first row: BOT's run
-wait_for_line "$log" "^replay: $botSectors sectors, detected at step $botSteps, seed $dailySeed\$" 60
+wait_for_line "$log" "^replay: $botSectors sectors, detected at step $botSteps, seed $dailySeed, state [0-9a-f]{16}\$" 60
 sleep 3                 # the watched run's end is shown, then the board again
 shot "$f"
 [ "$(green_level "$f" 150 135 500 60)" -gt 5 ] || fail "the board screen did not come back after watching"
