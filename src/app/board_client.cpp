@@ -21,6 +21,26 @@ constexpr const char* keyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq
 constexpr int httpCreated = 201;
 constexpr int httpTooMany = 429;
 
+// A JSON string of text. The game writes its few bodies itself, so the parser's
+// serializer never reaches the browser's page; bytes past ASCII pass as they are.
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
 // Parsed without exceptions: anything that is not JSON comes back discarded.
 json Parse(const std::string& body)
 {
@@ -109,14 +129,15 @@ bool LooksLikeBoardUrl(const std::string& text)
 
 std::string StartRunBody(const BoardId& board)
 {
-    if (board.daily) return json{{"board", "daily"}}.dump();
-    return json{{"board", "seed"}, {"seed", board.seed}}.dump();
+    if (board.daily) return "{\"board\":\"daily\"}";
+    return "{\"board\":\"seed\",\"seed\":" + std::to_string(board.seed) + "}";
 }
 
 std::string SubmitRunBody(const std::string& token, const std::string& player, const std::string& key,
                           const std::string& replayText)
 {
-    return json{{"token", token}, {"player", player}, {"key", key}, {"replay", replayText}}.dump();
+    return "{\"token\":" + JsonString(token) + ",\"player\":" + JsonString(player) + ",\"key\":" + JsonString(key) +
+           ",\"replay\":" + JsonString(replayText) + "}";
 }
 
 std::string DateText(int yyyymmdd)
@@ -269,16 +290,15 @@ void KeepQueuedRun(std::vector<QueuedRun>& queue, const QueuedRun& run)
 
 std::string EncodeQueue(const std::vector<QueuedRun>& queue)
 {
-    json runs = json::array();
+    std::string text = "[";
     for (const QueuedRun& run : queue) {
-        runs.push_back(json{{"board", run.board.daily ? "daily" : "seed"},
-                            {"date", run.board.date},
-                            {"seed", run.board.seed},
-                            {"token", run.token},
-                            {"steps", run.steps},
-                            {"replay", run.replay}});
+        if (text.size() > 1) text += ",";
+        text += "{\"board\":" + JsonString(run.board.daily ? "daily" : "seed") +
+                ",\"date\":" + std::to_string(run.board.date) + ",\"seed\":" + std::to_string(run.board.seed) +
+                ",\"token\":" + JsonString(run.token) + ",\"steps\":" + std::to_string(run.steps) +
+                ",\"replay\":" + JsonString(run.replay) + "}";
     }
-    return runs.dump() + "\n";
+    return text + "]\n";
 }
 
 std::vector<QueuedRun> DecodeQueue(const std::string& text)
