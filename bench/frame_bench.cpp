@@ -26,7 +26,7 @@
 //
 // Run it from a scratch directory: a detected run may write campaign_save.cfg.
 
-#include "app/game.h"
+#include "game_probe.h"
 #include "gate_shader_set.h"
 #include "image_quality.h"
 #include "read_back.h"
@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include <GLFW/glfw3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -124,27 +125,19 @@ void Finish()
 
 }  // namespace
 
-// The game's own steps, reached from outside for timing.
-struct GameProbe {
-    Game& game;
-
-    void Init() { game.Init(); }
-    void Update() { game.Update(); }
-    void Draw() { game.Draw(); }
-
+// The game's own steps, reached through its public interface for timing.
+struct BenchProbe : GameProbe {
+    // Frames as fast as they are drawn, without waiting for their 60 Hz slot.
+    void Unpace() { game.SetFramePacing(false); }
     // A run already well under way: the late-run gate kinds and spacing.
-    void StartLateRun(int sectors)
-    {
-        game.ResetGame();
-        game.session.Run().sectors = sectors;
-    }
+    void StartLateRun(int sectors) { StartRun(sectors); }
 
     // The ship is kept flying: a hit is scored as a pass so the field stays busy.
     void KeepFlying()
     {
-        if (game.state == GameState::GAME_OVER) {
-            game.state = GameState::PLAYING;
-            game.session.Run().detected = false;
+        if (State() == GameState::GAME_OVER) {
+            State() = GameState::PLAYING;
+            game.GameSession().Run().detected = false;
             DisableCursor();
         }
     }
@@ -154,107 +147,173 @@ struct GameProbe {
     {
         game.SetSessionSeed(seed);
         // The run alone: an earlier attempt's ghost would differ from one start to the next.
-        game.settings.ghost = GhostMode::OFF;
+        game.GameSettings().ghost = GhostMode::OFF;
         game.StartRunOfKind(Session::RunKind::SEEDED);
-        game.session.Run().sectors = sectors;
+        Sectors() = sectors;
     }
     // Every Update runs exactly one step of the run.
-    void OneStepPerUpdate() { game.fixedFrameTime = stepSeconds; }
-    int RunSteps() const { return game.session.Run().steps; }
+    void OneStepPerUpdate() { game.FixFrameTime(stepSeconds); }
     // Stops the scene's clock at `time` (the walls' shimmer, the dust, the ship) while
     // the run itself goes on being drawn as a run; Thaw gives it back the program clock.
-    void FreezeSceneAt(float time)
-    {
-        game.sceneClock = PausableClock();
-        game.sceneClock.Pause(time);
-    }
-    void ThawScene() { game.sceneClock = PausableClock(); }
+    void FreezeSceneAt(float time) { game.FreezeSceneAt(time); }
+    void ThawScene() { game.ThawScene(); }
     float SceneTime() const { return game.SceneTime(); }
-    float RunClock() const { return game.ClockTime(); }
-    ResolutionScaler Scaler() const { return game.scaler; }
-    void SetScaler(const ResolutionScaler& scaler) { game.scaler = scaler; }
-    std::vector<ExhaustParticle> Exhaust() const { return game.session.Run().player.exhaust; }
-    void SetExhaust(const std::vector<ExhaustParticle>& exhaust) { game.session.Run().player.exhaust = exhaust; }
+    ResolutionScaler Scaler() const { return game.Frames().Scaler(); }
+    void SetScaler(const ResolutionScaler& scaler)
+    {
+        game.Frames().SetScaler(scaler, GetScreenWidth(), GetScreenHeight());
+    }
 
     // The world of the run as Draw3DScene has it, apart from the tunnel, which the
     // caller draws: the dust, the gates with the given shader set, and the ship
     // without new exhaust. Inside BeginMode3D.
     void DrawRunWorldBesideTunnel(const GateShaderSet& gates, float sceneTime)
     {
-        game.tunnel.DrawDust(game.session.Run().camera, sceneTime);
-        GateShaderSet own = TakeFrom(game.gateRenderer);
-        Apply(game.gateRenderer, gates);
-        game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, game.ClockTime());
-        Apply(game.gateRenderer, own);
-        game.shipRenderer.Draw(game.session.Run().player, game.session.Run().camera, sceneTime);
+        World& world = game.GameWorld();
+        const RunState& run = game.GameSession().Run();
+        world.tunnel.DrawDust(run.camera, sceneTime);
+        GateShaderSet own = TakeFrom(world.gates);
+        Apply(world.gates, gates);
+        world.gates.Draw(run.gates, run.camera, game.ClockTime());
+        Apply(world.gates, own);
+        world.ship.Draw(run.player, run.camera, sceneTime);
     }
-    void DrawHud()
-    {
-        float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
-        game.DrawHUD(scale, GetScreenWidth(), GetScreenHeight());
-    }
-
-    // Screens without a run in motion.
-    void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
-    void PauseRun() { game.PauseRun(); }
-    bool InMenu() const { return game.state == GameState::MENU; }
-
-    int GateCount() const { return static_cast<int>(game.session.Run().gates.gates.size()); }
-    Texture2D AtlasTexture() const { return game.tunnel.GetAtlasTexture(); }
-    int ScaleStep() const { return game.scaler.Step(); }
-    float Scale() const { return game.scaler.Scale(); }
-    Camera3D CameraNow() const { return game.session.Run().camera; }
-    void Bracketing(float* hues)
-    {
-        game.session.Run().gates.GetBracketingHues(game.session.Run().camera.position.z, hues[0], hues[1], hues[2], hues[3]);
-    }
-
-    // Game::Draw for a run, step by step, each step finished on the GPU and timed.
-    void DrawSplit(std::vector<double>* steps)
+    // This frame with the floor's tube and gate shaders (FloorFrame), and the dust, the
+    // ship, the bright pass, the composition, the HUD and the present as the game has them.
+    void DrawFloor(Mesh tube, Material tubeMaterial, const GateShaderSet& gates)
     {
         int w = GetScreenWidth();
         int h = GetScreenHeight();
         float scale = static_cast<float>(h) / 450.0f;
+        float t = game.SceneTime();
+        Shader tubeShader = tubeMaterial.shader;
+        Camera3D camera = game.GameSession().Run().camera;
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "cameraZ"), &camera.position.z, SHADER_UNIFORM_FLOAT);
+        SetShaderValue(tubeShader, GetShaderLocation(tubeShader, "time"), &t, SHADER_UNIFORM_FLOAT);
+        FramePipeline& frames = game.Frames();
+        SceneTargets targets = frames.ActiveTargets();
+        BeginTextureMode(targets.scene);
+        ClearBackground(sceneClear);
+        BeginMode3D(camera);
+        rlDisableBackfaceCulling();
+        DrawMesh(tube, tubeMaterial, Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        rlEnableBackfaceCulling();
+        DrawRunWorldBesideTunnel(gates, t);
+        EndMode3D();
+        EndTextureMode();
+        frames.ComposeFrame(w, h);
+        DrawHUD(game.Hud(), scale, w, h);
+        EndDrawing();
+    }
+    void DrawHud()
+    {
+        float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
+        DrawHUD(game.Hud(), scale, GetScreenWidth(), GetScreenHeight());
+    }
+
+    // Screens without a run in motion.
+    void PauseRun() { game.PauseRun(); }
+    bool InMenu() const { return State() == GameState::MENU; }
+
+    int GateCount() const { return static_cast<int>(Gates().gates.size()); }
+    Texture2D AtlasTexture() const { return game.GameWorld().tunnel.GetAtlasTexture(); }
+    int ScaleStep() const { return game.Frames().Scaler().Step(); }
+    float Scale() const { return game.Frames().Scaler().Scale(); }
+    Camera3D CameraNow() const { return Camera(); }
+    void Bracketing(float* hues)
+    {
+        Gates().GetBracketingHues(Camera().position.z, hues[0], hues[1], hues[2], hues[3]);
+    }
+
+    // Game::Draw for a run, step by step, each step finished on the GPU and timed.
+    void DrawSplit(std::vector<double>* steps, std::vector<double>* stepsCpu)
+    {
+        int w = GetScreenWidth();
+        int h = GetScreenHeight();
+        float scale = static_cast<float>(h) / 450.0f;
+        World& world = game.GameWorld();
+        RunState& run = game.GameSession().Run();
+        FramePipeline& frames = game.Frames();
         float behindHue = 0.0f, aheadHue = 0.0f, behindZ = 0.0f, aheadZ = 0.0f;
         Clock::time_point t = Clock::now();
+        double cpu = ProcessCpuMs();
         auto lap = [&](int step) {
             Finish();
             steps[step].push_back(MsSince(t));
+            stepsCpu[step].push_back(ProcessCpuMs() - cpu);
             t = Clock::now();
+            cpu = ProcessCpuMs();
         };
 
-        game.session.Run().gates.GetBracketingHues(game.session.Run().camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
-        Game::SceneTargets targets = game.ActiveTargets();
+        run.gates.GetBracketingHues(run.camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
+        SceneTargets targets = frames.ActiveTargets();
         BeginTextureMode(targets.scene);
         ClearBackground(BLACK);
-        BeginMode3D(game.session.Run().camera);
+        BeginMode3D(run.camera);
         lap(0);
         float now = static_cast<float>(GetTime());
-        game.tunnel.Draw(game.session.Run().camera, behindHue, aheadHue, behindZ, aheadZ, now);
+        world.tunnel.Draw(run.camera, behindHue, aheadHue, behindZ, aheadZ, now);
         lap(1);
-        game.tunnel.DrawDust(game.session.Run().camera, now);
+        world.tunnel.DrawDust(run.camera, now);
         lap(2);
-        game.gateRenderer.Draw(game.session.Run().gates, game.session.Run().camera, static_cast<float>(GetTime()));
+        world.gates.Draw(run.gates, run.camera, static_cast<float>(GetTime()));
         lap(3);
-        game.session.Run().player.EmitExhaust(game.session.Run().camera);
-        game.shipRenderer.Draw(game.session.Run().player, game.session.Run().camera, static_cast<float>(GetTime()));
+        run.player.EmitExhaust(run.camera);
+        world.ship.Draw(run.player, run.camera, static_cast<float>(GetTime()));
         lap(4);
         EndMode3D();
         EndTextureMode();
 
-        // Game::ComposeFrame's one-pass composition, step by step.
-        game.RunBrightPass(targets);
+        // The pipeline's one-pass composition, step by step: a scaled scene is composed
+        // at its own size and stretched over the window, also by a filtered framebuffer
+        // blit to compare, which the quad's stretch then draws over.
+        frames.RunBrightPass(targets);
         lap(5);
-        BeginDrawing();
-        game.DrawSceneWithBloom(targets, w, h);
-        lap(6);
-        game.DrawHUD(scale, w, h);
-        lap(7);
+        bool scaled = targets.width != w || targets.height != h;
+        if (scaled) {
+            RenderTexture2D composed = frames.ScaledComposed();
+            BeginTextureMode(composed);
+            frames.DrawSceneWithBloom(targets, targets.width, targets.height);
+            EndTextureMode();
+            lap(6);
+            BeginDrawing();
+            BlitStretch(composed, targets, w, h, true);
+            lap(8);
+            BlitStretch(composed, targets, w, h, false);
+            lap(11);
+            Rectangle source = {0.0f, 0.0f, static_cast<float>(targets.width), -static_cast<float>(targets.height)};
+            Rectangle window = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+            rlDisableColorBlend();
+            DrawTexturePro(composed.texture, source, window, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+            rlDrawRenderBatchActive();
+            rlEnableColorBlend();
+            lap(7);
+        } else {
+            BeginDrawing();
+            frames.DrawSceneWithBloom(targets, w, h);
+            lap(6);
+        }
+        DrawHUD(game.Hud(), scale, w, h);
+        lap(9);
         EndDrawing();
-        lap(8);
+        lap(10);
     }
 
-    // Game::Init's steps in its order, each timed.
+    // The composed scaled scene stretched over the window by glBlitFramebuffer with
+    // linear filtering, the alternative to the game's textured quad.
+    void BlitStretch(RenderTexture2D composed, const SceneTargets& targets, int w, int h, bool filtered)
+    {
+        using BlitFn = void (*)(int, int, int, int, int, int, int, int, unsigned int, unsigned int);
+        static const auto blit = reinterpret_cast<BlitFn>(glfwGetProcAddress("glBlitFramebuffer"));
+        constexpr unsigned int colourBufferBit = 0x00004000;
+        constexpr unsigned int linear = 0x2601;
+        rlDrawRenderBatchActive();
+        rlBindFramebuffer(RL_READ_FRAMEBUFFER, composed.id);
+        blit(0, 0, targets.width, targets.height, 0, 0, w, h, colourBufferBit, filtered ? linear : 0x2600);
+        rlBindFramebuffer(RL_READ_FRAMEBUFFER, 0);
+    }
+
+    // Game::Init's steps in its order, each timed, then the first frame.
     void InitSplit(std::vector<std::pair<const char*, double>>& steps)
     {
         Clock::time_point t = Clock::now();
@@ -263,34 +322,7 @@ struct GameProbe {
             steps.emplace_back(name, MsSince(t));
             t = Clock::now();
         };
-        KeepFreedMemory();
-        InitWindow(800, 450, "Dazo - Riruvu Derude");
-        SetExitKey(KEY_NULL);
-        rlSetClipPlanes(0.01, 1000.0);
-        game.settings.Load("settings.cfg");
-        lap("window");
-        game.audio.Init();
-        lap("audio device and synthesis");
-        game.tunnel.Init();
-        lap("tunnel: atlas, tube mesh, shader");
-        game.gateRenderer.Init();
-        game.gateRenderer.atlasTexture = game.tunnel.GetAtlasTexture();
-        lap("gates: plane mesh, shader");
-        game.shipRenderer.Init();
-        lap("ship: mesh, shader");
-        game.LoadBestScore();
-        game.audio.PlayMenuMusic();
-        lap("best score, menu music");
-        game.RecreateRenderTextures(GetScreenWidth(), GetScreenHeight());
-        lap("render targets");
-        game.bloomShader = LoadShaderFiles(nullptr, "shaders/bloom.fs");
-        game.resolutionLoc = GetShaderLocation(game.bloomShader, "resolution");
-        game.bloomColumnsShader = LoadShaderFiles(nullptr, "shaders/bloom_columns.fs");
-        game.columnsResolutionLoc = GetShaderLocation(game.bloomColumnsShader, "resolution");
-        game.compositeShader = LoadShaderFiles(nullptr, "shaders/composite.fs");
-        game.compositeBloomLoc = GetShaderLocation(game.compositeShader, "bloomTexture");
-        lap("bloom and composite shaders");
-        SetTargetFPS(60);
+        game.Init(lap);
         game.Update();
         game.Draw();
         lap("first frame (update, draw, present)");
@@ -302,7 +334,7 @@ namespace {
 void PrintFigures(const char* name, const std::vector<double>& ms)
 {
     Figures f = Summarise(ms);
-    std::printf("  %-28s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
+    std::printf("  %-36s median %7.2f ms   p95 %7.2f ms\n", name, f.median, f.p95);
 }
 
 std::string ReadSource(const char* relativePath)
@@ -443,6 +475,49 @@ private:
     RenderTexture2D bloom = {};
 };
 
+// The floor of a frame's cost: the same frame drawn with the cheapest shaders that
+// still show the scene (bench/floor: the tube in a flat tint thinned by the fog, the
+// gates' discs with their holes cut in flat neon), with the game's own dust, ship,
+// bright pass, composition, HUD and present. What the game's frame costs above it is
+// what its shaders' detail costs; the floor itself is what no shader work can remove.
+class FloorFrame {
+public:
+    FloorFrame()
+    {
+        std::string tubeSource = ReadSource("bench/floor/tunnel_floor.fs");
+        std::string gateSource = ReadSource("bench/floor/gate_floor.fs");
+        tube = Tunnel::GenTubeMesh(6.0f, 200.0f, 20.0f, 300, 32);
+        tubeShader = LoadShaderFromMemory(FindShaderSource("shaders/tunnel.vs"), tubeSource.c_str());
+        gateShader = LoadShaderFromMemory(FindShaderSource("shaders/gate.vs"), gateSource.c_str());
+        ready = !tubeSource.empty() && !gateSource.empty() && tubeShader.id != rlGetShaderIdDefault() &&
+                gateShader.id != rlGetShaderIdDefault();
+        material = LoadMaterialDefault();
+        material.shader = tubeShader;
+        gates = Locate(gateShader);
+    }
+    ~FloorFrame()
+    {
+        UnloadShader(gateShader);
+        UnloadShader(tubeShader);
+        material.shader = Shader{};
+        UnloadMaterial(material);
+        UnloadMesh(tube);
+    }
+    FloorFrame(const FloorFrame&) = delete;
+    FloorFrame& operator=(const FloorFrame&) = delete;
+
+    bool Ready() const { return ready; }
+    void Draw(BenchProbe& probe) { probe.DrawFloor(tube, material, gates); }
+
+private:
+    bool ready = false;
+    Mesh tube = {};
+    Shader tubeShader = {};
+    Shader gateShader = {};
+    Material material = {};
+    GateShaderSet gates;
+};
+
 // A scaler at the step nearest `scale`, brought there as frames that slow would.
 ResolutionScaler ScalerAt(float scale)
 {
@@ -461,7 +536,7 @@ ResolutionScaler ScalerAt(float scale)
 int BenchFrames(int width, int height, float scale)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     // The exact path: the figures are for the scene at the window's own size.
     game.SetFullResolution(scale <= 0.0f);
     auto holdScale = [&]() {
@@ -469,7 +544,7 @@ int BenchFrames(int width, int height, float scale)
     };
     probe.Init();
     SetWindowSize(width, height);
-    SetTargetFPS(0);
+    probe.Unpace();
     probe.StartLateRun(30);
 
     // Fill the field ahead before measuring.
@@ -482,11 +557,13 @@ int BenchFrames(int width, int height, float scale)
 
     ReferenceFrame reference(probe.AtlasTexture(), GetScreenWidth(), GetScreenHeight());
     if (!reference.Ready()) std::fprintf(stderr, "the reference shaders did not build\n");
+    FloorFrame floor;
+    if (!floor.Ready()) std::fprintf(stderr, "the floor shaders did not build\n");
 
     // Each game frame is followed by a reference frame from the same camera, so both
     // see the same load; the ratio is taken frame by frame.
     constexpr int frames = 240;
-    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio;
+    std::vector<double> whole, update, draw, cpu, faults, referenceMs, ratio, floorMs, floorCpu, floorRatio;
     int mostGates = 0;
     for (int i = 0; i < frames; i++) {
         Clock::time_point start = Clock::now();
@@ -512,17 +589,36 @@ int BenchFrames(int width, int height, float scale)
         Finish();
         referenceMs.push_back(MsSince(referenceStart));
         ratio.push_back(whole.back() / referenceMs.back());
+
+        Clock::time_point floorStart = Clock::now();
+        double floorCpuStart = ProcessCpuMs();
+        floor.Draw(probe);
+        Finish();
+        floorMs.push_back(MsSince(floorStart));
+        floorCpu.push_back(ProcessCpuMs() - floorCpuStart);
+        floorRatio.push_back(whole.back() / floorMs.back());
     }
 
-    const char* names[] = {"begin scene", "tunnel", "dust", "gates", "ship", "bloom bright pass",
-                           "scene + bloom to window", "overlays (HUD)", "present"};
+    const char* names[] = {"begin scene",
+                           "tunnel",
+                           "dust",
+                           "gates",
+                           "ship",
+                           "bloom bright pass",
+                           "scene + bloom (scaled: at its size)",
+                           "stretch over the window (quad)",
+                           "  the same by a linear blit",
+                           "overlays (HUD)",
+                           "present",
+                           "  the same by a nearest blit"};
     constexpr int stepCount = sizeof names / sizeof names[0];
     std::vector<double> steps[stepCount];
+    std::vector<double> stepsCpu[stepCount];
     for (int i = 0; i < frames / 2; i++) {
         probe.Update();
         probe.KeepFlying();
         holdScale();
-        probe.DrawSplit(steps);
+        probe.DrawSplit(steps, stepsCpu);
     }
 
     std::printf("frame at %d x %d, scene at %.3f of it, during a run at 30 sectors (up to %d gates), pacing off:\n",
@@ -531,23 +627,39 @@ int BenchFrames(int width, int height, float scale)
     PrintFigures("whole frame", whole);
     PrintFigures("reference frame", referenceMs);
     Figures r = Summarise(ratio);
-    std::printf("  %-28s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
+    std::printf("  %-36s median %7.3f      p95 %7.3f\n", "ratio whole / reference", r.median, r.p95);
+    PrintFigures("floor frame", floorMs);
+    Figures fr = Summarise(floorRatio);
+    std::printf("  %-36s median %7.3f      p95 %7.3f\n", "ratio whole / floor", fr.median, fr.p95);
     PrintFigures("CPU time, all threads", cpu);
+    PrintFigures("CPU time of the floor frame", floorCpu);
     Figures f = Summarise(faults);
-    std::printf("  %-28s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
+    std::printf("  %-36s median %7.0f      p95 %7.0f\n", "page faults", f.median, f.p95);
     PrintFigures("Update", update);
     PrintFigures("Draw (incl. present)", draw);
-    std::printf(" split, each step finished on the GPU before the next:\n");
-    for (int s = 0; s < stepCount; s++) PrintFigures(names[s], steps[s]);
+    std::printf(" split, each step finished on the GPU before the next (wall time; CPU time of all threads):\n");
+    for (int s = 0; s < stepCount; s++) {
+        if (steps[s].empty()) continue;
+        Figures f = Summarise(steps[s]);
+        Figures c = Summarise(stepsCpu[s]);
+        std::printf("  %-36s median %7.2f ms   p95 %7.2f ms;  CPU median %7.2f ms\n", names[s], f.median, f.p95,
+                    c.median);
+    }
+    std::printf("floor %dx%d: scene at %.3f, whole frame %.1f ms, floor %.1f ms (median)\n", GetScreenWidth(),
+                GetScreenHeight(), scale > 0.0f ? static_cast<double>(probe.Scale()) : 1.0, Summarise(whole).median,
+                Summarise(floorMs).median);
     return 0;
 }
+
+// The scaler's settling time in a paced run, left out of its smoothness figure.
+constexpr double pacedSettleSeconds = 10.0;
 
 // Frames the game draws per second with its own pacing (60 per second), as a player
 // gets them, over a late run; also how many frames missed their 16.7 ms slot.
 int BenchPaced(int width, int height, double seconds, bool fullResolution)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     game.SetFullResolution(fullResolution);
     probe.Init();
     SetWindowSize(width, height);
@@ -579,6 +691,18 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
     }
     double elapsed = MsSince(start) / 1000.0;
     double cpuPerFrame = (ProcessCpuMs() - cpuStart) / static_cast<double>(frames);
+    // Smoothness once the scaler has settled: the frames after the first part of the run.
+    std::vector<double> settledIntervals;
+    double settling = std::min(pacedSettleSeconds, seconds / 2.0) * 1000.0;
+    double at = 0.0;
+    for (double ms : intervals) {
+        at += ms;
+        if (at > settling) settledIntervals.push_back(ms);
+    }
+    std::sort(settledIntervals.begin(), settledIntervals.end());
+    double p99 = settledIntervals.empty()
+                     ? 0.0
+                     : settledIntervals[std::min(settledIntervals.size() - 1, settledIntervals.size() * 99 / 100)];
     long late = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 18.0; });
     Figures f = Summarise(intervals);
     std::printf("paced at %d x %d, %s, over %.0f s of a run at 30 sectors: %.1f frames per second\n",
@@ -594,8 +718,10 @@ int BenchPaced(int width, int height, double seconds, bool fullResolution)
         }
         std::printf("\n");
     }
-    std::printf("paced %dx%d: %.1f fps, settled at %.3f\n", GetScreenWidth(), GetScreenHeight(),
-                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()));
+    std::printf("  once settled (after %.0f s): frame interval p99 %.2f ms, worst %.2f ms\n", settling / 1000.0, p99,
+                settledIntervals.empty() ? 0.0 : settledIntervals.back());
+    std::printf("paced %dx%d: %.1f fps, settled at %.3f, p99 %.1f ms\n", GetScreenWidth(), GetScreenHeight(),
+                static_cast<double>(frames) / elapsed, fullResolution ? 1.0 : static_cast<double>(probe.Scale()), p99);
     return 0;
 }
 
@@ -624,7 +750,7 @@ std::vector<float> LumaOfImage(const Image& image)
 int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     probe.Init();
     SetWindowSize(width, height);
     int w = GetScreenWidth();
@@ -723,7 +849,7 @@ int BenchQuality(int width, int height, const char* pictureDir, float atScale)
 int BenchIdle(int width, int height, double seconds)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     probe.Init();
     SetWindowSize(width, height);
     auto share = [&]() {
@@ -757,15 +883,17 @@ int BenchIdle(int width, int height, double seconds)
                                  std::make_pair("paused run", paused)}) {
         std::printf("  %-14s %5.1f %% of a core at %.1f frames per second\n", name, figures.first, figures.second);
     }
-    std::printf("idle %dx%d: boot menu %.1f %%, setup screen %.1f %%, paused run %.1f %% of a core\n",
-                GetScreenWidth(), GetScreenHeight(), menu.first, setup.first, paused.first);
+    std::printf("  at %d x %d:\n", GetScreenWidth(), GetScreenHeight());
+    std::printf("idle boot menu: %.1f %% of a core\n", menu.first);
+    std::printf("idle setup screen: %.1f %% of a core\n", setup.first);
+    std::printf("idle paused run: %.1f %% of a core\n", paused.first);
     return 0;
 }
 
 int BenchStartup()
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     std::vector<std::pair<const char*, double>> steps;
     double before = MsSinceProcessStart();
     probe.InitSplit(steps);
@@ -779,7 +907,7 @@ int BenchStartup()
 int BenchSoak(double minutes)
 {
     Game game;
-    GameProbe probe{game};
+    BenchProbe probe{{game}};
     probe.Init();
     probe.StartLateRun(30);
     Clock::time_point start = Clock::now();

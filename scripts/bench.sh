@@ -3,7 +3,9 @@
 # reference frame and its split at 800 x 450 and 1280 x 720; at 800 x 450, 1280 x 720
 # and 1920 x 1080 the frames per second a player gets with pacing on and the frame
 # shown against the exact frame; what the idle screens cost; start-up by step, then
-# each subsystem's own benchmark, and last the summary lines of the three sizes.
+# each subsystem's own benchmark, the browser build's run in headless chromium
+# (its own test's figures; skipped when emscripten or chromium is missing), and last
+# the summary lines of the three sizes.
 # Without a display it starts Xvfb (Mesa's software OpenGL). Sound is played into
 # audio_pacer, which takes it at a sound card's pace (16-bit stereo, 44100 Hz), so
 # start-up includes the synthesis and the mixing thread waits as it would on real
@@ -43,6 +45,7 @@ if [ "${1:-}" = soak ]; then
 fi
 run "$build/frame_bench" frames 800 450
 run "$build/frame_bench" frames 1280 720
+run "$build/frame_bench" frames 1920 1080 0.25
 for size in "800 450" "1280 720" "1920 1080"; do
   run "$build/frame_bench" paced $size 30
   if [ "$size" != "800 450" ]; then run "$build/frame_bench" paced $size 30 full; fi
@@ -54,5 +57,23 @@ for bench in tunnel_bench gate_bench player_bench audio_bench replay_bench; do
   echo "== $bench"
   run "$build/$bench"
 done
+# The browser: the web test's own play script against a browser build, in Debian's
+# headless chromium with software WebGL 2; its run's frames per second.
+echo "== browser"
+if command -v chromium >/dev/null && { command -v emcc >/dev/null || [ -n "${DAZO_BENCH_WEB:-}" ]; }; then
+  (
+    export DAZO_SOURCE_DIR=$root DAZO_BINARY_DIR=$scratch/web
+    source "$root/tests/lib/web.sh"
+    site=$(bash "$root/scripts/web.sh" 2>/dev/null | tail -1)
+    install_test_browser_driver "$scratch/web/node"
+    serve_directory "$site" "$scratch/web/server.log"
+    NODE_PATH="$scratch/web/node/node_modules" node "$root/tests/web/play_test.js" \
+      "http://127.0.0.1:$servedPort/?seed=14452" "$scratch/web/screenshots" 2>&1 |
+      grep -E 'frames per second|passed' || true
+  ) | sed -E 's/^run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser run \1x\2: \3 fps/' | tee -a "$scratch/log"
+else
+  echo "browser: skipped (emscripten or chromium missing; scripts/web.sh installs emscripten)" | tee -a "$scratch/log"
+fi
+
 echo "== summary"
-grep -E '^(paced|quality|idle) ' "$scratch/log"
+grep -E '^((paced|quality|floor) [0-9]|idle |browser)' "$scratch/log"

@@ -1,6 +1,7 @@
 // The first-run hint's timing, the F3 readout's lines and the bloom's limit.
 
-#include "screens/comfort.h"
+#include "render/frame_pipeline.h"
+#include "screens/hint_readout.h"
 
 #include <gtest/gtest.h>
 

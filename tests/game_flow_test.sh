@@ -16,10 +16,11 @@ trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
 
 # Which boot-menu entry is highlighted: the row whose middle is the most cyan.
 menu_highlight() {
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
+  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i top height
   shot "$f"
   for i in 0 1 2 3 4; do
-    level=$(cyan_level "$f" 350 $((257 + 36 * i)) 100 30)
+    read -r top height < <(menu_row "$i")
+    level=$(cyan_level "$f" 350 "$top" 100 "$height")
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
   done
   echo "$best"
@@ -27,10 +28,11 @@ menu_highlight() {
 
 # Which setup row is highlighted, the same way, over the labels' column.
 setup_highlight() {
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i
+  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i x y width height
   shot "$f"
   for i in 0 1 2 3 4; do
-    level=$(cyan_level "$f" 200 $((158 + 30 * i)) 200 28)
+    read -r x y width height < <(setup_row 0 "$i")
+    level=$(cyan_level "$f" 200 "$y" 200 "$height")
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
   done
   echo "$best"
@@ -109,12 +111,12 @@ tap Down
 tap Down
 tap Down
 expect_menu 0 "Down three times wraps from EXIT past the daily rows to ENCRYPT"
-xdotool mousemove --window "$gameWindow" 400 308
+xdotool mousemove --window "$gameWindow" 400 "$(menu_row_middle 1)"
 sleep 0.3
 expect_menu 1 "hover over SETTINGS"
 tap Down
 expect_menu 1 "the hover holds the highlight against Down"
-click_at 400 308
+click_at 400 "$(menu_row_middle 1)"  # SETTINGS
 
 # Setup screen: every option, by keys and by mouse.
 xdotool mousemove --window "$gameWindow" 5 440
@@ -122,7 +124,7 @@ sleep 0.3
 expect_setup 0 "the setup screen opens on its first row"
 tap Return
 wait_for_size 1280x720
-click_at 640 270  # row 0 at 1280 x 720 spans y 250 to 294
+click_at 640 "$(setup_row_middle 0 0 1280 720)"  # FULLSCREEN, at 1280 x 720
 wait_for_size 800x450
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 0.3

@@ -1,8 +1,13 @@
 #pragma once
-// Reaches into a real Game for the whole-game tests: its own steps, a fixed clock
-// for runs that must repeat exactly, and read-only views of its state.
+// Reaches a real Game through its public interface, for the whole-game tests and the
+// benchmarks: its own steps, a fixed clock for runs that must repeat exactly, and
+// views of where it stands.
 
 #include "app/game.h"
+#include "screens/boot_menu.h"
+#include "screens/detection.h"
+#include "screens/goodbye.h"
+#include "screens/setup_screen.h"
 
 #include <fstream>
 #include <sstream>
@@ -13,13 +18,31 @@ struct GameProbe {
     void Init() { game.Init(); }
     void Update() { game.Update(); }
     void Draw() { game.Draw(); }
+    // Update and Draw: one frame as the loop runs it.
+    void Frame()
+    {
+        game.Update();
+        game.Draw();
+    }
+    // One frame at 60 per second from this input, without a window: a run takes one step in it.
+    void Frame(const ShellInput& input)
+    {
+        game.FixFrameTime(stepSeconds);
+        game.UpdateState(input, 800, 450);
+    }
     // The frame on the back buffer, not yet presented: read it, then EndDrawing.
     void DrawFrame() { game.DrawFrame(); }
-    // Every Update then lasts frameTime, whatever the machine does.
-    void FixClock(float frameTime) { game.fixedFrameTime = frameTime; }
+    // Every Update then lasts frameTime, whatever the machine does, and the menus'
+    // animations start their clock again; 0 gives them the program clock.
+    void FixClock(float frameTime)
+    {
+        game.FixFrameTime(frameTime);
+        game.RestartScreenClock();
+    }
     // Every run from here on lays out this seed's gates, as --seed does.
     void SeedRuns(uint32_t seed) { game.SetSessionSeed(seed); }
-    int RunSteps() const { return game.session.Run().steps; }
+    int RunSteps() const { return game.GameSession().Run().steps; }
+    uint32_t RunSeed() const { return game.GameSession().Seed(); }
     // Plays a recorded run back from its start, as --replay does.
     void PlayBack(const Replay& replay)
     {
@@ -27,27 +50,45 @@ struct GameProbe {
         game.StartRunOfKind(Session::RunKind::PLAYBACK);
     }
     bool PlaybackFailed() const { return game.PlaybackFailed(); }
-    bool QuitRequested() const { return game.quitRequested; }
+    bool QuitRequested() const { return game.QuitRequested(); }
     // The ghost ship of a seeded run, null when none flies.
-    const RunSimulation* Ghost() const { return game.session.Ghost(); }
-    Settings& MutableSettings() { return game.settings; }
-    const std::vector<StepInput>& RecordedSteps() const { return game.session.RecordedSteps(); }
+    const RunSimulation* Ghost() const { return game.GameSession().Ghost(); }
+    Settings& MutableSettings() const { return game.GameSettings(); }
+    Settings& GameSettings() const { return game.GameSettings(); }
+    Settings& Setup() const { return game.GameSettings(); }
+    const std::vector<StepInput>& RecordedSteps() const { return game.GameSession().RecordedSteps(); }
     // As if the boot menu's entry were chosen.
     void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
-    GameState State() const { return game.state; }
-    int Sectors() const { return game.session.Run().sectors; }
-    int BestSectors() const { return game.bestSectors; }
-    float Speed() const { return game.session.Run().speed; }
-    const Camera3D& Camera() const { return game.session.Run().camera; }
-    const Player& Ship() const { return game.session.Run().player; }
-    const GateManager& Gates() const { return game.session.Run().gates; }
-    int MenuIndex() const { return game.menuIndex; }
-    int SetupIndex() const { return game.setupIndex; }
-    const Settings& GameSettings() const { return game.settings; }
-    const AudioManager& Audio() const { return game.audio; }
-    bool Paused() const { return game.paused; }
+    GameState& State() const { return game.Screen(); }
+    int& Sectors() const { return game.GameSession().Run().sectors; }
+    int& BestSectors() const { return game.BestSectors(); }
+    int& Best() const { return game.BestSectors(); }
+    float Speed() const { return game.GameSession().Run().speed; }
+    Camera3D& Camera() const { return game.GameSession().Run().camera; }
+    Player& Ship() const { return game.GameSession().Run().player; }
+    GateManager& Gates() const { return game.GameSession().Run().gates; }
+    int& MenuIndex() const { return game.MenuIndex(); }
+    int& SetupIndex() const { return game.SetupIndex(); }
+    const AudioManager& Audio() const { return game.Audio(); }
+    bool Paused() const { return game.Paused(); }
     // The clock the gates spin and are judged by.
     float RunClock() const { return game.ClockTime(); }
+    // A run in flight: camera on the axis at z, ship centred.
+    void StartRunAt(float z)
+    {
+        game.Screen() = GameState::PLAYING;
+        RunState& run = game.GameSession().Run();
+        run.sectors = 0;
+        run.camera.position = Vector3{0.0f, 0.0f, z};
+        run.player.ResetPosition();
+        run.detected = false;
+    }
+    // A run of the current kind from its start, then posed at `sectors`.
+    void StartRun(int sectors)
+    {
+        game.ResetGame();
+        game.GameSession().Run().sectors = sectors;
+    }
 };
 
 // The HUD's cyan, as the score and the pause overlay draw it.

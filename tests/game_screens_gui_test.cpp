@@ -2,7 +2,7 @@
 // and which are laid on top unbloomed, and the menu highlights against the hit
 // boxes measured with the real font.
 
-#include "app/game.h"
+#include "game_probe.h"
 #include "read_back.h"
 
 #include "rlgl.h"
@@ -15,74 +15,55 @@
 #include <string>
 #include <unistd.h>
 
-struct GameProbe {
-    Game& game;
-    void Init() { game.Init(); }
-    void Frame() { game.Update(); game.Draw(); }
-    GameState& State() { return game.state; }
-    int& MenuIndex() { return game.menuIndex; }
-    int& Sectors() { return game.session.Run().sectors; }
-    RenderTexture2D Scene() const { return game.sceneTarget; }
+// The frame pipeline's steps, reached through the game's own.
+struct ScreensProbe : GameProbe {
+    RenderTexture2D Scene() const { return game.Frames().SceneTarget(); }
     // The game's bright pass over the window-sized scene as it stands, read back.
     Image BrightPass()
     {
-        game.RunBrightPass(game.ActiveTargets());
-        return ReadUpright(game.bloomTarget.texture);
-    }
-    void StartRun(int sectors)
-    {
-        game.ResetGame();
-        game.session.Run().sectors = sectors;
+        FramePipeline& frames = game.Frames();
+        frames.RunBrightPass(frames.ActiveTargets());
+        return ReadUpright(frames.BloomTarget().texture);
     }
     // Draws the next frames' scene at a scale step as slow frames would make the game
     // choose it; it holds for the next 14 frames, until the scaler judges its next window.
     void ScaleTo(int step)
     {
-        game.fullResolution = false;
-        game.scalerWidth = GetScreenWidth();
-        game.scalerHeight = GetScreenHeight();
-        game.scaler.Reset();
+        game.SetFullResolution(false);
+        ResolutionScaler scaler;
         // Slow enough that this step is the largest whose predicted time fits, and no
         // smaller one is taken.
         float s = ResolutionScaler::steps[step];
         float slow = ResolutionScaler::roomBelow * ResolutionScaler::frameBudget / (s * s) * 0.999f;
-        for (int i = 0; i < ResolutionScaler::windowFrames; i++) game.scaler.AddFrame(slow);
+        for (int i = 0; i < ResolutionScaler::windowFrames; i++) scaler.AddFrame(slow);
+        game.Frames().SetScaler(scaler, GetScreenWidth(), GetScreenHeight());
     }
-    void FullResolution() { game.fullResolution = true; }
-    int SceneWidth() const { return game.ActiveTargets().width; }
-    int SceneHeight() const { return game.ActiveTargets().height; }
+    void FullResolution() { game.SetFullResolution(true); }
+    int SceneWidth() const { return game.Frames().ActiveTargets().width; }
+    int SceneHeight() const { return game.Frames().ActiveTargets().height; }
     void Overlay(GameState shown)
     {
         float scale = static_cast<float>(GetScreenHeight()) / 450.0f;
-        if (shown == GameState::PLAYING) game.DrawHUD(scale, GetScreenWidth(), GetScreenHeight());
-        if (shown == GameState::GAME_OVER) game.DrawGameOver(scale, GetScreenWidth(), GetScreenHeight());
+        if (shown == GameState::PLAYING) DrawHUD(game.Hud(), scale, GetScreenWidth(), GetScreenHeight());
+        if (shown == GameState::GAME_OVER) {
+            DrawGameOver(DetectionView{Sectors(), BestSectors()}, scale, GetScreenWidth(), GetScreenHeight());
+        }
     }
     void DrawOnly() { game.Draw(); }
-    int& SetupIndex() { return game.setupIndex; }
-    // The menus animate by a clock that moves frameTime per frame; 0 gives them the program clock.
-    void FixClock(float frameTime)
-    {
-        game.fixedFrameTime = frameTime;
-        game.fixedClock = 0.0f;
-    }
     // Whether the next frame keeps the last one and draws only the moving parts again.
-    bool RedrawsByParts() const
-    {
-        int w = GetScreenWidth();
-        int h = GetScreenHeight();
-        return game.keptFrame.Holds(w, h) && game.CurrentLook(w, h) == game.keptLook;
-    }
-    void ForgetKeptFrame() { game.keptFrame.Forget(); }
+    bool RedrawsByParts() const { return game.KeepsFrame(GetScreenWidth(), GetScreenHeight()); }
+    void ForgetKeptFrame() { game.Frames().Kept().Forget(); }
     // The window as the frame's composition leaves it, from the scene target as it
     // stands, with the one-pass composite or the two passes it stands for.
     Image Compose(bool fused)
     {
-        game.fuseComposite = fused;
-        game.ComposeFrame(GetScreenWidth(), GetScreenHeight());
+        FramePipeline& frames = game.Frames();
+        frames.SetFusedComposite(fused);
+        frames.ComposeFrame(GetScreenWidth(), GetScreenHeight());
         rlDrawRenderBatchActive();
         Image image = LoadImageFromScreen();
         EndDrawing();
-        game.fuseComposite = true;
+        frames.SetFusedComposite(true);
         return image;
     }
 };
@@ -160,7 +141,7 @@ protected:
     static void SetUpTestSuite()
     {
         game = new Game();
-        probe = new GameProbe{*game};
+        probe = new ScreensProbe{{*game}};
         probe->Init();
     }
     static void TearDownTestSuite()
@@ -169,10 +150,10 @@ protected:
         delete game;  // releases everything, then closes the window
     }
     static Game* game;
-    static GameProbe* probe;
+    static ScreensProbe* probe;
 };
 Game* GameScreens::game = nullptr;
-GameProbe* GameScreens::probe = nullptr;
+ScreensProbe* GameScreens::probe = nullptr;
 
 TEST_F(GameScreens, BloomKeepsDarkPixelsOutAndPassesBrightOnes)
 {

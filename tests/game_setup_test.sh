@@ -35,11 +35,12 @@ wait_for_size() { # WxH
 # Which of ROWS setup rows is highlighted at 800 x 450: the most cyan row box. The
 # main page's five rows start at y 158; the extended page's nine, 22 pixels higher.
 setup_highlight() { # ROWS
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i top=158
-  [ "$1" -gt 5 ] && top=136
+  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i x y width height page=1
+  [ "$1" -gt 5 ] || page=0  # the main page has five rows, the extended one nine
   shot "$f"
   for i in $(seq 0 $(($1 - 1))); do
-    level=$(cyan_level "$f" 200 $((top + 30 * i)) 200 28)
+    read -r x y width height < <(setup_row "$page" "$i")
+    level=$(cyan_level "$f" 200 "$y" 200 "$height")
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
   done
   echo "$best"
@@ -59,9 +60,9 @@ tap Return
 expect_setup 5 0 "the setup screen opens on its first row"
 shot "$shots/setup_screen.png"
 
-# EXTENDED SETUP (row 3, y 248 to 276) by a click; the pointer then rests on the
-# new page's row 4 (y 256 to 284) until it is moved away.
-click_at 300 262
+# EXTENDED SETUP (row 3) by a click; the pointer then rests on the new page's row 4
+# until it is moved away.
+click_at 300 "$(setup_row_middle 0 3)"
 park_mouse
 expect_setup 9 4 "the click opened the extended page under the pointer"
 tap Up
@@ -79,7 +80,7 @@ park_mouse
 expect_setup 9 1 "the arrow's click left the highlight on EFFECTS VOLUME"
 tap Down
 tap Return         # REDUCED FLASHING on
-click_at 300 240   # RENDER SCALE: FULL
+click_at 300 "$(setup_row_middle 1 3)"   # RENDER SCALE: FULL
 park_mouse
 tap Down
 tap Left           # GHOST SHIP: from MINE back to OFF

@@ -1,7 +1,7 @@
 // The game shell without a window: screen layout, menu and setup navigation,
 // run rules, and the state machine driven frame by frame.
 
-#include "app/game.h"
+#include "game_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,7 +34,7 @@ Vector2 Inside(PixelBox box)
     return Vector2{static_cast<float>(box.x) + 1.0f, static_cast<float>(box.y) + 1.0f};
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadSaved(const std::string& path)
 {
     std::ifstream in(path);
     if (!in) return "<missing>";
@@ -831,36 +832,6 @@ TEST(RunRules, BestScoreDecisions)
 // ---------------------------------------------------------------------------
 // The state machine, frame by frame, without a window
 
-struct GameProbe {
-    Game& game;
-    // One frame drawn at 60 per second: a run takes one step in it.
-    void Frame(const ShellInput& input)
-    {
-        game.fixedFrameTime = stepSeconds;
-        game.UpdateState(input, 800, 450);
-    }
-    uint32_t RunSeed() const { return game.session.Seed(); }
-    GameState& State() { return game.state; }
-    Settings& Setup() { return game.settings; }
-    int& SetupIndex() { return game.setupIndex; }
-    int& MenuIndex() { return game.menuIndex; }
-    int& Sectors() { return game.session.Run().sectors; }
-    int& Best() { return game.bestSectors; }
-    Camera3D& Camera() { return game.session.Run().camera; }
-    Player& Ship() { return game.session.Run().player; }
-    GateManager& Gates() { return game.session.Run().gates; }
-    bool QuitRequested() const { return game.quitRequested; }
-    const AudioManager& Audio() const { return game.audio; }
-    // A run in flight: camera on the axis at z, ship centred.
-    void StartRunAt(float z)
-    {
-        game.state = GameState::PLAYING;
-        game.session.Run().sectors = 0;
-        game.session.Run().camera.position = Vector3{0.0f, 0.0f, z};
-        game.session.Run().player.ResetPosition();
-        game.session.Run().detected = false;
-    }
-};
 
 namespace {
 // A plate whose square hole is centred on the ship's collision centre (0, -0.5), or far off it.
@@ -893,11 +864,11 @@ TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
         probe.Frame(Keys(false, false, false, false, true, false));  // invert the mouse axis
         probe.Frame(Keys(false, true, false, false, false, false));  // down to sensitivity
         probe.Frame(Keys(false, false, true, false, false, false));  // 0.75
-        EXPECT_EQ(ReadFile("settings.cfg"), "<missing>") << "nothing is written before leaving";
+        EXPECT_EQ(ReadSaved("settings.cfg"), "<missing>") << "nothing is written before leaving";
         probe.SetupIndex() = c.row;
         probe.Frame(c.leave);
         EXPECT_EQ(probe.State(), GameState::MENU) << c.what;
-        EXPECT_EQ(ReadFile("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n"
+        EXPECT_EQ(ReadSaved("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n"
                                             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\n"
                                             "ghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n")
             << c.what;
@@ -979,7 +950,7 @@ TEST_F(GameStates, PassingGatesScoresAndRollsOnce)
     EXPECT_EQ(probe.Sectors(), 2);
     EXPECT_EQ(probe.State(), GameState::PLAYING);
     EXPECT_NE(probe.Ship().rollTarget, 0.0f);
-    EXPECT_EQ(ReadFile("campaign_save.cfg"), "<missing>");
+    EXPECT_EQ(ReadSaved("campaign_save.cfg"), "<missing>");
 }
 
 TEST_F(GameStates, SpeedFollowsTheScoreOfThePreviousFrame)
@@ -1020,7 +991,7 @@ TEST_F(GameStates, DetectionSavesOnlyAStrictlyGreaterScore)
         EXPECT_EQ(probe.Sectors(), c.sectors) << c.what;
         EXPECT_EQ(probe.Best(), c.bestAfter) << c.what;
         EXPECT_EQ(probe.Ship().rollTarget != 0.0f, c.passFirst) << c.what;
-        EXPECT_EQ(ReadFile("campaign_save.cfg"), c.file) << c.what;
+        EXPECT_EQ(ReadSaved("campaign_save.cfg"), c.file) << c.what;
     }
 }
 
@@ -1040,7 +1011,7 @@ TEST_F(GameStates, EscapeFromARunKeepsEverythingAndSavesNothing)
     EXPECT_EQ(probe.Best(), 4);
     EXPECT_FLOAT_EQ(probe.Camera().position.z, -50.0f) << "nothing moves in the frame that leaves";
     EXPECT_EQ(probe.Gates().gates.size(), 1u);
-    EXPECT_EQ(ReadFile("campaign_save.cfg"), "<missing>");
+    EXPECT_EQ(ReadSaved("campaign_save.cfg"), "<missing>");
 }
 
 TEST_F(GameStates, ExitEndsTheLoop)
@@ -1091,4 +1062,66 @@ TEST_F(GameStates, MusicFollowsTheScreens)
         EXPECT_EQ(probe.Audio().IsMenuMusicPlaying(), step.menuMusic) << step.what;
         EXPECT_EQ(probe.Audio().IsGameMusicPlaying(), step.gameMusic) << step.what;
     }
+}
+
+TEST(ClickGuard, ActsOnlyOnClicksMeantForTheScreenShown)
+{
+    constexpr float frame = 1.0f / 60.0f;
+    struct Frame {
+        int screen;
+        bool down;
+        bool counts;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"the first quarter second refuses clicks",
+         {{1, false, false}, {1, false, false}, {1, true, false}, {1, false, false}}},
+        {"a new screen starts the quarter second again",
+         {{1, false, false}, {2, false, false}}},
+        {"a press held over from the screen before is refused until released",
+         {{1, true, false}, {1, true, false}}},
+    };
+    for (const Case& c : cases) {
+        ClickGuard guard;
+        for (size_t i = 0; i < c.frames.size(); i++) {
+            EXPECT_EQ(guard.Step(c.frames[i].screen, frame, c.frames[i].down), c.frames[i].counts)
+                << c.what << ", frame " << i;
+        }
+    }
+    // After a quarter second a click counts, and a press held over counts once released.
+    ClickGuard shown;
+    shown.Step(1, frame, false);
+    for (int i = 0; i < 14; i++) EXPECT_FALSE(shown.Step(1, frame, false)) << i;
+    EXPECT_TRUE(shown.Step(1, frame, false)) << "at a quarter second";
+    ClickGuard held;
+    held.Step(1, frame, true);
+    for (int i = 0; i < 20; i++) EXPECT_FALSE(held.Step(1, frame, true)) << i;
+    EXPECT_TRUE(held.Step(1, frame, false)) << "released";
+}
+
+// The point (400, 300) is on "[ SAVE & EXIT ]" of the setup screen's main page and on
+// the boot menu's SETTINGS: the second click of a double-click there must not reopen
+// the setup screen, while a click a quarter second later does.
+TEST_F(GameStates, ADoubleClickOnSaveAndExitDoesNotLandOnTheMenu)
+{
+    Game game;
+    GameProbe probe{game};
+    ShellInput click;
+    click.click = true;
+    click.mouseDown = true;
+    click.mouse = Vector2{400.0f, 300.0f};
+    ShellInput pointer;
+    pointer.mouse = click.mouse;
+    probe.State() = GameState::SETTINGS;
+    for (int i = 0; i < 20; i++) probe.Frame(pointer);
+    probe.Frame(click);
+    ASSERT_EQ(probe.State(), GameState::MENU) << "the first click saves and exits";
+    probe.Frame(pointer);
+    probe.Frame(click);
+    EXPECT_EQ(probe.State(), GameState::MENU) << "the second click of the double-click fell through";
+    for (int i = 0; i < 15; i++) probe.Frame(pointer);
+    probe.Frame(click);
+    EXPECT_EQ(probe.State(), GameState::SETTINGS) << "a later click is the player's";
 }

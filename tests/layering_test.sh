@@ -72,11 +72,11 @@ cat >"$scratch/sim/bad.cpp" <<'CPP'
 void F() { DrawCube(a); float t = GetTime(); int r = GetRandomValue(0, 1); }
 CPP
 cat >"$scratch/render/bad.cpp" <<'CPP'
-#include "screens/shell.h"
+#include "screens/boot_menu.h"
 bool G() { return IsKeyDown(KEY_A); }
 CPP
 cat >"$scratch/app/fine.cpp" <<'CPP'
-#include "screens/shell.h"
+#include "screens/boot_menu.h"
 bool H() { return IsKeyDown(KEY_A); }
 CPP
 found=$(check_tree "$scratch")
@@ -85,7 +85,7 @@ for expected in "upward include: $scratch/sim/bad.cpp (sim) includes render/tunn
                 "graphics in the rules: $scratch/sim/bad.cpp:3:" \
                 "drawing in the rules: $scratch/sim/bad.cpp:6:" \
                 "wall clock or raylib random in the rules: $scratch/sim/bad.cpp:6:" \
-                "upward include: $scratch/render/bad.cpp (render) includes screens/shell.h" \
+                "upward include: $scratch/render/bad.cpp (render) includes screens/boot_menu.h" \
                 "device read outside app and platform: $scratch/render/bad.cpp:2:"; do
   grep -qF -- "$expected" <<<"$found" || fail "the check missed a planted fault: $expected
 it found:

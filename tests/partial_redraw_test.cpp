@@ -1,7 +1,9 @@
 // Which parts of a still screen a frame draws again: the moving parts of the menus,
 // the bloom texels whose taps can see them and the window pixels that show those.
 
-#include "screens/partial_redraw.h"
+#include "render/partial_redraw.h"
+#include "screens/boot_menu.h"
+#include "screens/setup_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,44 @@ TEST(PartialRedraw, WindowPixelsShowingTexelsWithAPixelOfMargin)
     PixelBox corner = WindowPixelsShowing(PixelBox{195, 110, 5, 2}, 200, 112, 800, 450);
     EXPECT_EQ(corner.x + corner.width, 800);
     EXPECT_EQ(corner.y + corner.height, 450);
+}
+
+TEST(PartialRedraw, BoxContainsOnlyBoxesWhollyInside)
+{
+    PixelBox outer = {10, 20, 30, 40};
+    struct Case {
+        const char* scenario;
+        PixelBox inner;
+        bool contained;
+    } cases[] = {
+        {"the box itself", {10, 20, 30, 40}, true},
+        {"well inside", {15, 25, 5, 5}, true},
+        {"touching the far corner from inside", {30, 50, 10, 10}, true},
+        {"one column over the right edge", {31, 50, 10, 10}, false},
+        {"one row over the bottom edge", {30, 51, 10, 10}, false},
+        {"one column left of it", {9, 20, 5, 5}, false},
+        {"one row above it", {10, 19, 5, 5}, false},
+        {"larger and around it", {0, 0, 100, 100}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BoxContains(outer, c.inner), c.contained) << c.scenario;
+    }
+}
+
+// A moving part is composed with the window pixels its glow reaches when they hold it.
+TEST(PartialRedraw, EachMenuPartLiesInsideThePixelsItsGlowReaches)
+{
+    for (int w : {800, 1280, 1920}) {
+        int h = w * 9 / 16;
+        float scale = static_cast<float>(h) / 450.0f;
+        for (const PixelBox& part : MenuMovingParts(scale, w, h, 1, FakeWidth)) {
+            bool inside = false;
+            for (const PixelBox& reach : BloomTexelsReaching(part, w, h)) {
+                inside = inside || BoxContains(WindowPixelsShowing(reach, w / 4, h / 4, w, h), part);
+            }
+            EXPECT_TRUE(inside) << w << " x " << h << ", part at " << part.x << ", " << part.y;
+        }
+    }
 }
 
 TEST(PartialRedraw, MenuMovesItsDiskItsReadyMarkAndTheHighlightedMarker)

@@ -2,7 +2,10 @@
 // zone, presses with repeat, what each button means on each screen, the focus
 // watch, the pause steps, the pausable clock and the overlay's layout.
 
-#include "screens/shell.h"
+#include "screens/boot_menu.h"
+#include "screens/pause_screen.h"
+#include "screens/screen_input.h"
+#include "screens/setup_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,25 +1,27 @@
 #pragma once
-// The game object: owns every subsystem, opens the window and runs the frame loop;
-// around it, the screens, the rules of a run and the frame composition with bloom.
+// The game object: the window, the switch between the screens, the audio cues, the
+// pause and the clocks. The runs are the Session's, the drawing of the world and the
+// frame the render layer's, each screen's layout, input and drawing its own file's.
 
 #include "app/audio.h"
 #include "app/board_link.h"
 #include "app/session.h"
 #include "platform/platform.h"
 #include "raylib.h"
-#include "render/gate_renderer.h"
-#include "render/kept_frame.h"
-#include "render/resolution.h"
-#include "render/ship.h"
-#include "render/tunnel.h"
-#include "screens/comfort.h"
+#include "render/frame_pipeline.h"
+#include "render/world.h"
+#include "screens/detection.h"
+#include "screens/hint_readout.h"
+#include "screens/pause_screen.h"
+#include "screens/run_overlay.h"
+#include "screens/screen_input.h"
 #include "screens/board_screen.h"
-#include "screens/shell.h"
 #include "sim/replay.h"
 #include "sim/run.h"
 #include "sim/settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,8 @@ struct WindowCloser {
     WindowCloser(const WindowCloser&) = delete;
     WindowCloser& operator=(const WindowCloser&) = delete;
 };
+
+using StartupLap = std::function<void(const char* step)>;
 
 class Game {
 public:
@@ -65,33 +69,78 @@ public:
     // The daily board's address for this session (--board); call before Run.
     void SetBoardUrl(const char* url) { boardUrlOverride = url; }
 
-private:
-    friend struct GameProbe;  // the shell's tests drive the state machine directly
-
-    bool Init();
+    // The loop's parts one at a time, and where the game stands, for the whole-game
+    // tests and the benchmarks, which drive the game as Run would. Init names each of
+    // its steps to `lap` as it finishes it (the start-up benchmark times them).
+    bool Init(const StartupLap& lap = {});
     void Update();
     void Draw();
+    // Paces the frame to its 60 Hz slot by sleeping (nothing under a fixed frame time).
+    void PaceFrame() const;
+    // Whether the picture last presented is still this frame's, so nothing is drawn.
+    bool PresentedFrameStands() const;
+    // The boot menu and the setup's first page, kept and drawn again only by their moving parts.
+    bool DrawsByParts() const;
+    // The menus' animation clock in whole moves of their moving parts.
+    int64_t MovingPartsTick() const;
+    std::vector<PixelBox> MovingParts(int w, int h) const;
+    // Frames paced to 60 a second (on by default); the benchmark's unpaced frames turn it off.
+    void SetFramePacing(bool on) { paceFrames = on; }
+    // The whole frame on the back buffer, not yet presented: read it, then EndDrawing.
     void DrawFrame();
-    void RecreateRenderTextures(int width, int height);
+    // One frame of the screens and the run from this input, for a window of w x h.
+    void UpdateState(const ShellInput& input, int w, int h);
+    // Every Update then lasts frameTime, whatever the machine does (0: the real one).
+    void FixFrameTime(float frameTime) { fixedFrameTime = frameTime; }
+    // The menus' animation clock under a fixed frame time starts again from 0.
+    void RestartScreenClock() { fixedClock = 0.0f; }
+    // As if the boot menu's entry were chosen.
+    void ActivateMenuEntry(int entry);
+    void StartRunOfKind(Session::RunKind kind);
+    // R on the detection screen: a run of the same kind again.
+    void ResetGame();
+    void PauseRun();
+    GameState& Screen() { return state; }
+    int& MenuIndex() { return menuIndex; }
+    int& SetupIndex() { return setupIndex; }
+    int& BestSectors() { return bestSectors; }
+    Settings& GameSettings() { return settings; }
+    Session& GameSession() { return session; }
+    World& GameWorld() { return world; }
+    // The pipeline, set for the frame the game stands at.
+    FramePipeline& Frames();
+    const AudioManager& Audio() const { return audio; }
+    bool Paused() const { return paused; }
+    bool QuitRequested() const { return quitRequested; }
+    // Whether the next frame keeps the last one and draws only its moving parts again.
+    bool KeepsFrame(int w, int h) const;
+    // The clock the gates spin and are judged by, and the scene's shimmer's.
+    float ClockTime() const;
+    float SceneTime() const;
+    // Stops the scene's clock at `time` while the run goes on; 0 gives it back.
+    void FreezeSceneAt(float time);
+    void ThawScene() { sceneClock = PausableClock(); }
+    // F3's readout on or off, as the key toggles it.
+    void SetReadout(bool on) { showReadout = on; }
+    HudView Hud() const;
+    DetectionView Detection() const;
+
+private:
     void LoadBestScore();
     void SaveBestScore();
-    void Shutdown();
 
     static ShellInput ReadShellInput();
-    void UpdateState(const ShellInput& input, int w, int h);
     void UpdateMenu(const ShellInput& input, int w, int h);
-    void ActivateMenuEntry(int entry);
     void UpdateSettings(const ShellInput& input, int w, int h);
     void ApplyFullscreen();
     void FollowFullscreenLeft();
     static PadState ReadPad();
-    void StartRunOfKind(Session::RunKind kind);
     void BeginRun();
     void UpdatePlaying(const ShellInput& input);
     void UpdateGameplay();
     void FinishRun();
-    void PauseRun();
     void ResumeRun();
+    void ReleasePointer();
     void EndPause();
     void UpdateGameOver(const ShellInput& input);
 
@@ -115,32 +164,12 @@ private:
     void DrawBoardOutcome(float scale, int w, int h);
     void DrawGhostLabel(float scale, int w, int h);
     std::string DailyShareLine() const;
-    void ResetGame();
     float FrameTime() const;
-    float ClockTime() const;
-    float SceneTime() const;
     float ScreenTime() const;
 
-    // The scene and bloom targets a frame draws into: the window-sized pair, or during a
-    // run that the frame times have scaled, the smaller scene with the same bloom.
-    struct SceneTargets {
-        RenderTexture2D scene;
-        RenderTexture2D bloom;
-        int width;
-        int height;
-        int bloomWidth;   // a quarter of the window's size, whatever the scene's
-        int bloomHeight;
-    };
     bool KeepsFullResolution() const;
-    bool DrawsScaledScene() const;
-    SceneTargets ActiveTargets() const;
-    void RecreateScaledTargets(int width, int height);
-    void MeasureFrame(int w, int h);
-
-    void Draw3DScene(float behindHue, float aheadHue, float behindZ, float aheadZ);
-    void ComposeFrame(int w, int h, KeptFrame* keep = nullptr);
-    void RunBrightPass(const SceneTargets& targets, const std::vector<PixelBox>* only = nullptr);
-    void ComposeOnto(const SceneTargets& targets, int w, int h);
+    FrameKind CurrentFrameKind() const;
+    void Draw3DScene(const Bracketing& hues);
     // What a kept frame shows, but for the menus' moving parts: while it stays the
     // same, the kept frame stands for the next frame.
     struct ScreenLook {
@@ -165,84 +194,48 @@ private:
         {
             return state == o.state && paused == o.paused && width == o.width && height == o.height &&
                    menuIndex == o.menuIndex && setupIndex == o.setupIndex && fullscreen == o.fullscreen &&
-                   invertMouseY == o.invertMouseY && mouseSensitivity == o.mouseSensitivity &&
-                   ghost == o.ghost && setupPage == o.setupPage && showingGoodbye == o.showingGoodbye &&
-                   bestSectors == o.bestSectors && uptimeSeconds == o.uptimeSeconds &&
-                   dailyBest == o.dailyBest && board == o.board && nameLength == o.nameLength;
+                   invertMouseY == o.invertMouseY && mouseSensitivity == o.mouseSensitivity && ghost == o.ghost &&
+                   setupPage == o.setupPage && showingGoodbye == o.showingGoodbye && bestSectors == o.bestSectors &&
+                   uptimeSeconds == o.uptimeSeconds && dailyBest == o.dailyBest && board == o.board &&
+                   nameLength == o.nameLength;
         }
     };
     ScreenLook CurrentLook(int w, int h) const;
     void RedrawMovingParts(float scale, int w, int h);
-    void DrawSceneWithBloom(const SceneTargets& targets, int w, int h);
-    void DrawMenu(float scale, int w, int h);
-    void DrawSettings(float scale, int w, int h);
-    void DrawHUD(float scale, int w, int h);
-    void DrawRunLabel(float scale, int w, int h);
-    void DrawGameOver(float scale, int w, int h);
-    void DrawPause(float scale, int w, int h);
-    void DrawFirstRunHint(float scale, int w, int h);
-    void DrawReadout(float scale, int w, int h);
-    void DrawGoodbye(float scale, int w, int h);
-    void DrawDailyBest(float scale, int w, int h);
+    void DrawMenuScreen(float scale, int w, int h);
+    ReadoutValues Readout() const;
 
     WindowCloser windowCloser;
     GameState state = GameState::MENU;
     Settings settings;
-    Tunnel tunnel;
-    GateRenderer gateRenderer;
-    ShipRenderer shipRenderer;
+    World world;
     AudioManager audio;
     Session session;
     int bestSectors = 0;
     int menuIndex = 0;
-    int setupPage = 0;   // 0 the main page, 1 the extended one
+    int setupPage = 0;  // 0 the main page, 1 the extended one
     int setupIndex = 0;
-    RenderTexture2D sceneTarget = {};
-    RenderTexture2D bloomTarget = {};
-    int targetWidth = 0;  // 0 while no targets exist
-    int targetHeight = 0;
-    Shader bloomShader = {};
-    int resolutionLoc = -1;
-    // The bright pass's second half (bloom.fs takes the rows, this the columns), and
-    // the target between them, the bloom target's size.
-    Shader bloomColumnsShader = {};
-    int columnsResolutionLoc = -1;
-    RenderTexture2D bloomRowsTarget = {};
-    // The scene copy and the additive bloom composite in one pass over the window:
-    // the scene blended onto black plus the bloom, which is what the two passes
-    // leave, at the cost of one. Without it (or with fuseComposite off, as the tests
-    // do to compare) the two passes run as they stand.
-    Shader compositeShader = {};
-    int compositeBloomLoc = -1;
-    int compositeBloomLimitLoc = -1;
-    bool fuseComposite = true;
-    // Dynamic resolution: the scene during a run, drawn smaller when the frames do not
-    // keep up with 60 per second at the window's size, and scaled up when composed; its
-    // bloom stays a quarter of the window. Menus, setup, HUD and texts always use the
-    // window-sized targets or the window itself.
-    ResolutionScaler scaler;
-    bool fullResolution = false;   // never scale
-    RenderTexture2D scaledScene = {};
-    RenderTexture2D scaledComposed = {};  // the scaled scene with its glow, stretched over the window
-    int scaledWidth = 0;           // 0 while no scaled targets exist
-    int scaledHeight = 0;
-    int scalerWidth = 0;           // the window size the scaler's choice was made for
-    int scalerHeight = 0;
-    double drawStart = 0.0;        // GetTime() when this frame's Draw began
-    // The finished frame of a paused run, shown again while the pause lasts, or of a
-    // menu, whose moving parts are drawn into it again (see RedrawMovingParts).
-    KeptFrame keptFrame;
+    FramePipeline pipeline;
+    bool fullResolution = false;  // never scale
+    double drawStart = 0.0;       // GetTime() when this frame's Draw began
     ScreenLook keptLook;
     bool quitRequested = false;
     bool showingGoodbye = false;  // EXIT where the program cannot close itself
-    std::string settingsPath;   // where the platform keeps the saves (SaveFilePath)
+    std::string settingsPath;     // where the platform keeps the saves (SaveFilePath)
     std::string bestScorePath;
     // The menus' animations and a run's frames under the tests' fixed clock: fixedFrameTime
     // above 0 makes every Update last exactly that long, and fixedClock, the menus'
     // animation clock under them, adds it up.
     float fixedFrameTime = 0.0f;
     float fixedClock = 0.0f;
-    bool startDaily = false;     // --daily
+    double updatedAt = 0.0;     // GetTime() when the last Update began, 0 before the first
+    float frameSeconds = 0.0f;  // from the Update before to this one
+    // Frames wait for their 60 Hz slot; the benchmark's unpaced frames turn it off.
+    bool paceFrames = true;
+    // The last present, and the menus' moving parts as it showed them.
+    double presentedAt = 0.0;
+    int64_t presentedMovingPartsTick = -1;
+    bool startDaily = false;  // --daily
     double playbackEndedAt = 0.0;
     // The daily board: the link, the day's own record, the board screen, a run being
     // watched and the name being typed.
@@ -265,14 +258,17 @@ private:
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;
+    // A click lands only on the screen it was meant for.
+    ClickGuard clickGuard;
     Vector2 padSteering = {0.0f, 0.0f};
     bool padWasConnected = false;
     // The pause of a run. Its clocks stop the gates' clock and the scene's shimmer
     // while paused, so both carry on where they stood.
     FocusWatch focusWatch;
     bool paused = false;
-    PausableClock sceneClock;  // over the program clock
-    int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
+    PausableClock sceneClock;           // over the program clock
+    int mouseDeltasToDiscard = 0;       // the capture on resuming makes raylib report a jump
+    Vector2 runPointer = {0.0f, 0.0f};  // where the pointer was when the run began
 
     // Comfort: how to steer for a new player, and F3's frame-rate readout (not saved).
     FirstRunHint firstRunHint;

@@ -4,6 +4,9 @@
 // runs in the background; these only start them and look at what came back.
 #include "app/game.h"
 
+#include "screens/detection.h"
+#include "screens/run_overlay.h"
+#include "screens/setup_screen.h"
 #include "sim/seed.h"
 
 #include <cstdio>
@@ -17,8 +20,6 @@ constexpr const char* dailyRecordName = "daily.cfg";
 // of the README, on this machine.
 constexpr const char* localBoardUrl = "http://127.0.0.1:8080";
 
-constexpr Color bestText = {0, 180, 200, 200};
-constexpr Color onValue = {120, 255, 180, 230};
 constexpr Color quietText = {150, 180, 200, 230};
 constexpr Color refusedText = {255, 120, 150, 230};
 constexpr Color bandFill = {0, 10, 16, 220};
@@ -333,17 +334,4 @@ void Game::DrawGhostLabel(float scale, int w, int h)
     }
     HudLayout hud = ComputeHudLayout(scale, h);
     DrawText(label, w - MeasureText(label, hud.bestSize) - 10, hud.bestY, hud.bestSize, bestText);
-}
-
-// Today's best, beside the boot menu's "[ DAILY RUN ]".
-void Game::DrawDailyBest(float scale, int w, int h)
-{
-    if (!dailyRecordLoaded || dailyRecord.attempts == 0) return;
-    MenuLayout m = ComputeMenuLayout(scale, w, h);
-    const int dailyEntry = 3;
-    int lw = MeasureText(MenuEntryLabel(dailyEntry), m.entrySize);
-    PixelBox box = MenuEntryBox(scale, w, h, dailyEntry, lw);
-    int size = ScaledPixels(10, scale);
-    DrawText(TextFormat("TODAY %04d", dailyRecord.best), box.x + box.width + ScaledPixels(10, scale),
-             box.y + (box.height - size) / 2, size, bestText);
 }

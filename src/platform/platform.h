@@ -49,6 +49,13 @@ void ReportStartupFailure(const std::string& sentence);
 // false on the desktop, where glFinish waits and the game calls it instead.
 bool WaitForDrawing();
 
+// Waits, by sleeping, for the next of the frame slots `period` seconds apart (see
+// frame_pace.h): the game's own pacing, in place of raylib's, whose wait ends in a busy
+// loop. Desktop: sleeps on the system's monotonic clock (Windows: in whole
+// milliseconds at the timer's 1 ms resolution). The browser: returns at once, its
+// animation frames pace the game.
+void WaitForNextFrame(double period);
+
 // Runs frame(context) until it returns false (desktop: a plain loop; the
 // browser: the page's animation frames).
 void RunFrameLoop(bool (*frame)(void* context), void* context);

@@ -2,8 +2,12 @@
 // memory tuning, failures on stderr. The atomic save is platform_posix_files.cpp.
 #include "platform/platform.h"
 
+#include "platform/frame_pace.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <malloc.h>
 
@@ -45,6 +49,20 @@ void ReportStartupFailure(const std::string& sentence)
 bool WaitForDrawing()
 {
     return false;
+}
+
+void WaitForNextFrame(double period)
+{
+    static double slot = 0.0;
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    slot = NextFrameSlot(slot, static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec), period);
+    timespec until = {};
+    until.tv_sec = static_cast<time_t>(slot);
+    until.tv_nsec = static_cast<long>((slot - static_cast<double>(until.tv_sec)) * 1e9);
+    // Woken by a signal, it sleeps on to the same moment.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 void RunFrameLoop(bool (*frame)(void* context), void* context)

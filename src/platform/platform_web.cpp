@@ -97,6 +97,10 @@ bool WaitForDrawing()
     return true;
 }
 
+void WaitForNextFrame(double)
+{
+}
+
 void RunFrameLoop(bool (*frame)(void* context), void* context)
 {
     // The browser shows a frame at each of the display's refreshes; raylib's own

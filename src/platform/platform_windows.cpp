@@ -4,6 +4,7 @@
 // UTF-8 and go to Windows as wide characters, so a user name with letters
 // outside the ANSI code page works.
 #include "platform/platform.h"
+#include "platform/frame_pace.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -175,6 +176,21 @@ void ReportStartupFailure(const std::string& sentence)
 bool WaitForDrawing()
 {
     return false;
+}
+
+void WaitForNextFrame(double period)
+{
+    // raylib has set the system timer to 1 ms; the sleep, cut to whole milliseconds,
+    // ends within about a millisecond of the slot without a busy wait for the rest.
+    static double slot = 0.0;
+    LARGE_INTEGER frequency = {};
+    LARGE_INTEGER counter = {};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    double now = static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+    slot = NextFrameSlot(slot, now, period);
+    double milliseconds = (slot - now) * 1000.0;
+    if (milliseconds >= 1.0) Sleep(static_cast<DWORD>(milliseconds));
 }
 
 void RunFrameLoop(bool (*frame)(void* context), void* context)

@@ -1,7 +1,7 @@
 #pragma once
 // A finished picture of the window kept for the frames that follow, while nothing on
 // screen moves but a menu's moving parts: a paused run is shown again by one copy, and
-// a menu by one copy with its moving parts drawn into it (screens/partial_redraw.h),
+// a menu by one copy with its moving parts drawn into it (FramePipeline::RedrawParts, render/frame_pipeline.h),
 // instead of drawing the scene, its bloom and the overlay again.
 
 #include "raylib.h"

@@ -1,31 +1,21 @@
 #include "screens/board_screen.h"
 
 #include "raylib.h"
+#include "screens/boot_menu.h"
 
 #include <cstdio>
 
 namespace {
 
-// The firmware pages' colours (the setup screen's).
-constexpr Color cyan = {0, 220, 255, 255};
-constexpr Color barFill = {0, 20, 30, 200};
-constexpr Color panelFill = {0, 25, 35, 180};
-constexpr Color highlightFill = {0, 220, 255, 28};
-constexpr Color highlightLine = {0, 220, 255, 140};
+// The firmware pages' colours beyond the shared palette (the setup screen's).
 constexpr Color headerText = {0, 180, 200, 200};
 constexpr Color rowText = {150, 180, 200, 220};
 constexpr Color ownText = {120, 255, 180, 230};  // the colour of a setting that is on
 constexpr Color ownFill = {120, 255, 180, 24};
 constexpr Color quietText = {0, 140, 170, 150};
-constexpr Color footerText = {80, 140, 160, 200};
+constexpr Color legendText = {80, 140, 160, 200};  // the setup screen's footer
 
 constexpr float panelShare = 0.7f;  // of the window's width
-
-Color WithAlpha(Color c, int alpha)
-{
-    c.a = static_cast<unsigned char>(alpha);
-    return c;
-}
 
 void DrawRightAligned(const char* text, int right, int y, int size, Color color)
 {
@@ -175,5 +165,5 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
     // Footer
     DrawLine(0, b.footerY, w, b.footerY, WithAlpha(cyan, 80));
     DrawCentred("MOUSE  \xC2\xB7  UP/DOWN : SELECT  \xC2\xB7  ENTER : WATCH  \xC2\xB7  ESC : BACK", w / 2,
-                b.footerY + px(6), small, footerText);
+                b.footerY + px(6), small, legendText);
 }

@@ -4,7 +4,8 @@
 // the board is off, out of reach or still answering. Enter or a click on an entry
 // watches that run. Its layout and input step are pure; the app fills its view.
 
-#include "screens/shell.h"
+#include "screens/screen_input.h"
+#include "screens/ui.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "sim/replay.h"
 
 #include "sim/replay_coder.h"
+#include "sim/settings.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -370,7 +371,7 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error)
     }
     if (!NextLine(body, at, line) || !Field(line, "sensitivity", value)) return bad("sensitivity");
     float sensitivity = 0.0f;
-    if (!ParseHexFloat(value, sensitivity) || !(sensitivity >= 0.25f && sensitivity <= 2.5f)) {
+    if (!ParseHexFloat(value, sensitivity) || !(sensitivity >= minSensitivity && sensitivity <= maxSensitivity)) {
         return bad("sensitivity");
     }
     if (!NextLine(body, at, line) || !Field(line, "steps", value) || !ParseUnsigned(value, replayMaxSteps, steps) ||

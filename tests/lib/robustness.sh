@@ -104,10 +104,11 @@ expect_clean_log() {
 
 # Which boot-menu entry is highlighted: the row whose middle is the most cyan.
 menu_highlight() { # SCRATCH.png
-  local f=$1 best=-1 bestLevel=-100000 level i
+  local f=$1 best=-1 bestLevel=-100000 level i top height
   shot "$f"
   for i in 0 1 2 3 4; do
-    level=$(cyan_level "$f" 350 $((257 + 36 * i)) 100 30)
+    read -r top height < <(menu_row "$i")
+    level=$(cyan_level "$f" 350 "$top" 100 "$height")
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
   done
   echo "$best"
@@ -155,7 +156,7 @@ play_session() {
   while [ "$SECONDS" -lt "$until" ]; do
     cycle=$((cycle + 1))
     # The setup screen, opened with a click on SETTINGS.
-    click_at 400 308 $((150 * k))
+    click_at 400 "$(menu_row_middle 1)" $((150 * k))
     xdotool mousemove --window "$gameWindow" 5 5
     if [ $((cycle % 4)) -eq 1 ]; then
       press Return $((150 * k))  # fullscreen on
@@ -179,7 +180,7 @@ play_session() {
     press Escape $((150 * k))
     sleep 0.3
     # A run, started with a click on ENCRYPT.
-    click_at 400 270 $((150 * k))
+    click_at 400 "$(menu_row_middle 0)" $((150 * k))
     for i in $(seq 1 $((RANDOM % 12 + 6))); do
       if [ $((RANDOM % 3)) -eq 0 ]; then
         xdotool mousemove_relative -- $((RANDOM % 61 - 30)) $((RANDOM % 41 - 20))

@@ -3,19 +3,21 @@
 // still but for a few small moving things (the spinning disk, the blinking marks);
 // while the rest stays as it was, a frame only needs the moving parts drawn again in
 // the scene, the bloom texels whose taps can see them, and the window pixels that
-// show those. This module works out which; pure, callable without a window.
+// show those. This module works out which from the boxes a screen names (its
+// MovingParts); pure, callable without a window.
 
-#include "screens/shell.h"
+#include "raylib.h"
 
 #include <vector>
 
-// The moving parts of the boot menu with entry `menuIndex` highlighted, in window
-// pixels: the disk, the blinking [READY] and the highlighted entry's marker.
-std::vector<PixelBox> MenuMovingParts(float scale, int w, int h, int menuIndex, TextWidthFn measure);
-// The setup screen's: the blinking arrows around the sensitivity, while its row is
-// highlighted; nothing otherwise.
-std::vector<PixelBox> SetupMovingParts(float scale, int w, int h, int setupIndex, float sensitivity,
-                                       TextWidthFn measure);
+// A box in window pixels. It holds its left and top edges, not its right and bottom.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+bool BoxHolds(PixelBox box, Vector2 point);
 
 // The bloom texels whose 9 x 9 taps (two texels apart, wrapping around the edges as
 // the texture repeats) can read a scene pixel inside `box`, for a scene of sceneWidth
@@ -25,5 +27,7 @@ std::vector<PixelBox> BloomTexelsReaching(PixelBox box, int sceneWidth, int scen
 // The window pixels that show the bloom texels in `texels` when a bloom target of
 // bloomWidth x bloomHeight is stretched over a window of w x h, with a pixel of margin.
 PixelBox WindowPixelsShowing(PixelBox texels, int bloomWidth, int bloomHeight, int w, int h);
+// Whether every pixel of `inner` lies in `outer`.
+bool BoxContains(PixelBox outer, PixelBox inner);
 // A box grown by `margin` on every side and cut to a w x h area.
 PixelBox GrowWithin(PixelBox box, int margin, int w, int h);

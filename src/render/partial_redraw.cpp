@@ -1,4 +1,4 @@
-#include "screens/partial_redraw.h"
+#include "render/partial_redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,47 +54,12 @@ std::vector<Run> RunsOf(const std::vector<bool>& marks)
     return runs;
 }
 
-PixelBox TextBox(const char* text, int x, int y, int size, TextWidthFn measure)
-{
-    return PixelBox{x, y, measure(text, size), size};
-}
-
 }  // namespace
 
-std::vector<PixelBox> MenuMovingParts(float scale, int w, int h, int menuIndex, TextWidthFn measure)
+bool BoxHolds(PixelBox box, Vector2 point)
 {
-    MenuLayout m = ComputeMenuLayout(scale, w, h);
-    int small = ScaledPixels(10, scale);
-    std::vector<PixelBox> parts;
-    // The disk with its halo, two pixels out from its radius; the spokes and the sweep turn inside.
-    int cx = static_cast<int>(m.diskX);
-    int cy = static_cast<int>(m.diskY);
-    int reach = static_cast<int>(std::ceil(m.diskRadius)) + 3;
-    parts.push_back(PixelBox{cx - reach, cy - reach, 2 * reach + 1, 2 * reach + 1});
-    int readyX = w - measure("[READY]", small) - ScaledPixels(16, scale);
-    parts.push_back(TextBox("[READY]", readyX, ScaledPixels(6, scale), small, measure));
-    if (menuIndex >= 0 && menuIndex < menuEntryCount) {
-        int labelX = w / 2 - measure(MenuEntryLabel(menuIndex), m.entrySize) / 2;
-        int textY = m.entryTop[menuIndex] + ScaledPixels(5, scale);
-        parts.push_back(TextBox(">>", labelX - ScaledPixels(42, scale), textY, m.entrySize, measure));
-    }
-    for (PixelBox& part : parts) part = GrowWithin(part, 1, w, h);
-    return parts;
-}
-
-std::vector<PixelBox> SetupMovingParts(float scale, int w, int h, int setupIndex, float sensitivity,
-                                       TextWidthFn measure)
-{
-    constexpr int sensitivityRow = 2;
-    if (setupIndex != sensitivityRow) return {};
-    SetupLayout s = ComputeSetupLayout(scale, w, h);
-    int size = s.rowSize;
-    char value[16];
-    std::snprintf(value, sizeof value, "%.2fx", static_cast<double>(sensitivity));
-    SensitivityArrows arrows = ComputeSensitivityArrows(s, scale, measure(value, size), measure(">", size));
-    int y = s.rowY[sensitivityRow];
-    return {GrowWithin(TextBox("<", arrows.lowerX, y, size, measure), 1, w, h),
-            GrowWithin(TextBox(">", arrows.raiseX, y, size, measure), 1, w, h)};
+    return point.x >= static_cast<float>(box.x) && point.x < static_cast<float>(box.x + box.width) &&
+           point.y >= static_cast<float>(box.y) && point.y < static_cast<float>(box.y + box.height);
 }
 
 std::vector<PixelBox> BloomTexelsReaching(PixelBox box, int sceneWidth, int sceneHeight)
@@ -135,4 +100,10 @@ PixelBox GrowWithin(PixelBox box, int margin, int w, int h)
     int x1 = std::min(w, box.x + box.width + margin);
     int y1 = std::min(h, box.y + box.height + margin);
     return PixelBox{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool BoxContains(PixelBox outer, PixelBox inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
 }

@@ -1,15 +1,9 @@
 #pragma once
-// Player comfort: the first-run hint, the F3 readout and the limits of reduced
-// flashing, as pure logic the Game draws from.
+// A new player's hint (how to steer, in the first runs) and F3's readout (frame rate,
+// frame time, the scene's scale and the seed): when they show, what they say and
+// their drawing, on the window after the bloom.
 
 #include <cstdint>
-
-// ---------------------------------------------------------------------------
-// Reduced flashing
-
-// The most light the bloom may add to a colour channel (0 to 1). As designed the
-// bloom target cannot hold more than 1, so nothing is cut.
-float BloomLimit(bool reducedFlashing);
 
 // ---------------------------------------------------------------------------
 // First-run hint: how to steer, at the bottom of the first runs of a player who
@@ -61,3 +55,7 @@ struct ReadoutText {
     char lines[readoutLineCount][readoutLineSize] = {};
 };
 ReadoutText FormatReadout(const ReadoutValues& values);
+// How to steer, at the bottom, faded to alpha (0 hidden to 1 shown).
+void DrawFirstRunHint(float alpha, float scale, int w, int h);
+// The readout in the top right corner.
+void DrawReadout(const ReadoutValues& values, float scale, int w, int h);

@@ -1,0 +1,37 @@
+#pragma once
+// The detection screen: "DETECTED" over the frozen world, the run's result and the
+// ways on, drawn on the window after the bloom.
+
+#include "screens/ui.h"
+
+struct GameOverLayout {
+    int titleY = 0;
+    int titleSize = 0;
+    int resultY = 0;  // first result line
+    int bestY = 0;    // second result line, when there is one
+    int resultSize = 0;
+    int retryY = 0;
+    int retrySize = 0;
+    int menuY = 0;
+    int menuSize = 0;
+};
+GameOverLayout ComputeGameOverLayout(float scale, int h);
+
+// The dark band behind the title, the result and the ways on, across the window: the
+// palette's panel shade, nearly opaque, so that the lines keep their colours and
+// WCAG's 4.5:1 over a white plate.
+constexpr Color detectionBand = {0, 10, 16, 235};
+PixelBox DetectionBand(float scale, int w, int h);
+
+struct DetectionView {
+    int sectors = 0;
+    int bestSectors = 0;
+    bool replay = false;  // a replay's end: it closes by itself, and R does nothing
+};
+// The two ways on, as the screen names them: a run's retry and menu, or a replay's end.
+struct DetectionWays {
+    const char* first;
+    const char* second;
+};
+DetectionWays DetectionWaysFor(bool replay);
+void DrawGameOver(const DetectionView& view, float scale, int w, int h);

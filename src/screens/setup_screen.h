@@ -1,0 +1,115 @@
+#pragma once
+// The setup screen ("CMOS SETUP"), on two pages: its rows, layout, input step, drawing
+// and moving parts.
+
+#include "raylib.h"
+#include "screens/screen_input.h"
+#include "screens/ui.h"
+#include "sim/settings.h"
+
+#include <string>
+#include <vector>
+
+// The setup screen's rows, on two pages. The main page keeps the first three rows
+// where they always were and ends with "[ SAVE & EXIT ]"; the extended page holds
+// the rest and ends with it too.
+enum class SetupRow {
+    FULLSCREEN,
+    INVERT_MOUSE_Y,
+    MOUSE_SENSITIVITY,
+    EXTENDED_SETUP,  // opens the extended page
+    SAVE_AND_EXIT,
+    MUSIC_VOLUME,
+    EFFECTS_VOLUME,
+    REDUCED_FLASHING,
+    RENDER_SCALE,
+    GHOST_SHIP,
+    MAIN_SETUP,  // back to the main page
+    ONLINE_BOARD,
+    PLAYER_NAME,  // edited in place
+};
+constexpr int setupPageCount = 2;
+constexpr int maxSetupRows = 9;
+int SetupRowCount(int page);
+SetupRow SetupRowAt(int page, int index);
+// The row's label as drawn; "[ SAVE & EXIT ]" is drawn centred, the others left.
+const char* SetupRowLabel(SetupRow row);
+// Rows whose value steps with Left/Right and the "<" and ">" arrows.
+bool SetupRowHasArrows(SetupRow row);
+// The value column's text of a row, written into buffer ("[ ON  ]", "1.00x", "50%").
+// Empty for "[ SAVE & EXIT ]".
+const char* SetupValueText(SetupRow row, const Settings& settings, char* buffer, int size);
+// Whether the value is drawn in the colour of a setting that is on.
+bool SetupValueIsOn(SetupRow row, const Settings& settings);
+
+struct SetupLayout {
+    int titleY = 0;
+    int titleSize = 0;
+    int ruleY = 0;
+    int panelX = 0;
+    int panelY = 0;
+    int panelWidth = 0;
+    int panelHeight = 0;
+    int headerY = 0;
+    int rowCount = 0;
+    int rowY[maxSetupRows] = {};
+    int rowPitch = 0;
+    int rowSize = 0;                // font size of the rows
+    PixelBox rowBox[maxSetupRows];  // highlight and mouse hit box of each row
+    int footerY = 0;
+};
+// The layout of a page; the panel grows with its rows, which keep one pitch.
+SetupLayout ComputeSetupLayout(float scale, int w, int h, int page = 0);
+
+// The value of a stepped row (the sensitivity, a volume) and the click spans of its
+// arrows, along the row.
+struct SensitivityArrows {
+    int valueX = 0;
+    int lowerX = 0;  // "<" is drawn here, and its click span starts here
+    int raiseX = 0;  // ">"
+    int spanWidth = 0;
+};
+SensitivityArrows ComputeSensitivityArrows(const SetupLayout& layout, float scale, int valueWidth, int arrowWidth);
+
+// Blink alpha of the arrows beside a stepped value.
+int ArrowAlpha(float t);
+
+// What a frame of the setup screen asks for. Settings are changed in place;
+// the window follows the fullscreen flag when fullscreenChanged, the sound its
+// volumes when volumeChanged (before the frame's sounds play, so that a step is
+// heard at its new level).
+struct SetupStep {
+    int selectSounds = 0;
+    int confirmSounds = 0;
+    bool fullscreenChanged = false;
+    bool volumeChanged = false;
+    bool leave = false;     // save settings.cfg and go back to the menu
+    bool editName = false;  // PLAYER NAME chosen: its field takes the keys now
+};
+SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const ShellInput& input, float scale, int w,
+                    int h, TextWidthFn measure);
+
+// PLAYER NAME edited in place like a firmware field: letters (raised), digits, space,
+// '-' and '_', up to the name's length; Enter keeps a valid name, Escape the old one.
+struct NameEditStep {
+    int typeSounds = 0;
+    bool done = false;       // Enter with a valid name: text is the new name
+    bool cancelled = false;  // Escape: the old name stays
+};
+NameEditStep StepNameEdit(std::string& text, const ShellInput& input);
+
+// What the setup screen shows: its page, the highlighted row, the settings and the
+// time the arrows blink by.
+struct SetupView {
+    int setupPage = 0;
+    int setupIndex = 0;
+    const Settings* settings = nullptr;
+    float time = 0.0f;
+    const std::string* nameDraft = nullptr;  // the name being typed, or null when not editing
+};
+void DrawSettings(const SetupView& view, float scale, int w, int h);
+
+// The setup screen's moving parts: the blinking arrows around the sensitivity, while
+// its row is highlighted; nothing otherwise.
+std::vector<PixelBox> SetupMovingParts(float scale, int w, int h, int setupIndex, float sensitivity,
+                                       TextWidthFn measure);
