@@ -672,8 +672,8 @@ void Game::DrawFrame()
 void Game::DrawMenuScreen(float scale, int w, int h)
 {
     if (state == GameState::SETTINGS) {
-        DrawSettings(SetupView{setupPage, setupIndex, &settings, ScreenTime(), editingName ? &nameDraft : nullptr}, scale, w,
-                     h);
+        DrawSettings(SetupView{setupPage, setupIndex, &settings, ScreenTime(), editingName ? &nameDraft : nullptr},
+                     scale, w, h);
     } else if (showingGoodbye) {
         DrawGoodbye(scale, w, h);
     } else {
@@ -788,7 +788,8 @@ Game::ScreenLook Game::CurrentLook(int w, int h) const
     look.ghost = settings.ghost;
     look.dailyBest = dailyRecord.attempts > 0 ? dailyRecord.best : -1;
     look.board = settings.board;
-    look.nameLength = editingName ? static_cast<int>(nameDraft.size()) + 100 : static_cast<int>(settings.playerName.size());
+    look.nameLength =
+        editingName ? static_cast<int>(nameDraft.size()) + 100 : static_cast<int>(settings.playerName.size());
     look.setupPage = setupPage;
     look.showingGoodbye = showingGoodbye;
     look.bestSectors = bestSectors;

@@ -189,7 +189,7 @@ private:
         int uptimeSeconds = 0;  // the boot menu's status bar counts seconds
         int dailyBest = -1;     // beside "[ DAILY RUN ]"
         bool board = false;
-        int nameLength = -1;    // the name row's text
+        int nameLength = -1;  // the name row's text
         bool operator==(const ScreenLook& o) const
         {
             return state == o.state && paused == o.paused && width == o.width && height == o.height &&
@@ -246,11 +246,11 @@ private:
     bool dailyRecordLoaded = false;
     int boardIndex = 0;
     BoardId boardShown;
-    bool watching = false;          // a run of the board's plays back; it ends on the board screen
-    std::string watchedPlayer;      // whose run is watched, for the HUD
+    bool watching = false;      // a run of the board's plays back; it ends on the board screen
+    std::string watchedPlayer;  // whose run is watched, for the HUD
     GameState watchReturn = GameState::BOARD;
-    bool watchPending = false;      // a download for watching is under way
-    std::string watchLine;          // why a run could not be watched, on the board screen
+    bool watchPending = false;  // a download for watching is under way
+    std::string watchLine;      // why a run could not be watched, on the board screen
     bool editingName = false;
     std::string nameDraft;
     bool shareCopied = false;

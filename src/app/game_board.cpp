@@ -272,8 +272,8 @@ void Game::UpdateNameEdit(const ShellInput& input)
 // The rank goes into the line only when the board has just given it.
 std::string Game::DailyShareLine() const
 {
-    bool ranked = boardLink.On() && boardLink.RunWait() == BoardWait::DONE &&
-                  boardLink.RunOutcome().reply == BoardReply::OK;
+    bool ranked =
+        boardLink.On() && boardLink.RunWait() == BoardWait::DONE && boardLink.RunOutcome().reply == BoardReply::OK;
     return ShareLine(dailyRecord.date, dailyRecord.best, ranked ? dailyRecord.rank : 0, ranked ? dailyRecord.of : 0);
 }
 
@@ -300,8 +300,8 @@ void Game::DrawBoardOutcome(float scale, int w, int h)
             Color color = outcome.reply == BoardReply::OK        ? onValue
                           : outcome.reply == BoardReply::REFUSED ? refusedText
                                                                  : quietText;
-            DrawCentred(BoardScreenLine(outcome, session.Kind() == Session::RunKind::DAILY).c_str(), cx, y,
-                        lineSize, color);
+            DrawCentred(BoardScreenLine(outcome, session.Kind() == Session::RunKind::DAILY).c_str(), cx, y, lineSize,
+                        color);
             if (outcome.reply == BoardReply::OK && outcome.best) {
                 y += ScaledPixels(18, scale);
                 DrawCentred("NEW PERSONAL BEST", cx, y, lineSize, onValue);

@@ -60,8 +60,7 @@ BoardScreenLayout ComputeBoardScreenLayout(float scale, int w, int h)
     return b;
 }
 
-BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w,
-                          int h)
+BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w, int h)
 {
     BoardStep step;
     const int count = view.status.empty() ? static_cast<int>(view.rows.size()) : 0;
@@ -128,8 +127,7 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
     DrawText("NAME", b.nameX, b.headerY, small, headerText);
     DrawRightAligned("SECTORS", b.sectorsRight, b.headerY, small, headerText);
     DrawRightAligned("DETECTED AT STEP", b.stepRight, b.headerY, small, headerText);
-    DrawLine(b.panelX + px(10), b.headerY + small + 2, right - px(10), b.headerY + small + 2,
-             Color{0, 180, 200, 120});
+    DrawLine(b.panelX + px(10), b.headerY + small + 2, right - px(10), b.headerY + small + 2, Color{0, 180, 200, 120});
 
     if (!view.status.empty()) {
         DrawCentred(view.status.c_str(), w / 2, b.statusY, b.rowSize, WithAlpha(cyan, ReadyAlpha(t)));

@@ -203,7 +203,8 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
         DrawText(label, place.labelX, place.textY, F, cyan);
     }
     if (view.dailyBest >= 0) {
-        MenuEntryPlace daily = PlaceMenuEntry(m, scale, w, dailyMenuEntry, MeasureText(MenuEntryLabel(dailyMenuEntry), F));
+        MenuEntryPlace daily =
+            PlaceMenuEntry(m, scale, w, dailyMenuEntry, MeasureText(MenuEntryLabel(dailyMenuEntry), F));
         DrawText(TextFormat("TODAY %04d", view.dailyBest), daily.box.x + daily.box.width + px(10),
                  daily.box.y + (daily.box.height - small) / 2, small, bestText);
     }
