@@ -147,7 +147,7 @@ struct BenchProbe : GameProbe {
     {
         game.SetSessionSeed(seed);
         // The run alone: an earlier attempt's ghost would differ from one start to the next.
-        game.GameSettings().ghost = false;
+        game.GameSettings().ghost = GhostMode::OFF;
         game.StartRunOfKind(Session::RunKind::SEEDED);
         Sectors() = sectors;
     }

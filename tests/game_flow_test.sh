@@ -18,7 +18,7 @@ trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
 menu_highlight() {
   local f="$dir/frame.png" best=-1 bestLevel=-100000 level i top height
   shot "$f"
-  for i in 0 1 2 3; do
+  for i in 0 1 2 3 4; do
     read -r top height < <(menu_row "$i")
     level=$(cyan_level "$f" 350 "$top" 100 "$height")
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
@@ -102,12 +102,15 @@ tap Down
 expect_menu 1 "Down"
 tap Up
 tap Up
-expect_menu 3 "Up twice wraps from ENCRYPT to DAILY RUN"
+expect_menu 4 "Up twice wraps from SETTINGS past ENCRYPT to DAILY BOARD"
+tap Up
+expect_menu 3 "Up from DAILY BOARD to DAILY RUN"
 tap Up
 expect_menu 2 "Up from DAILY RUN to EXIT"
 tap Down
 tap Down
-expect_menu 0 "Down twice wraps from EXIT past DAILY RUN to ENCRYPT"
+tap Down
+expect_menu 0 "Down three times wraps from EXIT past the daily rows to ENCRYPT"
 xdotool mousemove --window "$gameWindow" 400 "$(menu_row_middle 1)"
 sleep 0.3
 expect_menu 1 "hover over SETTINGS"
@@ -143,7 +146,7 @@ shot "$shots/setup_screen.png"
 [ ! -e "$dir/settings.cfg" ] || fail "settings.cfg written before leaving the setup screen"
 tap Escape
 sleep 0.3
-expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1'
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] \
   || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
 expect_menu 1 "back on the menu, the highlight stays on SETTINGS"
@@ -184,7 +187,8 @@ shot "$shots/boot_menu.png"
 # "EXIT" ends the program with status 0.
 tap Up
 tap Up
-expect_menu 2 "Up twice, past DAILY RUN, to EXIT"
+tap Up
+expect_menu 2 "Up three times, past DAILY BOARD and DAILY RUN, to EXIT"
 press_final Return
 status=0
 for _ in $(seq 1 100); do

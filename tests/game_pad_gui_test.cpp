@@ -343,6 +343,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
     EXPECT_EQ(probe.MenuIndex(), 3);
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
+    EXPECT_EQ(probe.MenuIndex(), 4);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_DOWN);
     EXPECT_EQ(probe.MenuIndex(), 0);
 
     // The stick pushed up and held half a second: one step at once, one repeat
@@ -351,6 +353,8 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     for (int i = 0; i < 30; i++) Frame(i % 10 == 0);
     pad.Stick(0.0f, 0.0f);
     Frame(true);
+    EXPECT_EQ(probe.MenuIndex(), 3);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_UP);
     EXPECT_EQ(probe.MenuIndex(), 2);
     PadTap(GAMEPAD_BUTTON_LEFT_FACE_UP);
     EXPECT_EQ(probe.MenuIndex(), 1);
@@ -396,9 +400,9 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     // B saves and goes back, as Escape does.
     PadTap(GAMEPAD_BUTTON_RIGHT_FACE_RIGHT);
     ASSERT_EQ(probe.State(), GameState::MENU);
-    char expected[192];
+    char expected[256];
     snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n", invert ? 0 : 1,
+             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n", invert ? 0 : 1,
              start - 0.25f);
     EXPECT_EQ(ReadFile("settings.cfg"), expected);
     EXPECT_EQ(probe.MenuIndex(), 1);
@@ -412,7 +416,7 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     PadTap(GAMEPAD_BUTTON_MIDDLE_RIGHT);
     ASSERT_EQ(probe.State(), GameState::MENU);
     snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n", invert ? 0 : 1,
+             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n", invert ? 0 : 1,
              start);
     EXPECT_EQ(ReadFile("settings.cfg"), expected);
 

@@ -170,6 +170,8 @@ TEST(SetupLayout, ScalesWithHeightAtHd)
 
 TEST(SetupLayout, TheExtendedPageKeepsThePitchAndEndsAboveTheFooter)
 {
+    // Its nine rows start closer to the rule than the first page's five, a fixed
+    // distance higher, at the same pitch.
     struct Case {
         float scale;
         int w;
@@ -178,12 +180,17 @@ TEST(SetupLayout, TheExtendedPageKeepsThePitchAndEndsAboveTheFooter)
     for (const Case& c : cases) {
         SetupLayout main = ComputeSetupLayout(c.scale, c.w, c.h, 0);
         SetupLayout extended = ComputeSetupLayout(c.scale, c.w, c.h, 1);
-        ASSERT_EQ(extended.rowCount, 7);
-        for (int i = 0; i < main.rowCount; i++) EXPECT_EQ(extended.rowY[i], main.rowY[i]) << c.h << " row " << i;
-        EXPECT_EQ(extended.rowY[6] - extended.rowY[5], main.rowPitch);
+        ASSERT_EQ(extended.rowCount, 9);
+        const int raised = ScaledPixels(30, c.scale) - ScaledPixels(8, c.scale);
+        for (int i = 0; i < main.rowCount; i++)
+            EXPECT_EQ(extended.rowY[i], main.rowY[i] - raised) << c.h << " row " << i;
+        EXPECT_EQ(extended.rowY[8] - extended.rowY[7], main.rowPitch);
+        EXPECT_EQ(extended.rowPitch, main.rowPitch);
+        EXPECT_EQ(extended.rowSize, main.rowSize);
         int panelBottom = extended.panelY + extended.panelHeight;
-        EXPECT_GT(extended.rowBox[6].y + extended.rowBox[6].height, extended.rowY[6] + extended.rowSize);
-        EXPECT_LE(extended.rowBox[6].y + extended.rowBox[6].height, panelBottom);
+        EXPECT_GT(extended.rowBox[8].y + extended.rowBox[8].height, extended.rowY[8] + extended.rowSize);
+        EXPECT_LE(extended.rowBox[8].y + extended.rowBox[8].height, panelBottom);
+        EXPECT_GT(extended.panelY, extended.ruleY);
         // The page tag goes under the panel, a line above the footer's rule.
         EXPECT_LT(panelBottom + ScaledPixels(6, c.scale) + ScaledPixels(10, c.scale), extended.footerY) << c.h;
     }
@@ -198,15 +205,17 @@ TEST(SetupRows, PagesEndWithSaveAndExitAndKeepTheOldRows)
     EXPECT_EQ(SetupRowAt(0, 3), SetupRow::EXTENDED_SETUP);
     EXPECT_EQ(SetupRowAt(0, 4), SetupRow::SAVE_AND_EXIT);
     const SetupRow extended[] = {SetupRow::MUSIC_VOLUME,     SetupRow::EFFECTS_VOLUME, SetupRow::REDUCED_FLASHING,
-                                 SetupRow::RENDER_SCALE,     SetupRow::GHOST_SHIP,     SetupRow::MAIN_SETUP,
-                                 SetupRow::SAVE_AND_EXIT};
-    ASSERT_EQ(SetupRowCount(1), 7);
-    for (int i = 0; i < 7; i++) EXPECT_EQ(SetupRowAt(1, i), extended[i]) << i;
+                                 SetupRow::RENDER_SCALE,     SetupRow::GHOST_SHIP,     SetupRow::ONLINE_BOARD,
+                                 SetupRow::PLAYER_NAME,      SetupRow::MAIN_SETUP,     SetupRow::SAVE_AND_EXIT};
+    ASSERT_EQ(SetupRowCount(1), 9);
+    for (int i = 0; i < 9; i++) EXPECT_EQ(SetupRowAt(1, i), extended[i]) << i;
     EXPECT_STREQ(SetupRowLabel(SetupRow::FULLSCREEN), "FULLSCREEN");
     EXPECT_STREQ(SetupRowLabel(SetupRow::INVERT_MOUSE_Y), "INVERT MOUSE Y-AXIS");
     EXPECT_STREQ(SetupRowLabel(SetupRow::MOUSE_SENSITIVITY), "MOUSE SENSITIVITY");
     EXPECT_STREQ(SetupRowLabel(SetupRow::SAVE_AND_EXIT), "[ SAVE & EXIT ]");
     EXPECT_STREQ(SetupRowLabel(SetupRow::GHOST_SHIP), "GHOST SHIP");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::ONLINE_BOARD), "ONLINE BOARD");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::PLAYER_NAME), "PLAYER NAME");
 }
 
 TEST(SetupRows, ValuesAsShown)
@@ -220,7 +229,8 @@ TEST(SetupRows, ValuesAsShown)
         {SetupRow::FULLSCREEN, "[ OFF ]"},     {SetupRow::INVERT_MOUSE_Y, "[ OFF ]"},
         {SetupRow::MOUSE_SENSITIVITY, "1.00x"}, {SetupRow::MUSIC_VOLUME, "100%"},
         {SetupRow::EFFECTS_VOLUME, "100%"},    {SetupRow::REDUCED_FLASHING, "[ OFF ]"},
-        {SetupRow::RENDER_SCALE, "[ AUTO ]"},  {SetupRow::GHOST_SHIP, "[ ON  ]"},
+        {SetupRow::RENDER_SCALE, "[ AUTO ]"},  {SetupRow::GHOST_SHIP, "[ MINE ]"},
+        {SetupRow::ONLINE_BOARD, "[ OFF ]"},  {SetupRow::PLAYER_NAME, "PILOT"},
     };
     for (const Case& c : defaults) EXPECT_STREQ(SetupValueText(c.row, settings, text, sizeof text), c.text);
     settings.musicVolume = 0;
@@ -335,8 +345,9 @@ TEST(MenuNavigation, KeysWrapAround)
         int end;
         int selectSounds;
     } cases[] = {
-        {0, true, false, 3, 1},  {3, false, true, 0, 1}, {1, true, false, 0, 1},
+        {0, true, false, 4, 1},  {4, false, true, 0, 1}, {1, true, false, 0, 1},
         {1, false, true, 2, 1},  {2, false, true, 3, 1}, {3, true, false, 2, 1},
+        {3, false, true, 4, 1},  {4, true, false, 3, 1},
         {1, true, true, 1, 2},   {0, true, true, 0, 2},  {2, false, false, 2, 0},
     };
     for (const Case& c : cases) {
@@ -587,37 +598,39 @@ TEST(SetupNavigation, TheExtendedPage)
         int effects;
         bool reduced;
         RenderScale scale;
-        bool ghost;
+        GhostMode ghost;
         bool volumeChanged;
         bool leave;
         int selectSounds;
         int confirmSounds;
     } cases[] = {
-        {"enter opens the extended page", 0, 3, enter, 1, 0, 50, 50, false, RenderScale::AUTO, true, false, false, 0, 1},
-        {"a click opens it too", 0, 0, at(300.0f, main.rowY[3], true), 1, 0, 50, 50, false, RenderScale::AUTO, true,
+        {"enter opens the extended page", 0, 3, enter, 1, 0, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, false, 0, 1},
+        {"a click opens it too", 0, 0, at(300.0f, main.rowY[3], true), 1, 0, 50, 50, false, RenderScale::AUTO, GhostMode::MINE,
          false, false, 0, 1},
-        {"main setup goes back onto its row", 1, 5, right, 0, 3, 50, 50, false, RenderScale::AUTO, true, false,
+        {"main setup goes back onto its row", 1, 7, right, 0, 3, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false,
          false, 0, 1},
-        {"up from the top wraps to save and exit", 1, 0, up, 1, 6, 50, 50, false, RenderScale::AUTO, true, false,
+        {"up from the top wraps to save and exit", 1, 0, up, 1, 8, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false,
          false, 1, 0},
-        {"save and exit on this page", 1, 6, enter, 1, 6, 50, 50, false, RenderScale::AUTO, true, false, true, 0, 1},
-        {"right raises the music", 1, 0, right, 1, 0, 60, 50, false, RenderScale::AUTO, true, true, false, 1, 0},
-        {"left lowers the effects", 1, 1, left, 1, 1, 50, 40, false, RenderScale::AUTO, true, true, false, 1, 0},
-        {"enter on a volume does nothing", 1, 1, enter, 1, 1, 50, 50, false, RenderScale::AUTO, true, false, false,
+        {"save and exit on this page", 1, 8, enter, 1, 8, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, true, 0, 1},
+        {"right raises the music", 1, 0, right, 1, 0, 60, 50, false, RenderScale::AUTO, GhostMode::MINE, true, false, 1, 0},
+        {"left lowers the effects", 1, 1, left, 1, 1, 50, 40, false, RenderScale::AUTO, GhostMode::MINE, true, false, 1, 0},
+        {"enter on a volume does nothing", 1, 1, enter, 1, 1, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, false,
          0, 0},
         {"click on < of the music", 1, 0, at(static_cast<float>(fifty.lowerX), extended.rowY[0], true), 1, 0, 40, 50,
-         false, RenderScale::AUTO, true, true, false, 1, 0},
+         false, RenderScale::AUTO, GhostMode::MINE, true, false, 1, 0},
         {"click on > of the effects, from another row", 1, 0,
-         at(static_cast<float>(fifty.raiseX), extended.rowY[1], true), 1, 1, 50, 60, false, RenderScale::AUTO, true,
+         at(static_cast<float>(fifty.raiseX), extended.rowY[1], true), 1, 1, 50, 60, false, RenderScale::AUTO, GhostMode::MINE,
          true, false, 2, 0},
-        {"enter turns reduced flashing on", 1, 2, enter, 1, 2, 50, 50, true, RenderScale::AUTO, true, false, false,
+        {"enter turns reduced flashing on", 1, 2, enter, 1, 2, 50, 50, true, RenderScale::AUTO, GhostMode::MINE, false, false,
          0, 1},
-        {"left switches the render scale", 1, 3, left, 1, 3, 50, 50, false, RenderScale::FULL, true, false, false,
+        {"left switches the render scale", 1, 3, left, 1, 3, 50, 50, false, RenderScale::FULL, GhostMode::MINE, false, false,
          0, 1},
-        {"a click turns the ghost off", 1, 4, at(300.0f, extended.rowY[4], true), 1, 4, 50, 50, false,
-         RenderScale::AUTO, false, false, false, 0, 1},
+        {"a click turns the ghost to the leader's", 1, 4, at(300.0f, extended.rowY[4], true), 1, 4, 50, 50, false,
+         RenderScale::AUTO, GhostMode::LEADER, false, false, 0, 1},
         {"escape saves from this page too", 1, 2, Keys(false, false, false, false, false, true), 1, 2, 50, 50, false,
-         RenderScale::AUTO, true, false, true, 0, 0},
+         RenderScale::AUTO, GhostMode::MINE, false, true, 0, 0},
+        {"left turns the ghost off from mine", 1, 4, left, 1, 4, 50, 50, false, RenderScale::AUTO, GhostMode::OFF,
+         false, false, 0, 1},
     };
     for (const Case& c : cases) {
         int page = c.startPage;
@@ -638,6 +651,62 @@ TEST(SetupNavigation, TheExtendedPage)
         EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
         EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
         EXPECT_FALSE(settings.fullscreen) << c.what;
+    }
+}
+
+// ONLINE BOARD is a switch; PLAYER NAME hands the keys to its field, which takes only
+// the characters a name may hold.
+TEST(SetupNavigation, BoardSwitchAndNameField)
+{
+    int page = 1;
+    int row = 5;
+    Settings settings;
+    SetupStep step = StepSetup(page, row, settings, Keys(false, false, false, false, true, false), 1.0f, 800, 450,
+                               FakeMeasure);
+    EXPECT_TRUE(settings.board);
+    EXPECT_FALSE(step.editName);
+    StepSetup(page, row, settings, Keys(false, false, true, false, false, false), 1.0f, 800, 450, FakeMeasure);
+    EXPECT_FALSE(settings.board);
+    row = 6;
+    step = StepSetup(page, row, settings, Keys(false, false, false, false, true, false), 1.0f, 800, 450, FakeMeasure);
+    EXPECT_TRUE(step.editName);
+    EXPECT_EQ(settings.playerName, "PILOT") << "the name changes only when the field is kept";
+
+    auto typed = [](const char* text) {
+        ShellInput in = NoInput();
+        for (const char* c = text; *c && in.typedCount < ShellInput::maxTyped; c++)
+            in.typed[in.typedCount++] = static_cast<unsigned char>(*c);
+        return in;
+    };
+    struct Case {
+        const char* what;
+        std::string start;
+        ShellInput input;
+        std::string end;
+        bool done;
+        bool cancelled;
+        int sounds;
+    } cases[] = {
+        {"letters are raised", "", typed("ace"), "ACE", false, false, 3},
+        {"what a name cannot hold is dropped", "A", typed("b.c/d"), "ABCD", false, false, 3},
+        {"space, dash and underscore", "", typed("a -_"), "A -_", false, false, 4},
+        {"sixteen at most", "ABCDEFGHIJKLMNO", typed("PQ"), "ABCDEFGHIJKLMNOP", false, false, 1},
+        {"backspace", "ACE", [] { ShellInput in = NoInput(); in.erase = true; return in; }(), "AC", false, false, 1},
+        {"enter keeps a name", "ACE", [] { ShellInput in = NoInput(); in.confirm = true; return in; }(), "ACE", true,
+         false, 0},
+        {"enter does not keep an empty one", "", [] { ShellInput in = NoInput(); in.confirm = true; return in; }(), "",
+         false, false, 0},
+        {"enter does not keep spaces only", "  ", [] { ShellInput in = NoInput(); in.confirm = true; return in; }(),
+         "  ", false, false, 0},
+        {"escape cancels", "AC", Keys(false, false, false, false, false, true), "AC", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.start;
+        NameEditStep edit = StepNameEdit(text, c.input);
+        EXPECT_EQ(text, c.end) << c.what;
+        EXPECT_EQ(edit.done, c.done) << c.what;
+        EXPECT_EQ(edit.cancelled, c.cancelled) << c.what;
+        EXPECT_EQ(edit.typeSounds, c.sounds) << c.what;
     }
 }
 
@@ -801,7 +870,7 @@ TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
         EXPECT_EQ(probe.State(), GameState::MENU) << c.what;
         EXPECT_EQ(ReadSaved("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n"
                                             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\n"
-                                            "ghost=1\n")
+                                            "ghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n")
             << c.what;
     }
 }

@@ -37,7 +37,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for lib in libc6 libx11-6 libgl1 libasound2; do
+for lib in libc6 libx11-6 libgl1 libasound2 libcurl4; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 ! grep -qiE 'raylib|glfw' <<<"$depends" || fail "raylib and GLFW are linked in, yet Depends names them: $depends"

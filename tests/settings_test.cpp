@@ -155,7 +155,7 @@ struct ComfortCase {
     int effectsVolume;
     bool reducedFlashing;
     RenderScale renderScale;
-    bool ghost;
+    GhostMode ghost;
 };
 
 class ComfortLoad : public ::testing::TestWithParam<ComfortCase> {};
@@ -180,18 +180,24 @@ INSTANTIATE_TEST_SUITE_P(
         // A file of the previous version plays as it did: full volume, flashing as
         // designed, automatic scale, the ghost on.
         ComfortCase{"PreviousVersion", "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\n", 100, 100, false,
-                    RenderScale::AUTO, true},
+                    RenderScale::AUTO, GhostMode::MINE},
         ComfortCase{"AsWritten",
                     "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\nmusicVolume=50\neffectsVolume=0\n"
                     "reducedFlashing=1\nrenderScale=1\nghost=0\n",
-                    50, 0, true, RenderScale::FULL, false},
-        ComfortCase{"VolumesClamped", "musicVolume=250\neffectsVolume=-40\n", 100, 0, false, RenderScale::AUTO, true},
-        ComfortCase{"ScaleClamped", "renderScale=7\n", 100, 100, false, RenderScale::FULL, true},
-        ComfortCase{"NegativeScaleIsAuto", "renderScale=-2\n", 100, 100, false, RenderScale::AUTO, true},
-        ComfortCase{"NonZeroIsTrue", "reducedFlashing=5\nghost=-1\n", 100, 100, true, RenderScale::AUTO, true},
-        ComfortCase{"NoNumber", "musicVolume=loud\nghost=off\n", 100, 100, false, RenderScale::AUTO, true},
+                    50, 0, true, RenderScale::FULL, GhostMode::OFF},
+        ComfortCase{"VolumesClamped", "musicVolume=250\neffectsVolume=-40\n", 100, 0, false, RenderScale::AUTO,
+                    GhostMode::MINE},
+        ComfortCase{"ScaleClamped", "renderScale=7\n", 100, 100, false, RenderScale::FULL, GhostMode::MINE},
+        ComfortCase{"NegativeScaleIsAuto", "renderScale=-2\n", 100, 100, false, RenderScale::AUTO, GhostMode::MINE},
+        // An older game's on (1), and any other number but the leader's, is the player's own.
+        ComfortCase{"NonZeroIsTrue", "reducedFlashing=5\nghost=-1\n", 100, 100, true, RenderScale::AUTO,
+                    GhostMode::MINE},
+        ComfortCase{"OldGhostOn", "ghost=1\n", 100, 100, false, RenderScale::AUTO, GhostMode::MINE},
+        ComfortCase{"GhostLeader", "ghost=2\n", 100, 100, false, RenderScale::AUTO, GhostMode::LEADER},
+        ComfortCase{"NoNumber", "musicVolume=loud\nghost=off\n", 100, 100, false, RenderScale::AUTO,
+                    GhostMode::MINE},
         ComfortCase{"IntOverflowIgnored", "musicVolume=99999999999999999999\neffectsVolume=30\n", 100, 30, false,
-                    RenderScale::AUTO, true}),
+                    RenderScale::AUTO, GhostMode::MINE}),
     [](const ::testing::TestParamInfo<ComfortCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsLoadTest, MissingFileKeepsValuesWithoutClamping)
@@ -213,25 +219,67 @@ TEST(SettingsSaveTest, WritesTheThreeOldLinesFirstThenTheNewOnes)
     settings.Save(dir.File("settings.cfg").c_str());
     EXPECT_EQ(ReadText(dir.File("settings.cfg")),
               "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n"
-              "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n");
+              "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n"
+              "board=0\nboardUrl=\nplayerName=PILOT\n");
     EXPECT_EQ(dir.EntryCount(), 1) << "no temporary file is left behind";
 
     settings.musicVolume = 30;
     settings.effectsVolume = 0;
     settings.reducedFlashing = true;
     settings.renderScale = RenderScale::FULL;
-    settings.ghost = false;
+    settings.ghost = GhostMode::OFF;
     settings.Save(dir.File("settings.cfg").c_str());
     EXPECT_EQ(ReadText(dir.File("settings.cfg")),
               "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n"
-              "musicVolume=30\neffectsVolume=0\nreducedFlashing=1\nrenderScale=1\nghost=0\n");
+              "musicVolume=30\neffectsVolume=0\nreducedFlashing=1\nrenderScale=1\nghost=0\n"
+              "board=0\nboardUrl=\nplayerName=PILOT\n");
     Settings back;
     back.Load(dir.File("settings.cfg").c_str());
     EXPECT_EQ(back.musicVolume, 30);
     EXPECT_EQ(back.effectsVolume, 0);
     EXPECT_TRUE(back.reducedFlashing);
     EXPECT_EQ(back.renderScale, RenderScale::FULL);
-    EXPECT_FALSE(back.ghost);
+    EXPECT_EQ(back.ghost, GhostMode::OFF);
+}
+
+// The daily board's lines come last: the switch, the address (longer than a line of
+// the others may be) and the name, each kept only when it is one the game can use.
+TEST(SettingsBoardTest, SwitchAddressAndNameRoundTrip)
+{
+    TempDir dir;
+    Settings settings;
+    settings.board = true;
+    settings.ghost = GhostMode::LEADER;
+    settings.boardUrl = "https://a-rather-long-host-name.board.example.org:8443/with/a/path/prefix";
+    settings.playerName = "ACE-9_X";
+    settings.Save(dir.File("settings.cfg").c_str());
+    Settings back;
+    back.Load(dir.File("settings.cfg").c_str());
+    EXPECT_TRUE(back.board);
+    EXPECT_EQ(back.ghost, GhostMode::LEADER);
+    EXPECT_EQ(back.boardUrl, settings.boardUrl);
+    EXPECT_EQ(back.playerName, "ACE-9_X");
+
+    struct Case {
+        const char* file;
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {"boardUrl=http://x y\nplayerName=ace\n", "", "PILOT"},
+        {"boardUrl=\nplayerName=\n", "", "PILOT"},
+        {"boardUrl=http://127.0.0.1:8080\r\nplayerName=ACE\r\n", "http://127.0.0.1:8080", "ACE"},
+        {"playerName=ABCDEFGHIJKLMNOPQ\n", "", "PILOT"},
+        {"playerName=   \n", "", "PILOT"},
+        {"playerName=\xD0\xB8\n", "", "PILOT"},
+    };
+    for (const Case& c : cases) {
+        WriteText(dir.File("settings.cfg"), c.file);
+        Settings loaded;
+        loaded.Load(dir.File("settings.cfg").c_str());
+        EXPECT_EQ(loaded.boardUrl, c.url) << c.file;
+        EXPECT_EQ(loaded.playerName, c.name) << c.file;
+        EXPECT_FALSE(loaded.board);
+    }
 }
 
 TEST(SettingsSaveTest, EverySensitivityStepSurvivesARoundTrip)
@@ -339,7 +387,8 @@ TEST(AtomicWriteTest, KilledWriterLeavesOldOrNewContent)
 // What a save of the default settings writes.
 const char* const defaultSettingsText =
     "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n"
-    "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n";
+    "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n"
+    "board=0\nboardUrl=\nplayerName=PILOT\n";
 
 // The two files go through the same save; each case runs for both.
 struct SavedFile {

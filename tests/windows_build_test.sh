@@ -22,7 +22,7 @@ objdump=x86_64-w64-mingw32-objdump
 "$objdump" -p "$exe" >"$s/headers.txt"
 grep -qE '^Subsystem[[:space:]]+00000002' "$s/headers.txt" || fail "not a GUI program: $(grep Subsystem "$s/headers.txt")"
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$s/headers.txt" | tr '[:lower:]' '[:upper:]' | sort -u | tr '\n' ' ')
-systemDlls=" GDI32.DLL KERNEL32.DLL MSVCRT.DLL OPENGL32.DLL SHELL32.DLL USER32.DLL WINMM.DLL "
+systemDlls=" GDI32.DLL KERNEL32.DLL MSVCRT.DLL OPENGL32.DLL SHELL32.DLL USER32.DLL WINHTTP.DLL WINMM.DLL "
 [ -n "$imports" ] || fail "objdump found no imports"
 for dll in $imports; do
   [[ "$systemDlls" == *" $dll "* ]] || fail "dazo.exe imports $dll, which is not one of Windows' own DLLs: $imports"

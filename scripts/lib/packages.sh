@@ -7,6 +7,8 @@ desktopPackages=(
   build-essential cmake pkg-config ca-certificates
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxkbcommon-dev
   libgl-dev libasound2-dev libgl1-mesa-dri libglx-mesa0
+  # The daily board in the game: HTTP on Linux, and the JSON parser of every build.
+  libcurl4-openssl-dev nlohmann-json3-dev
 )
 # The tests (scripts/test.sh), including what the browser's and Windows' tests run
 # in: headless chromium and Wine. Their builds install their own (web, windows).
@@ -18,10 +20,10 @@ testPackages=(
   chromium wine wine64
 )
 # The browser build (scripts/web.sh).
-webPackages=(emscripten cmake python3 ca-certificates)
+webPackages=(emscripten cmake python3 ca-certificates nlohmann-json3-dev)
 # The Windows cross build (scripts/windows.sh), beside the desktop packages for the
 # icon renderer it runs on this machine.
-windowsPackages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip unzip icoutils)
+windowsPackages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip unzip icoutils nlohmann-json3-dev)
 
 # install_job_packages JOB...: the packages of each job (desktop, board, test, web, windows).
 install_job_packages() {

@@ -20,7 +20,9 @@
     OPTION(seed, "--seed", "N", "every run of this session lays out seed N's gates") \
     OPTION(replay, "--replay", "FILE", "play a recorded run back, then exit")        \
     OPTION(verifyReplay, "--verify-replay", "FILE",                                 \
-           "check a recorded run (no window) and print its result")
+           "check a recorded run (no window) and print its result")                 \
+    OPTION(board, "--board", "URL",                                                  \
+           "the daily board's address, for this session only")
 
 // What the arguments ask for: one bool per option. unknownArgument names the first
 // argument that is not an option, and wins over every option.

@@ -45,6 +45,8 @@ PadScreen PadScreenOf(GameState state)
         return PadScreen::SETUP;
     case GameState::PLAYING:
         return PadScreen::RUN;
+    case GameState::BOARD:
+        return PadScreen::SETUP;  // A chooses, B goes back
     case GameState::GAME_OVER:
         break;
     }
@@ -102,6 +104,7 @@ bool Game::Init(const StartupLap& lap)
     done("audio device and synthesis");
     world.Init(done);
     LoadBestScore();
+    InitBoard();
     audio.PlayMenuMusic();
     done("best score, menu music");
     pipeline.Init(GetScreenWidth(), GetScreenHeight());
@@ -165,6 +168,9 @@ void Game::Update()
     padWasConnected = pad.connected;
     if (input.readout) showReadout = !showReadout;
     if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
+    boardLink.Poll(GetTime());
+    StepRunOutcome();
+    StepWatch();
     UpdateState(input, w, h);
 }
 
@@ -212,6 +218,12 @@ ShellInput Game::ReadShellInput()
     input.pause = pressed(KEY_P);
     input.readout = pressed(KEY_F3);
     input.anyKey = queuedCount > 0;
+    input.copy = pressed(KEY_C);
+    input.confirm = pressed(KEY_ENTER) || pressed(KEY_KP_ENTER);
+    input.erase = pressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE);
+    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) {
+        if (input.typedCount < ShellInput::maxTyped) input.typed[input.typedCount++] = c;
+    }
     return input;
 }
 
@@ -255,6 +267,9 @@ void Game::UpdateState(const ShellInput& frameInput, int w, int h)
     case GameState::GAME_OVER:
         UpdateGameOver(input);
         break;
+    case GameState::BOARD:
+        UpdateBoardScreen(input, static_cast<float>(h) / layoutHeight, w, h);
+        break;
     }
 }
 
@@ -280,6 +295,8 @@ void Game::ActivateMenuEntry(int entry)
         StartRunOfKind(session.Seeded() ? Session::RunKind::SEEDED : Session::RunKind::FRESH);
     } else if (entry == 3) {
         StartRunOfKind(Session::RunKind::DAILY);
+    } else if (entry == 4) {
+        OpenBoardScreen();
     } else if (entry == 1) {
         state = GameState::SETTINGS;
         setupPage = 0;
@@ -293,14 +310,23 @@ void Game::ActivateMenuEntry(int entry)
 
 void Game::UpdateSettings(const ShellInput& input, int w, int h)
 {
+    if (editingName) {
+        UpdateNameEdit(input);
+        return;
+    }
     float scale = static_cast<float>(h) / layoutHeight;
     SetupStep step = StepSetup(setupPage, setupIndex, settings, input, scale, w, h, MeasureText);
+    if (step.editName) {
+        editingName = true;
+        nameDraft.clear();
+    }
     if (step.volumeChanged) audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
     if (step.leave) {
         settings.Save(settingsPath.c_str());
+        ConfigureBoard();
         state = GameState::MENU;
     }
 }
@@ -322,7 +348,7 @@ void Game::FollowFullscreenLeft()
 void Game::StartRunOfKind(Session::RunKind kind)
 {
     EndPause();
-    session.Start(kind, settings.ghost);
+    session.Start(kind, settings.ghost != GhostMode::OFF);
     BeginRun();
 }
 
@@ -330,7 +356,7 @@ void Game::StartRunOfKind(Session::RunKind kind)
 void Game::ResetGame()
 {
     EndPause();
-    session.Restart(settings.ghost);
+    session.Restart(settings.ghost != GhostMode::OFF);
     BeginRun();
 }
 
@@ -338,6 +364,7 @@ void Game::ResetGame()
 void Game::BeginRun()
 {
     state = GameState::PLAYING;
+    StartRunOnBoard();
     audio.PlayGameMusic();
     if (!IsCursorHidden()) runPointer = GetMousePosition();
     DisableCursor();
@@ -349,6 +376,10 @@ void Game::UpdatePlaying(const ShellInput& input)
 {
     if (input.back) {
         EndPause();
+        if (watching) {
+            EndWatching();
+            return;
+        }
         if (session.PlayingBack()) {
             quitRequested = true;
             return;
@@ -392,6 +423,7 @@ void Game::UpdateGameplay()
         FinishRun();
         return;
     }
+    StepLeader();
     firstRunHint.Step(FrameTime(), session.Run().sectors > 0);
     if (end == Session::FrameEnd::DETECTED) FinishRun();
 }
@@ -401,6 +433,7 @@ void Game::FinishRun()
 {
     state = GameState::GAME_OVER;
     session.Finish(bestSectors, settings);
+    if (!session.PlayingBack()) FinishRunOnBoard(session.LastRecord());
     if (session.PlayingBack()) {
         playbackEndedAt = GetTime();
     } else if (BeatsBestScore(session.Run().sectors, bestSectors)) {
@@ -474,9 +507,17 @@ float Game::SceneTime() const
 
 void Game::UpdateGameOver(const ShellInput& input)
 {
+    if (watching) {
+        if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) EndWatching();
+        return;
+    }
     if (session.PlayingBack()) {
         if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) quitRequested = true;
         return;
+    }
+    if (input.copy && session.Kind() == Session::RunKind::DAILY) {
+        SetClipboardText(DailyShareLine().c_str());
+        shareCopied = true;
     }
     if (input.retry) ResetGame();
     if (input.back) {
@@ -568,6 +609,14 @@ void Game::DrawFrame()
     case GameState::SETTINGS:
         DrawMenuScreen(scale, w, h);
         break;
+    case GameState::BOARD:
+        DrawBoardScreen(MakeBoardView(), boardIndex, scale, w, h, ScreenTime());
+        if (!watchLine.empty()) {
+            BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
+            DrawTextCentred(watchLine.c_str(), w / 2, b.panelY + b.panelHeight + ScaledPixels(8, scale),
+                            ScaledPixels(10, scale), Color{255, 120, 150, 230});
+        }
+        break;
     case GameState::PLAYING:
         Draw3DScene(hues);
         break;
@@ -586,7 +635,9 @@ void Game::DrawFrame()
     // window's own resolution whatever the scene's.
     if (state == GameState::PLAYING && paused) DrawPause(Hud(), scale, w, h);
     if (state == GameState::PLAYING && !paused) DrawHUD(Hud(), scale, w, h);
+    if (state == GameState::PLAYING && !paused) DrawGhostLabel(scale, w, h);
     if (state == GameState::GAME_OVER) DrawGameOver(Detection(), scale, w, h);
+    if (state == GameState::GAME_OVER) DrawBoardOutcome(scale, w, h);
     if (state == GameState::PLAYING) DrawFirstRunHint(firstRunHint.Alpha(), scale, w, h);
     if (keep) {
         keptFrame.End();
@@ -603,11 +654,13 @@ void Game::DrawFrame()
 void Game::DrawMenuScreen(float scale, int w, int h)
 {
     if (state == GameState::SETTINGS) {
-        DrawSettings(SetupView{setupPage, setupIndex, &settings, ScreenTime()}, scale, w, h);
+        DrawSettings(SetupView{setupPage, setupIndex, &settings, ScreenTime(), editingName ? &nameDraft : nullptr},
+                     scale, w, h);
     } else if (showingGoodbye) {
         DrawGoodbye(scale, w, h);
     } else {
-        DrawMenu(MenuView{menuIndex, bestSectors, ScreenTime()}, scale, w, h);
+        int dailyBest = dailyRecordLoaded && dailyRecord.attempts > 0 ? dailyRecord.best : -1;
+        DrawMenu(MenuView{menuIndex, bestSectors, ScreenTime(), dailyBest}, scale, w, h);
     }
 }
 
@@ -715,6 +768,10 @@ Game::ScreenLook Game::CurrentLook(int w, int h) const
     look.invertMouseY = settings.invertMouseY;
     look.mouseSensitivity = settings.mouseSensitivity;
     look.ghost = settings.ghost;
+    look.dailyBest = dailyRecord.attempts > 0 ? dailyRecord.best : -1;
+    look.board = settings.board;
+    look.nameLength =
+        editingName ? static_cast<int>(nameDraft.size()) + 100 : static_cast<int>(settings.playerName.size());
     look.setupPage = setupPage;
     look.showingGoodbye = showingGoodbye;
     look.bestSectors = bestSectors;

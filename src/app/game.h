@@ -4,6 +4,7 @@
 // frame the render layer's, each screen's layout, input and drawing its own file's.
 
 #include "app/audio.h"
+#include "app/board_link.h"
 #include "app/session.h"
 #include "platform/platform.h"
 #include "raylib.h"
@@ -14,6 +15,7 @@
 #include "screens/pause_screen.h"
 #include "screens/run_overlay.h"
 #include "screens/screen_input.h"
+#include "screens/board_screen.h"
 #include "sim/replay.h"
 #include "sim/run.h"
 #include "sim/settings.h"
@@ -29,6 +31,7 @@ enum class GameState : int32_t {
     SETTINGS = 1,
     PLAYING = 2,
     GAME_OVER = 3,
+    BOARD = 4,  // the daily board's top ten
 };
 
 // Closes the window when destroyed. The Game declares it first so that it goes
@@ -63,6 +66,8 @@ public:
     void SetPlayback(Replay replay);
     // After Run: a replay that did not play out as recorded.
     bool PlaybackFailed() const { return session.PlaybackFailed(); }
+    // The daily board's address for this session (--board); call before Run.
+    void SetBoardUrl(const char* url) { boardUrlOverride = url; }
 
     // The loop's parts one at a time, and where the game stands, for the whole-game
     // tests and the benchmarks, which drive the game as Run would. Init names each of
@@ -136,6 +141,27 @@ private:
     void ReleasePointer();
     void EndPause();
     void UpdateGameOver(const ShellInput& input);
+
+    // The daily board (game_board.cpp).
+    void InitBoard();
+    void ConfigureBoard();
+    BoardId RunBoard() const;
+    bool RunCountsOnBoard() const;
+    void StartRunOnBoard();
+    void FinishRunOnBoard(const std::string& replayText);
+    void StepLeader();
+    void StepRunOutcome();
+    void SaveDailyRecord();
+    void OpenBoardScreen();
+    void UpdateBoardScreen(const ShellInput& input, float scale, int w, int h);
+    BoardView MakeBoardView() const;
+    void StepWatch();
+    void StartWatching(VerifiedRun run);
+    void EndWatching();
+    void UpdateNameEdit(const ShellInput& input);
+    void DrawBoardOutcome(float scale, int w, int h);
+    void DrawGhostLabel(float scale, int w, int h);
+    std::string DailyShareLine() const;
     float FrameTime() const;
     float ScreenTime() const;
 
@@ -154,18 +180,22 @@ private:
         bool fullscreen = false;
         bool invertMouseY = false;
         float mouseSensitivity = 0.0f;
-        bool ghost = false;
+        GhostMode ghost = GhostMode::OFF;
         int setupPage = 0;
         bool showingGoodbye = false;
         int bestSectors = 0;
         int uptimeSeconds = 0;  // the boot menu's status bar counts seconds
+        int dailyBest = -1;     // beside "[ DAILY RUN ]"
+        bool board = false;
+        int nameLength = -1;  // the name row's text
         bool operator==(const ScreenLook& o) const
         {
             return state == o.state && paused == o.paused && width == o.width && height == o.height &&
                    menuIndex == o.menuIndex && setupIndex == o.setupIndex && fullscreen == o.fullscreen &&
                    invertMouseY == o.invertMouseY && mouseSensitivity == o.mouseSensitivity && ghost == o.ghost &&
                    setupPage == o.setupPage && showingGoodbye == o.showingGoodbye && bestSectors == o.bestSectors &&
-                   uptimeSeconds == o.uptimeSeconds;
+                   uptimeSeconds == o.uptimeSeconds && dailyBest == o.dailyBest && board == o.board &&
+                   nameLength == o.nameLength;
         }
     };
     ScreenLook CurrentLook(int w, int h) const;
@@ -204,6 +234,24 @@ private:
     int64_t keptPartsTick = -1;
     bool startDaily = false;  // --daily
     double playbackEndedAt = 0.0;
+    // The daily board: the link, the day's own record, the board screen, a run being
+    // watched and the name being typed.
+    BoardLink boardLink;
+    std::string boardUrlOverride;  // --board
+    std::string dailyRecordPath;
+    DailyRecord dailyRecord;
+    bool dailyRecordLoaded = false;
+    int boardIndex = 0;
+    BoardId boardShown;
+    bool watching = false;      // a run of the board's plays back; it ends on the board screen
+    std::string watchedPlayer;  // whose run is watched, for the HUD
+    GameState watchReturn = GameState::BOARD;
+    bool watchPending = false;  // a download for watching is under way
+    std::string watchLine;      // why a run could not be watched, on the board screen
+    bool editingName = false;
+    std::string nameDraft;
+    bool shareCopied = false;
+    bool outcomeRecorded = true;  // the last run's answer is in the day's record
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;

@@ -1,3 +1,4 @@
+#include "app/board_client.h"
 #include "app/command_line.h"
 #include "app/game.h"
 #include "platform/platform.h"
@@ -52,6 +53,14 @@ int main(int argc, char** argv)
         game.SetSessionSeed(seed);
     }
     if (commandLine.daily) game.StartWithDailyRun();
+    if (commandLine.board != nullptr) {
+        if (!LooksLikeBoardUrl(commandLine.board)) {
+            fprintf(stderr, "dazo: --board takes an address like http://127.0.0.1:8080, not '%s'\n",
+                    commandLine.board);
+            return 2;
+        }
+        game.SetBoardUrl(commandLine.board);
+    }
     if (commandLine.replay != nullptr) {
         Replay replay;
         std::string error;

@@ -40,6 +40,13 @@ void Session::SetPlayback(Replay replay)
     playback = std::move(replay);
 }
 
+void Session::StopPlayback()
+{
+    playingBack = false;
+    playbackFailed = false;
+    ghost.reset();
+}
+
 void Session::RemoveStaleSaves()
 {
     for (const std::string* path : {&lastReplayPath, &bestReplayPath}) {
@@ -66,6 +73,7 @@ void Session::Start(RunKind k, bool ghostOn)
 
     // A seeded run meets the best earlier attempt on its seed, if there is one.
     ghost.reset();
+    ghostOwner.clear();
     if ((kind == RunKind::SEEDED || kind == RunKind::DAILY) && ghostOn) {
         std::string path = SaveFilePath(SeedReplayName(seed).c_str());
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
@@ -74,6 +82,7 @@ void Session::Start(RunKind k, bool ghostOn)
         if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == seed &&
             ghostReplay.gameVersion == ReplayGameVersion()) {
             ghost = std::make_unique<RunSimulation>(seed, ghostReplay.invertY, ghostReplay.sensitivity);
+            ghostOwner = "MINE";
         }
     }
 }
@@ -100,6 +109,17 @@ StepInput Session::NextStepInput(int i, int n) const
 {
     if (playingBack) return playback.steps[static_cast<size_t>(run.steps)];
     return stepInputs.Step(i, n);
+}
+
+void Session::FlyBeside(Replay replay, const std::string& owner)
+{
+    if (replay.seed != seed || playingBack) return;
+    ghostReplay = std::move(replay);
+    ghostOwner = owner;
+    ghost = std::make_unique<RunSimulation>(seed, ghostReplay.invertY, ghostReplay.sensitivity);
+    while (ghost->Steps() < run.steps && !ghost->Detected() &&
+           ghost->Steps() < static_cast<int>(ghostReplay.steps.size()))
+        ghost->Step(ghostReplay.steps[static_cast<size_t>(ghost->Steps())]);
 }
 
 // The ghost flies its own record step for step beside the run, through its own copy
@@ -144,6 +164,7 @@ void Session::SaveRunReplays(int bestSectors, const Settings& settings)
     replay.sectors = run.sectors;
     replay.steps = recordedSteps;
     std::string text = EncodeReplay(replay);
+    lastRecord = text;
     SaveFile(lastReplayPath.c_str(), text.c_str());
     if (BeatsBestScore(run.sectors, bestSectors)) SaveFile(bestReplayPath.c_str(), text.c_str());
     if (kind == RunKind::SEEDED || kind == RunKind::DAILY) {

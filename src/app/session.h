@@ -37,6 +37,9 @@ public:
     bool PlayingBack() const { return playingBack; }
     // After a playback ended: it did not play out as recorded.
     bool PlaybackFailed() const { return playbackFailed; }
+    // Back to the player's own runs after a playback that the session asked for
+    // itself (a run of the board's, watched).
+    void StopPlayback();
 
     // Removes what saves of the replays killed midway left behind (RemoveStaleTemporaries).
     void RemoveStaleSaves();
@@ -62,6 +65,13 @@ public:
     float ClockTime() const { return RunClockAt(run.steps); }
     // The best earlier attempt at this seed, flown beside the run; null when none.
     const RunSimulation* Ghost() const { return ghost.get(); }
+    // Whose run the ghost is: "MINE", or the board's leader ("LEADER ACE").
+    const std::string& GhostOwner() const { return ghostOwner; }
+    // Another run of this seed takes the ghost's place (the board's number one, checked
+    // already): it starts where the live run stands, its first steps flown at once.
+    void FlyBeside(Replay replay, const std::string& owner);
+    // The record of the last run that ended, as its replay file holds it.
+    const std::string& LastRecord() const { return lastRecord; }
     RunKind Kind() const { return kind; }
     uint32_t Seed() const { return seed; }
     int Date() const { return date; }  // yyyymmdd of a daily run
@@ -86,6 +96,8 @@ private:
     bool playbackFailed = false;
     std::unique_ptr<RunSimulation> ghost;
     Replay ghostReplay;
+    std::string ghostOwner;
+    std::string lastRecord;
     std::string lastReplayPath;
     std::string bestReplayPath;
 };

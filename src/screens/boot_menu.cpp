@@ -45,7 +45,8 @@ MenuLayout ComputeMenuLayout(float scale, int w, int h)
 
 const char* MenuEntryLabel(int entry)
 {
-    static constexpr const char* labels[menuEntryCount] = {"[ ENCRYPT ]", "[ SETTINGS ]", "[ EXIT ]", "[ DAILY RUN ]"};
+    static constexpr const char* labels[menuEntryCount] = {"[ ENCRYPT ]", "[ SETTINGS ]", "[ EXIT ]", "[ DAILY RUN ]",
+                                                           "[ DAILY BOARD ]"};
     if (entry < 0 || entry >= menuEntryCount) return "";
     return labels[entry];
 }
@@ -200,6 +201,12 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
         DrawRectangleLines(box.x, box.y, box.width, box.height, highlightLine);
         DrawText(">>", place.markerX, place.textY, F, WithAlpha(cyan, EntryMarkerAlpha(t)));
         DrawText(label, place.labelX, place.textY, F, cyan);
+    }
+    if (view.dailyBest >= 0) {
+        MenuEntryPlace daily =
+            PlaceMenuEntry(m, scale, w, dailyMenuEntry, MeasureText(MenuEntryLabel(dailyMenuEntry), F));
+        DrawText(TextFormat("TODAY %04d", view.dailyBest), daily.box.x + daily.box.width + px(10),
+                 daily.box.y + (daily.box.height - small) / 2, small, bestText);
     }
 
     // Corner brackets

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-constexpr int menuEntryCount = 4;  // ENCRYPT, SETTINGS, EXIT, and the daily run below them
+constexpr int menuEntryCount = 5;  // ENCRYPT, SETTINGS, EXIT, then the daily run and its board below them
+constexpr int dailyMenuEntry = 3;  // "[ DAILY RUN ]", with today's best beside it
 
 struct MenuLayout {
     int barHeight = 0;  // status bar
@@ -58,12 +59,13 @@ struct MenuStep {
 };
 MenuStep StepMenu(int& menuIndex, const ShellInput& input, float scale, int w, int h, TextWidthFn measure);
 
-// What the boot menu shows: the highlighted entry, the best score and the time its
-// clock and blinks run by.
+// What the boot menu shows: the highlighted entry, the best score, the time its
+// clock and blinks run by, and today's best of the daily run.
 struct MenuView {
     int menuIndex = 0;
     int bestSectors = 0;
     float time = 0.0f;
+    int dailyBest = -1;  // beside "[ DAILY RUN ]"; -1 before today's first attempt
 };
 void DrawMenu(const MenuView& view, float scale, int w, int h);
 

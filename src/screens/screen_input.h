@@ -23,6 +23,13 @@ struct ShellInput {
     bool readout = false;      // F3, anywhere: the frame-rate readout on or off
     bool interrupted = false;  // the window lost the player, or the pad was unplugged
     bool anyKey = false;       // any key at all, for the goodbye screen
+    bool copy = false;         // C, on a daily run's detection screen: its line to the clipboard
+    // Text typed this frame, for a field being edited: the characters and Backspace.
+    static constexpr int maxTyped = 8;
+    int typed[maxTyped] = {};
+    int typedCount = 0;
+    bool erase = false;
+    bool confirm = false;  // Enter alone (Space types a space in a field)
 };
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 namespace {
 constexpr float sensitivityStep = 0.25f;
+constexpr int roomyPageRows = 7;  // rows a setup page holds below the rule at the first pages' distance
 
 PixelBox TextBox(const char* text, int x, int y, int size, TextWidthFn measure)
 {
@@ -19,8 +20,8 @@ namespace {
 constexpr SetupRow mainPageRows[] = {SetupRow::FULLSCREEN, SetupRow::INVERT_MOUSE_Y, SetupRow::MOUSE_SENSITIVITY,
                                      SetupRow::EXTENDED_SETUP, SetupRow::SAVE_AND_EXIT};
 constexpr SetupRow extendedPageRows[] = {SetupRow::MUSIC_VOLUME, SetupRow::EFFECTS_VOLUME, SetupRow::REDUCED_FLASHING,
-                                         SetupRow::RENDER_SCALE, SetupRow::GHOST_SHIP,     SetupRow::MAIN_SETUP,
-                                         SetupRow::SAVE_AND_EXIT};
+                                         SetupRow::RENDER_SCALE, SetupRow::GHOST_SHIP,     SetupRow::ONLINE_BOARD,
+                                         SetupRow::PLAYER_NAME,  SetupRow::MAIN_SETUP,     SetupRow::SAVE_AND_EXIT};
 static_assert(sizeof extendedPageRows / sizeof extendedPageRows[0] <= maxSetupRows, "rows fit the layout");
 }  // namespace
 
@@ -61,6 +62,10 @@ const char* SetupRowLabel(SetupRow row)
         return "GHOST SHIP";
     case SetupRow::MAIN_SETUP:
         return "MAIN SETUP";
+    case SetupRow::ONLINE_BOARD:
+        return "ONLINE BOARD";
+    case SetupRow::PLAYER_NAME:
+        return "PLAYER NAME";
     }
     return "";
 }
@@ -80,7 +85,9 @@ bool SetupValueIsOn(SetupRow row, const Settings& settings)
     case SetupRow::REDUCED_FLASHING:
         return settings.reducedFlashing;
     case SetupRow::GHOST_SHIP:
-        return settings.ghost;
+        return settings.ghost != GhostMode::OFF;
+    case SetupRow::ONLINE_BOARD:
+        return settings.board;
     case SetupRow::SAVE_AND_EXIT:
         return false;
     default:
@@ -103,6 +110,15 @@ const char* SetupValueText(SetupRow row, const Settings& settings, char* buffer,
         break;
     case SetupRow::RENDER_SCALE:
         snprintf(buffer, n, "%s", settings.renderScale == RenderScale::FULL ? "[ FULL ]" : "[ AUTO ]");
+        break;
+    case SetupRow::GHOST_SHIP:
+        snprintf(buffer, n, "%s",
+                 settings.ghost == GhostMode::MINE     ? "[ MINE ]"
+                 : settings.ghost == GhostMode::LEADER ? "[ LEADER ]"
+                                                       : "[ OFF ]");
+        break;
+    case SetupRow::PLAYER_NAME:
+        snprintf(buffer, n, "%s", settings.playerName.c_str());
         break;
     case SetupRow::EXTENDED_SETUP:
         snprintf(buffer, n, ">>");
@@ -129,13 +145,16 @@ SetupLayout ComputeSetupLayout(float scale, int w, int h, int page)
     s.ruleY = s.titleY + px(28) + px(8);
     s.panelWidth = static_cast<int>(static_cast<float>(w) * 0.55f);
     s.panelX = w / 2 - s.panelWidth / 2;
-    s.panelY = s.ruleY + px(30);
     s.rowCount = SetupRowCount(page);
-    s.panelHeight = px(20) + s.rowCount * px(16) + (s.rowCount + 1) * px(14);
+    // A page of more rows than the first pages had starts its panel closer to the rule,
+    // so that at the same pitch it still ends above the footer.
+    s.panelY = s.ruleY + (s.rowCount > roomyPageRows ? px(8) : px(30));
+    const int gap = px(14);
+    s.panelHeight = px(20) + s.rowCount * px(16) + (s.rowCount + 1) * gap;
     s.headerY = s.panelY + px(8);
-    s.rowPitch = px(16) + px(14);
+    s.rowPitch = px(16) + gap;
     s.rowSize = px(16);
-    int firstRow = s.headerY + px(10) + px(14);
+    int firstRow = s.headerY + px(10) + gap;
     for (int i = 0; i < s.rowCount; i++) {
         s.rowY[i] = firstRow + i * s.rowPitch;
         s.rowBox[i].x = s.panelX + px(6);
@@ -200,7 +219,14 @@ SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const S
             settings.renderScale = settings.renderScale == RenderScale::FULL ? RenderScale::AUTO : RenderScale::FULL;
             break;
         case SetupRow::GHOST_SHIP:
-            settings.ghost = !settings.ghost;
+            // MINE, LEADER, OFF and round again; Left goes the other way.
+            settings.ghost = static_cast<GhostMode>((static_cast<int>(settings.ghost) + (input.left ? 2 : 1)) % 3);
+            break;
+        case SetupRow::ONLINE_BOARD:
+            settings.board = !settings.board;
+            break;
+        case SetupRow::PLAYER_NAME:
+            step.editName = true;
             break;
         case SetupRow::EXTENDED_SETUP:
             setupPage = 1;
@@ -325,6 +351,10 @@ void DrawSettings(const SetupView& view, float scale, int w, int h)
         DrawText(SetupRowLabel(row), s.panelX + px(30), y, size, labelColor);
         char value[32];
         SetupValueText(row, settings, value, sizeof value);
+        if (row == SetupRow::PLAYER_NAME && view.nameDraft != nullptr) {
+            // The field being typed into, with its cursor.
+            std::snprintf(value, sizeof value, "%s%s", view.nameDraft->c_str(), std::fmod(t, 1.0f) < 0.5f ? "_" : " ");
+        }
         Color valueColor = SetupValueIsOn(row, settings) ? onValue : offValue;
         if (!SetupRowHasArrows(row)) {
             DrawText(value, right - MeasureText(value, size) - px(20), y, size, valueColor);
@@ -344,6 +374,27 @@ void DrawSettings(const SetupView& view, float scale, int w, int h)
     DrawLine(0, s.footerY, w, s.footerY, WithAlpha(cyan, 80));
     DrawTextCentred("MOUSE  \xC2\xB7  ARROWS : SELECT/ADJUST  \xC2\xB7  ENTER : TOGGLE  \xC2\xB7  ESC : DISCARD", w / 2,
                     s.footerY + px(6), small, Color{80, 140, 160, 200});
+}
+
+NameEditStep StepNameEdit(std::string& text, const ShellInput& input)
+{
+    NameEditStep step;
+    for (int i = 0; i < input.typedCount && i < ShellInput::maxTyped; i++) {
+        char c = NameCharacter(input.typed[i]);
+        if (c == 0 || static_cast<int>(text.size()) >= playerNameMaxLength) continue;
+        text.push_back(c);
+        step.typeSounds++;
+    }
+    if (input.erase && !text.empty()) {
+        text.pop_back();
+        step.typeSounds++;
+    }
+    if (input.back) {
+        step.cancelled = true;
+    } else if (input.confirm && ValidPlayerName(text)) {
+        step.done = true;
+    }
+    return step;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "screens/ui.h"
 #include "sim/settings.h"
 
+#include <string>
 #include <vector>
 
 // The setup screen's rows, on two pages. The main page keeps the first three rows
@@ -24,9 +25,11 @@ enum class SetupRow {
     RENDER_SCALE,
     GHOST_SHIP,
     MAIN_SETUP,  // back to the main page
+    ONLINE_BOARD,
+    PLAYER_NAME,  // edited in place
 };
 constexpr int setupPageCount = 2;
-constexpr int maxSetupRows = 7;
+constexpr int maxSetupRows = 9;
 int SetupRowCount(int page);
 SetupRow SetupRowAt(int page, int index);
 // The row's label as drawn; "[ SAVE & EXIT ]" is drawn centred, the others left.
@@ -80,10 +83,20 @@ struct SetupStep {
     int confirmSounds = 0;
     bool fullscreenChanged = false;
     bool volumeChanged = false;
-    bool leave = false;  // save settings.cfg and go back to the menu
+    bool leave = false;     // save settings.cfg and go back to the menu
+    bool editName = false;  // PLAYER NAME chosen: its field takes the keys now
 };
 SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const ShellInput& input, float scale, int w,
                     int h, TextWidthFn measure);
+
+// PLAYER NAME edited in place like a firmware field: letters (raised), digits, space,
+// '-' and '_', up to the name's length; Enter keeps a valid name, Escape the old one.
+struct NameEditStep {
+    int typeSounds = 0;
+    bool done = false;       // Enter with a valid name: text is the new name
+    bool cancelled = false;  // Escape: the old name stays
+};
+NameEditStep StepNameEdit(std::string& text, const ShellInput& input);
 
 // What the setup screen shows: its page, the highlighted row, the settings and the
 // time the arrows blink by.
@@ -92,6 +105,7 @@ struct SetupView {
     int setupIndex = 0;
     const Settings* settings = nullptr;
     float time = 0.0f;
+    const std::string* nameDraft = nullptr;  // the name being typed, or null when not editing
 };
 void DrawSettings(const SetupView& view, float scale, int w, int h);
 

@@ -44,7 +44,42 @@ bool ParseFloat(const char* text, float* out)
     return true;
 }
 
+// The line without its line ending.
+std::string TrimmedLine(const std::string& text)
+{
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+bool PrintableText(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 127) return false;
+    return true;
+}
+
 }  // namespace
+
+bool ValidPlayerName(const std::string& name)
+{
+    if (name.empty() || name.size() > static_cast<size_t>(playerNameMaxLength)) return false;
+    bool visible = false;
+    for (char c : name) {
+        if (NameCharacter(static_cast<unsigned char>(c)) != c) return false;
+        if (c != ' ') visible = true;
+    }
+    return visible;
+}
+
+char NameCharacter(int codepoint)
+{
+    if (codepoint >= 'a' && codepoint <= 'z') return static_cast<char>(codepoint - 'a' + 'A');
+    if ((codepoint >= 'A' && codepoint <= 'Z') || (codepoint >= '0' && codepoint <= '9') || codepoint == ' ' ||
+        codepoint == '-' || codepoint == '_')
+        return static_cast<char>(codepoint);
+    return 0;
+}
 
 int ClampVolume(int percent)
 {
@@ -70,7 +105,24 @@ void Settings::Load(const char* path)
         if ((text = ValueAfterKey(line, "renderScale")) && ParseInt(text, &number)) {
             renderScale = number >= static_cast<int>(RenderScale::FULL) ? RenderScale::FULL : RenderScale::AUTO;
         }
-        if ((text = ValueAfterKey(line, "ghost")) && ParseInt(text, &number)) ghost = number != 0;
+        if ((text = ValueAfterKey(line, "ghost")) && ParseInt(text, &number)) {
+            ghost = number == 0 ? GhostMode::OFF : (number == 2 ? GhostMode::LEADER : GhostMode::MINE);
+        }
+        if ((text = ValueAfterKey(line, "board")) && ParseInt(text, &number)) board = number != 0;
+        if ((text = ValueAfterKey(line, "boardUrl"))) {
+            // An address may be longer than the line buffer: its pieces are joined.
+            std::string url = text;
+            while (!url.empty() && url.back() != '\n' && static_cast<int>(url.size()) <= boardUrlMaxLength &&
+                   std::fgets(line, sizeof line, file) != nullptr)
+                url += line;
+            std::string trimmed = TrimmedLine(url);
+            if (static_cast<int>(trimmed.size()) <= boardUrlMaxLength && PrintableText(trimmed)) boardUrl = trimmed;
+            continue;
+        }
+        if ((text = ValueAfterKey(line, "playerName"))) {
+            std::string name = TrimmedLine(text);
+            if (ValidPlayerName(name)) playerName = name;
+        }
     }
     std::fclose(file);
 
@@ -88,11 +140,15 @@ void Settings::Save(const char* path) const
     char text[256];
     std::snprintf(text, sizeof text,
                   "fullscreen=%d\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\n",
+                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\nboard=%d\n",
                   fullscreen ? 1 : 0, invertMouseY ? 1 : 0, static_cast<double>(mouseSensitivity),
                   ClampVolume(musicVolume), ClampVolume(effectsVolume), reducedFlashing ? 1 : 0,
-                  static_cast<int>(renderScale), ghost ? 1 : 0);
-    SaveFile(path, text);
+                  static_cast<int>(renderScale), static_cast<int>(ghost), board ? 1 : 0);
+    // The address and the name were checked when read or typed; a bad one is not written.
+    std::string all = text;
+    all += "boardUrl=" + (PrintableText(boardUrl) ? boardUrl.substr(0, boardUrlMaxLength) : std::string()) + "\n";
+    all += "playerName=" + (ValidPlayerName(playerName) ? playerName : std::string("PILOT")) + "\n";
+    SaveFile(path, all.c_str());
 }
 
 int ReadBestScore(const char* path, int current)

@@ -16,6 +16,19 @@ constexpr float maxSensitivity = 2.5f;
 constexpr int volumeStep = 10;  // percent
 constexpr int maxVolume = 100;
 
+// Whose run flies beside a daily or seeded run: the player's own best on its seed,
+// the board's number one of the day (verified here first), or none. The file keeps
+// the numbers an older game wrote for off (0) and on (1).
+enum class GhostMode : int { OFF = 0, MINE = 1, LEADER = 2 };
+
+// A name on the daily board: 1 to 16 of A-Z, 0-9, space, '-' and '_', not all spaces.
+constexpr int playerNameMaxLength = 16;
+bool ValidPlayerName(const std::string& name);
+// The character a key typed into the name field adds (letters raised), or 0.
+char NameCharacter(int codepoint);
+// The longest board address settings.cfg keeps.
+constexpr int boardUrlMaxLength = 200;
+
 class Settings {
 public:
     bool fullscreen = false;
@@ -25,7 +38,11 @@ public:
     int effectsVolume = 100;        // percent
     bool reducedFlashing = false;   // no large, sharp changes of brightness
     RenderScale renderScale = RenderScale::AUTO;
-    bool ghost = true;              // the best earlier attempt at a seed flies beside a seeded run
+    GhostMode ghost = GhostMode::MINE;
+    // The daily board: off until the player turns it on; nothing is sent while off.
+    bool board = false;
+    std::string boardUrl;              // empty: the platform's default
+    std::string playerName = "PILOT";  // kept only when valid
 
     // A missing or unreadable file leaves every value as it was.
     void Load(const char* path);

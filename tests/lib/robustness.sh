@@ -38,8 +38,9 @@ wait_game_exit() {
 }
 
 # choose_exit: from the boot menu with the highlight on ENCRYPT, Up past DAILY
-# RUN to "EXIT" and Enter; the game must end with status 0.
+# BOARD and DAILY RUN to "EXIT" and Enter; the game must end with status 0.
 choose_exit() {
+  tap Up
   tap Up
   tap Up
   press_final Return
@@ -105,7 +106,7 @@ expect_clean_log() {
 menu_highlight() { # SCRATCH.png
   local f=$1 best=-1 bestLevel=-100000 level i top height
   shot "$f"
-  for i in 0 1 2 3; do
+  for i in 0 1 2 3 4; do
     read -r top height < <(menu_row "$i")
     level=$(cyan_level "$f" 350 "$top" 100 "$height")
     if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi

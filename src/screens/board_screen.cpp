@@ -1,0 +1,167 @@
+#include "screens/board_screen.h"
+
+#include "raylib.h"
+#include "screens/boot_menu.h"
+
+#include <cstdio>
+
+namespace {
+
+// The firmware pages' colours beyond the shared palette (the setup screen's).
+constexpr Color headerText = {0, 180, 200, 200};
+constexpr Color rowText = {150, 180, 200, 220};
+constexpr Color ownText = {120, 255, 180, 230};  // the colour of a setting that is on
+constexpr Color ownFill = {120, 255, 180, 24};
+constexpr Color quietText = {0, 140, 170, 150};
+constexpr Color legendText = {80, 140, 160, 200};  // the setup screen's footer
+
+constexpr float panelShare = 0.7f;  // of the window's width
+
+void DrawRightAligned(const char* text, int right, int y, int size, Color color)
+{
+    DrawText(text, right - MeasureText(text, size), y, size, color);
+}
+
+void DrawCentred(const char* text, int cx, int y, int size, Color color)
+{
+    DrawText(text, cx - MeasureText(text, size) / 2, y, size, color);
+}
+
+}  // namespace
+
+BoardScreenLayout ComputeBoardScreenLayout(float scale, int w, int h)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    BoardScreenLayout b;
+    b.titleY = static_cast<int>(static_cast<float>(h) / 7.0f);
+    b.titleSize = px(28);
+    b.ruleY = b.titleY + px(28) + px(8);
+    b.panelWidth = static_cast<int>(static_cast<float>(w) * panelShare);
+    b.panelX = w / 2 - b.panelWidth / 2;
+    b.panelY = b.ruleY + px(12);
+    b.headerY = b.panelY + px(8);
+    b.rowSize = px(14);
+    b.rowPitch = px(22);
+    int firstRow = b.headerY + px(10) + px(10);
+    for (int i = 0; i < boardScreenMaxRows; i++) {
+        b.rowY[i] = firstRow + i * b.rowPitch;
+        b.rowBox[i].x = b.panelX + px(6);
+        b.rowBox[i].y = b.rowY[i] - px(4);
+        b.rowBox[i].width = b.panelWidth - px(12);
+        b.rowBox[i].height = b.rowPitch - px(2);
+    }
+    b.panelHeight = firstRow - b.panelY + boardScreenMaxRows * b.rowPitch + px(6);
+    b.rankX = b.panelX + px(30);
+    b.nameX = b.panelX + px(90);
+    b.sectorsRight = b.panelX + b.panelWidth - px(150);
+    b.stepRight = b.panelX + b.panelWidth - px(20);
+    b.statusY = b.rowY[4];
+    b.footerY = h - px(20);
+    return b;
+}
+
+BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w, int h)
+{
+    BoardStep step;
+    const int count = view.status.empty() ? static_cast<int>(view.rows.size()) : 0;
+    if (count > 0) {
+        if (boardIndex >= count) boardIndex = count - 1;
+        if (boardIndex < 0) boardIndex = 0;
+        if (input.up) {
+            boardIndex = (boardIndex + count - 1) % count;
+            step.selectSounds++;
+        }
+        if (input.down) {
+            boardIndex = (boardIndex + 1) % count;
+            step.selectSounds++;
+        }
+        BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
+        for (int i = 0; i < count; i++) {
+            if (!BoxHolds(b.rowBox[i], input.mouse)) continue;
+            if (boardIndex != i) step.selectSounds++;
+            boardIndex = i;
+            if (input.click && view.rows[static_cast<size_t>(i)].watchable) {
+                step.confirmSounds++;
+                step.watch = i;
+            }
+            break;
+        }
+        if (input.activate && step.watch < 0 && view.rows[static_cast<size_t>(boardIndex)].watchable) {
+            step.confirmSounds++;
+            step.watch = boardIndex;
+        }
+    }
+    if (input.back) step.leave = true;
+    return step;
+}
+
+std::string BoardStepText(int steps)
+{
+    return std::to_string(steps);
+}
+
+void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
+    int small = px(10);
+
+    // Status bar and title, as on the setup pages.
+    DrawRectangle(0, 0, w, px(22), barFill);
+    DrawLine(0, px(22), w, px(22), WithAlpha(cyan, 80));
+    DrawText("DAZO.BIOS :: DAILY BOARD", px(16), px(6), small, WithAlpha(cyan, 220));
+    char entries[48];
+    std::snprintf(entries, sizeof entries, "%d ENTRIES", view.total);
+    DrawRightAligned(view.status.empty() ? entries : "", w - px(16), px(6), small, Color{0, 180, 200, 180});
+    const char* title = view.title.c_str();
+    int titleX = w / 2 - MeasureText(title, b.titleSize) / 2;
+    DrawText(title, titleX + 1, b.titleY + 1, b.titleSize, Color{0, 100, 180, 40});
+    DrawText(title, titleX, b.titleY, b.titleSize, cyan);
+    DrawLine(w / 6, b.ruleY, (5 * w) / 6, b.ruleY, WithAlpha(cyan, 80));
+
+    // The table.
+    int right = b.panelX + b.panelWidth;
+    DrawRectangle(b.panelX, b.panelY, b.panelWidth, b.panelHeight, panelFill);
+    DrawRectangleLines(b.panelX, b.panelY, b.panelWidth, b.panelHeight, WithAlpha(cyan, 80));
+    DrawText("#", b.rankX, b.headerY, small, headerText);
+    DrawText("NAME", b.nameX, b.headerY, small, headerText);
+    DrawRightAligned("SECTORS", b.sectorsRight, b.headerY, small, headerText);
+    DrawRightAligned("DETECTED AT STEP", b.stepRight, b.headerY, small, headerText);
+    DrawLine(b.panelX + px(10), b.headerY + small + 2, right - px(10), b.headerY + small + 2, Color{0, 180, 200, 120});
+
+    if (!view.status.empty()) {
+        DrawCentred(view.status.c_str(), w / 2, b.statusY, b.rowSize, WithAlpha(cyan, ReadyAlpha(t)));
+    } else if (view.rows.empty()) {
+        DrawCentred("NO RUNS ON THIS BOARD YET", w / 2, b.statusY, b.rowSize, rowText);
+    }
+    const int count = view.status.empty() ? static_cast<int>(view.rows.size()) : 0;
+    for (int i = 0; i < count && i < boardScreenMaxRows; i++) {
+        const BoardScreenRow& row = view.rows[static_cast<size_t>(i)];
+        int y = b.rowY[i];
+        bool highlighted = i == boardIndex;
+        if (row.own && view.ownOutsideTop && i == count - 1) {
+            // The player's place, far below the ten.
+            DrawLine(b.panelX + px(10), y - px(6), right - px(10), y - px(6), WithAlpha(quietText, 90));
+        }
+        if (row.own && !highlighted) {
+            PixelBox box = b.rowBox[i];
+            DrawRectangle(box.x, box.y, box.width, box.height, ownFill);
+        }
+        if (highlighted) {
+            PixelBox box = b.rowBox[i];
+            DrawRectangle(box.x, box.y, box.width, box.height, highlightFill);
+            DrawRectangleLines(box.x, box.y, box.width, box.height, highlightLine);
+            DrawText(">", b.panelX + px(12), y, b.rowSize, cyan);
+        }
+        Color color = row.own ? ownText : (highlighted ? cyan : rowText);
+        DrawText(TextFormat("%d", row.rank), b.rankX, y, b.rowSize, color);
+        DrawText(row.player.c_str(), b.nameX, y, b.rowSize, color);
+        DrawRightAligned(TextFormat("%04d", row.sectors), b.sectorsRight, y, b.rowSize, color);
+        DrawRightAligned(BoardStepText(row.steps).c_str(), b.stepRight, y, b.rowSize, color);
+    }
+
+    // Footer
+    DrawLine(0, b.footerY, w, b.footerY, WithAlpha(cyan, 80));
+    DrawCentred("MOUSE  \xC2\xB7  UP/DOWN : SELECT  \xC2\xB7  ENTER : WATCH  \xC2\xB7  ESC : BACK", w / 2,
+                b.footerY + px(6), small, legendText);
+}
