@@ -193,7 +193,9 @@ start_board "$dir"
 tap Escape
 go_to_entry 4
 tap Return              # the board answers again: the kept run goes
-wait_for_line "$log" "^board: kept run sent, rank [0-9]+ of 2, daily $date\$" 60
+# A run kept without a token waits as long as it lasted before it goes (the board's
+# speed check); on a busy machine that and the exchanges take a while.
+wait_for_line "$log" "^board: kept run sent, rank [0-9]+ of 2, daily $date\$" 300
 python3 -c 'import json, sys; assert json.load(open(sys.argv[1])) == []' "$game/board_queue" ||
   fail "the kept run is still kept: $(cat "$game/board_queue")"
 tap Escape
