@@ -83,7 +83,7 @@ TEST(BoardRequests, PathsAndAddresses)
     } urls[] = {
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080/api/v1/health"},
         {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/api/v1/health"},
-        {"https://board.example//", "https://board.example/api/v1/health"},
+        {"https://[::1]:8443//", "https://[::1]:8443/api/v1/health"},
     };
     for (const Case& c : urls) EXPECT_EQ(BoardUrl(c.base, "/api/v1/health"), c.url) << c.base;
 
@@ -91,8 +91,8 @@ TEST(BoardRequests, PathsAndAddresses)
         const char* text;
         bool board;
     } looks[] = {
-        {"http://127.0.0.1:8080", true}, {"https://example.org", true}, {"http://", false},
-        {"ftp://example.org", false},    {"example.org", false},        {"http://a b", false},
+        {"http://127.0.0.1:8080", true}, {"https://127.0.0.1:8443", true}, {"http://", false},
+        {"ftp://127.0.0.1", false},      {"127.0.0.1:8080", false},      {"http://127.0.0.1 x", false},
         {"", false},                     {"file:///etc/passwd", false},
     };
     for (const Look& l : looks) EXPECT_EQ(LooksLikeBoardUrl(l.text), l.board) << l.text;

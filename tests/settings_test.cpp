@@ -250,7 +250,7 @@ TEST(SettingsBoardTest, SwitchAddressAndNameRoundTrip)
     Settings settings;
     settings.board = true;
     settings.ghost = GhostMode::LEADER;
-    settings.boardUrl = "https://a-rather-long-host-name.board.example.org:8443/with/a/path/prefix";
+    settings.boardUrl = "https://127.0.0.1:8443/a/rather/long/path/prefix/that/runs/past/one/line/buffer";
     settings.playerName = "ACE-9_X";
     settings.Save(dir.File("settings.cfg").c_str());
     Settings back;
@@ -265,7 +265,7 @@ TEST(SettingsBoardTest, SwitchAddressAndNameRoundTrip)
         const char* url;
         const char* name;
     } cases[] = {
-        {"boardUrl=http://x y\nplayerName=ace\n", "", "PILOT"},
+        {"boardUrl=http://127.0.0.1 x\nplayerName=ace\n", "", "PILOT"},
         {"boardUrl=\nplayerName=\n", "", "PILOT"},
         {"boardUrl=http://127.0.0.1:8080\r\nplayerName=ACE\r\n", "http://127.0.0.1:8080", "ACE"},
         {"playerName=ABCDEFGHIJKLMNOPQ\n", "", "PILOT"},
