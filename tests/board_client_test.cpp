@@ -4,6 +4,8 @@
 
 #include "app/board_client.h"
 
+#include "temp_dir.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -30,18 +32,8 @@ std::string ReadFile(const std::string& path)
 
 class BoardFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/dazo_board_client_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        std::system(cmd.c_str());
-    }
-    std::string File(const char* name) const { return dir + "/" + name; }
-    std::string dir;
+    std::string File(const char* name) const { return dir.File(name); }
+    TempDir dir{"dazo_board_client"};
 };
 
 }  // namespace
@@ -278,9 +270,9 @@ TEST_F(BoardFiles, KeyIsMadeOnceAndKept)
 TEST_F(BoardFiles, KeyThatCannotBeKeptIsNoKey)
 {
     if (geteuid() == 0) GTEST_SKIP() << "root writes to a read-only directory";
-    chmod(dir.c_str(), 0500);
+    chmod(dir.path.c_str(), 0500);
     EXPECT_EQ(LoadOrMakePlayerKey(File("board_key").c_str()), "");
-    chmod(dir.c_str(), 0700);
+    chmod(dir.path.c_str(), 0700);
 }
 
 TEST(BoardQueue, KeepsTheLastTenWhole)

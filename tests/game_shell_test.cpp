@@ -2,6 +2,7 @@
 // run rules, and the state machine driven frame by frame.
 
 #include "game_probe.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,28 +44,6 @@ std::string ReadSaved(const std::string& path)
     return text.str();
 }
 
-// Runs a test in a fresh working directory, since the game writes its files there.
-class InTempDir : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/dazo_game_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        char old[4096];
-        ASSERT_NE(getcwd(old, sizeof old), nullptr);
-        oldDir = old;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(oldDir.c_str()), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string dir;
-    std::string oldDir;
-};
 
 }  // namespace
 

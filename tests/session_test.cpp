@@ -7,6 +7,8 @@
 #include "sim/settings.h"
 #include "sim/state_digest.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,28 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SessionInTempDir : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/dazo_session_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        char old[4096];
-        ASSERT_NE(getcwd(old, sizeof old), nullptr);
-        oldDir = old;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(oldDir.c_str()), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string dir;
-    std::string oldDir;
-};
 
 bool IsFile(const char* path)
 {
@@ -56,7 +36,7 @@ Session::FrameEnd FlyToDetection(Session& session, const Settings& settings)
 
 }  // namespace
 
-TEST_F(SessionInTempDir, ARunEndsWithItsLineAndItsReplaysSavedOrToldOf)
+TEST_F(InTempDir, ARunEndsWithItsLineAndItsReplaysSavedOrToldOf)
 {
     constexpr uint32_t seed = 4242;
     const std::string seedReplay = SeedReplayName(seed);
@@ -117,7 +97,7 @@ TEST_F(SessionInTempDir, ARunEndsWithItsLineAndItsReplaysSavedOrToldOf)
     }
 }
 
-TEST_F(SessionInTempDir, APlaybackJudgesItsRecordAndSavesNothing)
+TEST_F(InTempDir, APlaybackJudgesItsRecordAndSavesNothing)
 {
     Settings settings;
     Session recorded;

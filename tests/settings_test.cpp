@@ -2,6 +2,7 @@
 
 #include "sim/settings.h"
 #include "platform/platform.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +23,6 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/dazo_settings_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir()
-    {
-        std::string cmd = "rm -rf '" + path + "'";
-        std::system(cmd.c_str());
-    }
-    std::string File(const char* name) const { return path + "/" + name; }
-    int EntryCount() const
-    {
-        int count = 0;
-        DIR* dir = opendir(path.c_str());
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") count++;  // hidden temporaries count too
-        }
-        closedir(dir);
-        return count;
-    }
-    std::string path;
-};
 
 void WriteText(const std::string& path, const std::string& text)
 {
