@@ -8,7 +8,8 @@
 // browser without storage still plays and says so, and a run flown to its detection leaves
 // its record in the page's storage, with the run's line: both are written beside the
 // screenshots (web_last_run.replay, web_last_run.line) for tests/web_test.sh to check
-// with the native game. Prints frame rates; never judges them.
+// with the native game. Prints frame rates, a run's also with the floor's cheapest
+// shaders; never judges them.
 'use strict';
 
 const fs = require('fs');
@@ -125,7 +126,7 @@ const onGreen = [120, 255, 180];     // a setting's "[ ON  ]" and the sensitivit
 const detectedRed = [255, 50, 100];  // "DETECTED"
 const valueColumn = [0.5, 0.25, 0.95, 0.75];  // the setup screen's values, "[ ON  ]" or "[ OFF ]"
 
-async function openPage(browser, { withoutStorage = false } = {}) {
+async function openPage(browser, { withoutStorage = false, swaps = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 450 });
   const log = { errors: [], foreign: [], console: [] };
@@ -140,6 +141,7 @@ async function openPage(browser, { withoutStorage = false } = {}) {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
   }
+  if (swaps) await swapShadersInPage(page, swaps);
   await page.goto(url, { waitUntil: 'load' });
   await waitForGame(page);
   return { page, log };
@@ -205,6 +207,36 @@ function storedFile(page, name) {
       get.onerror = () => resolve(null);
     };
   }), name);
+}
+
+// The floor of a run's frame in the browser: the game's tube and gate fragment shaders
+// swapped, as the page compiles them, for bench/floor's (the tube in a flat tint thinned
+// by the fog, the gates' discs with their holes cut in flat neon), as frame_bench draws
+// its floor natively; everything else is the game's own frame. The swap is the driver's,
+// not the page's: the game shipped knows nothing of it. Each source is turned into
+// WebGL 2's as the build does (cmake/embed_shaders.cmake: change both).
+function glslEs(file) {
+  const text = fs.readFileSync(path.join(__dirname, '..', '..', file), 'utf8');
+  return text.replace(/^#version 330[ \t\r]*\n/,
+                      '#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n');
+}
+
+function floorShaders() {
+  const tube = glslEs('bench/floor/tunnel_floor.fs');
+  return [[glslEs('shaders/tunnel.fs'), tube], [glslEs('shaders/tunnel_far.fs'), tube],
+          [glslEs('shaders/gate.fs'), glslEs('bench/floor/gate_floor.fs')]];
+}
+
+async function swapShadersInPage(page, swaps) {
+  await page.evaluateOnNewDocument((swaps) => {
+    window.dazoShadersSwapped = 0;
+    const shaderSource = WebGL2RenderingContext.prototype.shaderSource;
+    WebGL2RenderingContext.prototype.shaderSource = function (shader, text) {
+      const swap = swaps.find(([game]) => game === text);
+      if (swap) window.dazoShadersSwapped++;
+      return shaderSource.call(this, shader, swap ? swap[1] : text);
+    };
+  }, swaps);
 }
 
 async function waitFor(what, probe, seconds = 60) {
@@ -457,6 +489,20 @@ async function main() {
     if (record) fs.writeFileSync(path.join(shotDir, 'web_last_run.replay'), record);
     if (runLine) fs.writeFileSync(path.join(shotDir, 'web_last_run.line'), `${runLine}\n`);
     await flown.page.close();
+
+    // The same run's frame with the floor's shaders (see floorShaders), measured as the
+    // run above was: from a page opened anew, a second after Enter.
+    const swaps = floorShaders();
+    const floor = await openPage(browser, { swaps });
+    await press(floor.page, 'Enter');
+    await waitFrames(floor.page, 20);
+    const swapped = await floor.page.evaluate(() => window.dazoShadersSwapped);
+    if (swapped === swaps.length) {
+      console.log(`floor run at 800 x 450: ${(await framesPerSecond(floor.page, 5)).toFixed(1)} frames per second`);
+    } else {
+      console.log(`floor run: not measured, ${swapped} of the ${swaps.length} shaders swapped (their sources changed?)`);
+    }
+    await floor.page.close();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
