@@ -58,8 +58,9 @@ for bench in tunnel_bench gate_bench player_bench audio_bench replay_bench; do
   run "$build/$bench"
 done
 # The browser: the web test's own play script against a browser build, in Debian's
-# headless chromium with software WebGL 2; its run's frames per second, and the same
-# run's with the floor's cheapest shaders (swapped in by the play script).
+# headless chromium with software WebGL 2; its run's frames per second, the same run's
+# with the floor's cheapest shaders (swapped in by the play script), and a bare canvas's
+# doing only what the run's frame does around its scene.
 echo "== browser"
 if command -v chromium >/dev/null && { command -v emcc >/dev/null || [ -n "${DAZO_BENCH_WEB:-}" ]; }; then
   (
@@ -72,7 +73,9 @@ if command -v chromium >/dev/null && { command -v emcc >/dev/null || [ -n "${DAZ
       "http://127.0.0.1:$servedPort/?seed=14452" "$scratch/web/screenshots" 2>&1 |
       grep -E 'frames per second|passed|^floor run' || true
   ) | sed -E -e 's/^run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser run \1x\2: \3 fps/' \
-      -e 's/^floor run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser floor \1x\2: \3 fps/' | tee -a "$scratch/log"
+      -e 's/^floor run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser floor \1x\2: \3 fps/' \
+      -e 's/^canvas alone at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser canvas alone \1x\2: \3 fps/' |
+    tee -a "$scratch/log"
 else
   echo "browser: skipped (emscripten or chromium missing; scripts/web.sh installs emscripten)" | tee -a "$scratch/log"
 fi

@@ -239,6 +239,39 @@ async function swapShadersInPage(page, swaps) {
   }, swaps);
 }
 
+// A page with nothing but what a scaled run's frame does around its scene: each
+// animation frame a quarter-size picture stretched over the 800 x 450 canvas with
+// filtering, one pixel read back (the scaler's wait) and the canvas presented. No
+// game's frame at that size can run faster in this browser.
+const canvasAlonePage = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="canvas" width="800" height="450" style="display:block"></canvas><script>
+const gl = document.getElementById('canvas').getContext('webgl2');
+function stage(type, text) { const s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
+const program = gl.createProgram();
+gl.attachShader(program, stage(gl.VERTEX_SHADER, \`#version 300 es
+in vec2 corner; out vec2 uv; void main() { uv = corner * 0.5 + 0.5; gl_Position = vec4(corner, 0.0, 1.0); }\`));
+gl.attachShader(program, stage(gl.FRAGMENT_SHADER, \`#version 300 es
+precision highp float; in vec2 uv; uniform sampler2D picture; out vec4 colour;
+void main() { colour = texture(picture, uv); }\`));
+gl.linkProgram(program);
+gl.useProgram(program);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0);
+gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+const texels = new Uint8Array(200 * 112 * 4).map((_, i) => (i * 37) & 255);
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 200, 112, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+const pixel = new Uint8Array(4);
+(function frame() {
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  requestAnimationFrame(frame);
+})();
+</script>`;
+
 async function waitFor(what, probe, seconds = 60) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
@@ -503,6 +536,12 @@ async function main() {
       console.log(`floor run: not measured, ${swapped} of the ${swaps.length} shaders swapped (their sources changed?)`);
     }
     await floor.page.close();
+    const bareCanvas = await browser.newPage();
+    await bareCanvas.setViewport({ width: 800, height: 450 });
+    await bareCanvas.setContent(canvasAlonePage, { waitUntil: 'load' });
+    await waitFrames(bareCanvas, 20);
+    console.log(`canvas alone at 800 x 450: ${(await framesPerSecond(bareCanvas, 5)).toFixed(1)} frames per second`);
+    await bareCanvas.close();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
