@@ -3,9 +3,9 @@
 # reference frame and its split at 800 x 450 and 1280 x 720; at 800 x 450, 1280 x 720
 # and 1920 x 1080 the frames per second a player gets with pacing on and the frame
 # shown against the exact frame; what the idle screens cost; start-up by step, then
-# each subsystem's own benchmark, the browser build's run in headless chromium
-# (its own test's figures; skipped when emscripten or chromium is missing), and last
-# the summary lines of the three sizes.
+# each subsystem's own benchmark, the browser build's run, its floor and a bare canvas
+# in headless chromium (its own test's figures; skipped when emscripten or chromium is
+# missing), and last the summary lines of the three sizes.
 # Without a display it starts Xvfb (Mesa's software OpenGL). Sound is played into
 # audio_pacer, which takes it at a sound card's pace (16-bit stereo, 44100 Hz), so
 # start-up includes the synthesis and the mixing thread waits as it would on real

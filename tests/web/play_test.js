@@ -9,7 +9,7 @@
 // its record in the page's storage, with the run's line: both are written beside the
 // screenshots (web_last_run.replay, web_last_run.line) for tests/web_test.sh to check
 // with the native game. Prints frame rates, a run's also with the floor's cheapest
-// shaders; never judges them.
+// shaders and a bare canvas's beside it; never judges them.
 'use strict';
 
 const fs = require('fs');
