@@ -3,9 +3,9 @@
 # reference frame and its split at 800 x 450 and 1280 x 720; at 800 x 450, 1280 x 720
 # and 1920 x 1080 the frames per second a player gets with pacing on and the frame
 # shown against the exact frame; what the idle screens cost; start-up by step, then
-# each subsystem's own benchmark, the browser build's run in headless chromium
-# (its own test's figures; skipped when emscripten or chromium is missing), and last
-# the summary lines of the three sizes.
+# each subsystem's own benchmark, the browser build's run, its floor and a bare canvas
+# in headless chromium (its own test's figures; skipped when emscripten or chromium is
+# missing), and last the summary lines of the three sizes.
 # Without a display it starts Xvfb (Mesa's software OpenGL). Sound is played into
 # audio_pacer, which takes it at a sound card's pace (16-bit stereo, 44100 Hz), so
 # start-up includes the synthesis and the mixing thread waits as it would on real
@@ -58,7 +58,9 @@ for bench in tunnel_bench gate_bench player_bench audio_bench replay_bench; do
   run "$build/$bench"
 done
 # The browser: the web test's own play script against a browser build, in Debian's
-# headless chromium with software WebGL 2; its run's frames per second.
+# headless chromium with software WebGL 2; its run's frames per second, the same run's
+# with the floor's cheapest shaders (swapped in by the play script), and a bare canvas's
+# doing only what the run's frame does around its scene.
 echo "== browser"
 if command -v chromium >/dev/null && { command -v emcc >/dev/null || [ -n "${DAZO_BENCH_WEB:-}" ]; }; then
   (
@@ -69,8 +71,11 @@ if command -v chromium >/dev/null && { command -v emcc >/dev/null || [ -n "${DAZ
     serve_directory "$site" "$scratch/web/server.log"
     NODE_PATH="$scratch/web/node/node_modules" node "$root/tests/web/play_test.js" \
       "http://127.0.0.1:$servedPort/?seed=14452" "$scratch/web/screenshots" 2>&1 |
-      grep -E 'frames per second|passed' || true
-  ) | sed -E 's/^run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser run \1x\2: \3 fps/' | tee -a "$scratch/log"
+      grep -E 'frames per second|passed|^floor run' || true
+  ) | sed -E -e 's/^run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser run \1x\2: \3 fps/' \
+      -e 's/^floor run at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser floor \1x\2: \3 fps/' \
+      -e 's/^canvas alone at ([0-9]+) x ([0-9]+): ([0-9.]+) frames per second/&\nbrowser canvas alone \1x\2: \3 fps/' |
+    tee -a "$scratch/log"
 else
   echo "browser: skipped (emscripten or chromium missing; scripts/web.sh installs emscripten)" | tee -a "$scratch/log"
 fi

@@ -8,7 +8,8 @@
 // browser without storage still plays and says so, and a run flown to its detection leaves
 // its record in the page's storage, with the run's line: both are written beside the
 // screenshots (web_last_run.replay, web_last_run.line) for tests/web_test.sh to check
-// with the native game. Prints frame rates; never judges them.
+// with the native game. Prints frame rates, a run's also with the floor's cheapest
+// shaders and a bare canvas's beside it; never judges them.
 'use strict';
 
 const fs = require('fs');
@@ -125,7 +126,7 @@ const onGreen = [120, 255, 180];     // a setting's "[ ON  ]" and the sensitivit
 const detectedRed = [255, 50, 100];  // "DETECTED"
 const valueColumn = [0.5, 0.25, 0.95, 0.75];  // the setup screen's values, "[ ON  ]" or "[ OFF ]"
 
-async function openPage(browser, { withoutStorage = false } = {}) {
+async function openPage(browser, { withoutStorage = false, swaps = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 450 });
   const log = { errors: [], foreign: [], console: [] };
@@ -140,6 +141,7 @@ async function openPage(browser, { withoutStorage = false } = {}) {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
   }
+  if (swaps) await swapShadersInPage(page, swaps);
   await page.goto(url, { waitUntil: 'load' });
   await waitForGame(page);
   return { page, log };
@@ -206,6 +208,69 @@ function storedFile(page, name) {
     };
   }), name);
 }
+
+// The floor of a run's frame in the browser: the game's tube and gate fragment shaders
+// swapped, as the page compiles them, for bench/floor's (the tube in a flat tint thinned
+// by the fog, the gates' discs with their holes cut in flat neon), as frame_bench draws
+// its floor natively; everything else is the game's own frame. The swap is the driver's,
+// not the page's: the game shipped knows nothing of it. Each source is turned into
+// WebGL 2's as the build does (cmake/embed_shaders.cmake: change both).
+function glslEs(file) {
+  const text = fs.readFileSync(path.join(__dirname, '..', '..', file), 'utf8');
+  return text.replace(/^#version 330[ \t\r]*\n/,
+                      '#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n');
+}
+
+function floorShaders() {
+  const tube = glslEs('bench/floor/tunnel_floor.fs');
+  return [[glslEs('shaders/tunnel.fs'), tube], [glslEs('shaders/tunnel_far.fs'), tube],
+          [glslEs('shaders/gate.fs'), glslEs('bench/floor/gate_floor.fs')]];
+}
+
+async function swapShadersInPage(page, swaps) {
+  await page.evaluateOnNewDocument((swaps) => {
+    window.dazoShadersSwapped = 0;
+    const shaderSource = WebGL2RenderingContext.prototype.shaderSource;
+    WebGL2RenderingContext.prototype.shaderSource = function (shader, text) {
+      const swap = swaps.find(([game]) => game === text);
+      if (swap) window.dazoShadersSwapped++;
+      return shaderSource.call(this, shader, swap ? swap[1] : text);
+    };
+  }, swaps);
+}
+
+// A page with nothing but what a scaled run's frame does around its scene: each
+// animation frame a quarter-size picture stretched over the 800 x 450 canvas with
+// filtering, one pixel read back (the scaler's wait) and the canvas presented. No
+// game's frame at that size can run faster in this browser.
+const canvasAlonePage = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="canvas" width="800" height="450" style="display:block"></canvas><script>
+const gl = document.getElementById('canvas').getContext('webgl2');
+function stage(type, text) { const s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
+const program = gl.createProgram();
+gl.attachShader(program, stage(gl.VERTEX_SHADER, \`#version 300 es
+in vec2 corner; out vec2 uv; void main() { uv = corner * 0.5 + 0.5; gl_Position = vec4(corner, 0.0, 1.0); }\`));
+gl.attachShader(program, stage(gl.FRAGMENT_SHADER, \`#version 300 es
+precision highp float; in vec2 uv; uniform sampler2D picture; out vec4 colour;
+void main() { colour = texture(picture, uv); }\`));
+gl.linkProgram(program);
+gl.useProgram(program);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0);
+gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+const texels = new Uint8Array(200 * 112 * 4).map((_, i) => (i * 37) & 255);
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 200, 112, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+const pixel = new Uint8Array(4);
+(function frame() {
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  requestAnimationFrame(frame);
+})();
+</script>`;
 
 async function waitFor(what, probe, seconds = 60) {
   const end = Date.now() + seconds * 1000;
@@ -457,6 +522,26 @@ async function main() {
     if (record) fs.writeFileSync(path.join(shotDir, 'web_last_run.replay'), record);
     if (runLine) fs.writeFileSync(path.join(shotDir, 'web_last_run.line'), `${runLine}\n`);
     await flown.page.close();
+
+    // The same run's frame with the floor's shaders (see floorShaders), measured as the
+    // run above was: from a page opened anew, a second after Enter.
+    const swaps = floorShaders();
+    const floor = await openPage(browser, { swaps });
+    await press(floor.page, 'Enter');
+    await waitFrames(floor.page, 20);
+    const swapped = await floor.page.evaluate(() => window.dazoShadersSwapped);
+    if (swapped === swaps.length) {
+      console.log(`floor run at 800 x 450: ${(await framesPerSecond(floor.page, 5)).toFixed(1)} frames per second`);
+    } else {
+      console.log(`floor run: not measured, ${swapped} of the ${swaps.length} shaders swapped (their sources changed?)`);
+    }
+    await floor.page.close();
+    const bareCanvas = await browser.newPage();
+    await bareCanvas.setViewport({ width: 800, height: 450 });
+    await bareCanvas.setContent(canvasAlonePage, { waitUntil: 'load' });
+    await waitFrames(bareCanvas, 20);
+    console.log(`canvas alone at 800 x 450: ${(await framesPerSecond(bareCanvas, 5)).toFixed(1)} frames per second`);
+    await bareCanvas.close();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
