@@ -102,24 +102,6 @@ expect_clean_log() {
   [ -z "$found" ] || fail "$2: $found"
 }
 
-# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
-menu_highlight() { # SCRATCH.png
-  local f=$1 best=-1 bestLevel=-100000 level i top height
-  shot "$f"
-  for i in 0 1 2 3 4; do
-    read -r top height < <(menu_row "$i")
-    level=$(cyan_level "$f" 350 "$top" 100 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-
-expect_menu() { # ENTRY SCRATCH.png WHAT
-  local got
-  got=$(menu_highlight "$2")
-  [ "$got" = "$1" ] || fail "$3: menu highlight on entry $got, expected $1"
-}
-
 # Whether the setup screen is showing: its title "> SETUP UTILITY" lights the
 # band at y = 64, which is dark on the boot menu.
 setup_shown() { # FILE
