@@ -52,13 +52,13 @@ gamePid=$!
 gameWindow=""
 for _ in $(seq 1 300); do
   gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-  [ -n "$gameWindow" ] && grep -q 'TIMER: Target time per frame' "$dir/run/game.log" && break
+  [ -n "$gameWindow" ] && game_ready "$dir/run/game.log" && break
   kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$dir/run/game.log")"
   sleep 0.1
 done
 [ -n "$gameWindow" ] || fail "no game window appeared"
-grep -q 'AUDIO: Device initialized successfully' "$dir/run/game.log" \
-  || fail "the game found no audio device: $(grep AUDIO "$dir/run/game.log")"
+grep -q '^dazo [^ ]*: ready, .*, sound on$' "$dir/run/game.log" \
+  || fail "the game found no audio device: $(grep -E 'AUDIO|ready' "$dir/run/game.log")"
 xdotool mousemove --window "$gameWindow" 5 440
 echo "game up at $(since_start) s of capture"
 

@@ -35,7 +35,7 @@ start_session() {
   gameWindow=""
   for _ in $(seq 1 300); do
     gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'TIMER: Target time per frame' "$session/run/game.log" && [ -e "$capture.start" ] && break
+    [ -n "$gameWindow" ] && game_ready "$session/run/game.log" && [ -e "$capture.start" ] && break
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$session/run/game.log")"
     sleep 0.1
   done

@@ -5,7 +5,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 
 # start_game DIR [ARG...]: runs the game with DIR as working directory and the
-# arguments given, its log in DIR/game.log.
+# arguments given, its log in DIR/game.log, and waits for its window and its ready line.
 start_game() {
   gameDir=$1
   shift
@@ -14,11 +14,12 @@ start_game() {
   gameWindow=""
   for _ in $(seq 1 200); do
     gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$gameDir/game.log" 2>/dev/null && break
+    [ -n "$gameWindow" ] && game_ready "$gameDir/game.log" && break
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$gameDir/game.log")"
     sleep 0.1
   done
   [ -n "$gameWindow" ] || fail "no game window appeared"
+  game_ready "$gameDir/game.log" || fail "the game never said it was ready: $(tail -n 20 "$gameDir/game.log")"
 }
 
 # close_game [SECONDS]: the window's close request, then the exit status is

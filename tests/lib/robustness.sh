@@ -4,8 +4,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 
 # launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
 # it, so that its pid stays the game's) with its output in LOG, and waits for
-# the window and the end of start-up like start_game, its output line-buffered
-# so that the start-up line is seen at once. launchSeconds (30) bounds the wait.
+# the window and the ready line like start_game, its output line-buffered so that
+# the line is seen at once. launchSeconds (30) bounds the wait.
 launch_game() {
   local log=$1
   shift
@@ -14,7 +14,7 @@ launch_game() {
   gameWindow=""
   for _ in $(seq 1 $((${launchSeconds:-30} * 10))); do
     gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && return 0
+    [ -n "$gameWindow" ] && game_ready "$log" && return 0
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
     sleep 0.1
   done

@@ -1,5 +1,11 @@
-# The script tests' keys and looks at the game window (sourced by gui.sh and
-# robustness.sh; the Wine tests put their own tap and shot over these).
+# The script tests' keys and looks at the game window, and the game's ready line
+# (sourced by gui.sh and robustness.sh; the Wine tests put their own tap and shot
+# over these).
+
+# game_ready LOG: whether the game's log holds its ready line, "dazo 1.2.3: ready,
+# 800 x 450, sound on", printed once the window, OpenGL and sound are up and the first
+# frame is about to be drawn.
+game_ready() { grep -q '^dazo [^ ]*: ready, ' "$1" 2>/dev/null; }
 
 # A key press held long enough to span a few frames even on a busy machine.
 tap() { press "$1" 150; sleep 0.05; }
