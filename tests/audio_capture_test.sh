@@ -11,9 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/audio.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 mkdir -p "$dir/home" "$dir/run"
 capture="$dir/capture.raw"
 

@@ -13,9 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/audio.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 cc -O2 -o "$dir/probe" "$(dirname "$0")/tools/audio_probe.c" -lm || fail "could not build the capture probe"
 probe="$dir/probe"
 export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"

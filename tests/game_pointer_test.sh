@@ -6,9 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 # The pointer's position in the window.
 pointer_in_window() {

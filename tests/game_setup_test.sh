@@ -11,27 +11,9 @@ source "$(dirname "$0")/lib/gui.sh"
 
 shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
-click_at() { # X Y
-  xdotool mousemove --window "$gameWindow" "$1" "$2"
-  sleep 0.15
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.2
-}
 park_mouse() { xdotool mousemove --window "$gameWindow" 5 440; sleep 0.3; }
-window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
-wait_for_size() { # WxH
-  for _ in $(seq 1 50); do
-    [ "$(window_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window is $(window_size), expected $1"
-}
 
 # settings.cfg as the previous version wrote it.
 printf 'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\n' >"$dir/settings.cfg"

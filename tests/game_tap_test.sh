@@ -5,9 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 # Down and up in one go, with no time between them.
 quick_tap() { xdotool key --window "$gameWindow" --delay 0 "$1"; }

@@ -11,9 +11,7 @@ source "$(dirname "$0")/lib/gui.sh"
 
 shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 mkdir -p "$dir/home" "$dir/quiet" "$dir/verbose"
 cat >"$dir/home/.asoundrc" <<'EOF'
 pcm.!default { type plug slave.pcm "dazo_test_no_such_device" }

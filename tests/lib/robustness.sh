@@ -21,22 +21,6 @@ launch_game() {
   fail "no game window appeared"
 }
 
-# wait_game_exit [SECONDS]: waits up to SECONDS (10) for the game to end by
-# itself; its exit status lands in gameStatus.
-wait_game_exit() {
-  gameStatus=0
-  for _ in $(seq 1 $((${1:-10} * 10))); do
-    kill -0 "$gamePid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$gamePid" 2>/dev/null; then
-    kill -9 "$gamePid"
-    fail "the game did not end"
-  fi
-  wait "$gamePid" || gameStatus=$?
-  gamePid=""
-}
-
 # choose_exit: from the boot menu with the highlight on ENCRYPT, Up past DAILY
 # BOARD and DAILY RUN to "EXIT" and Enter; the game must end with status 0.
 choose_exit() {
@@ -56,16 +40,6 @@ brightness() { # FILE X Y W H
 # How many pixels of two images of one size differ by more than 15 %.
 differing_pixels() { # FILE1 FILE2
   { compare -metric AE -fuzz 15% "$1" "$2" null: 2>&1 || true; } | awk '{ print int($1) }'
-}
-
-window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
-
-wait_for_size() { # WxH
-  for _ in $(seq 1 50); do
-    [ "$(window_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window is $(window_size), expected $1"
 }
 
 # Whether the HUD's score line is drawn in the top-left corner (a run is on screen).
@@ -113,18 +87,6 @@ setup_shown() { # FILE
 setup_row_on() { # FILE ROW
   [ "$(convert "$1" -crop "80x16+530+$((162 + 30 * $2))" +repage -fx '(g-r > 0.3) ? 1 : 0' \
       -format '%[fx:int(1000*mean)]' info:)" -gt 30 ]
-}
-
-# click_at X Y [HOLD_MS]: a real left click at a window position.
-click_at() {
-  local hold
-  hold=$(awk "BEGIN { print ${3:-150} / 1000 }")
-  xdotool mousemove --window "$gameWindow" "$1" "$2"
-  sleep "$hold"
-  xdotool mousedown 1
-  sleep "$hold"
-  xdotool mouseup 1
-  sleep 0.2
 }
 
 # play_session SECONDS [HOLD_SCALE]: plays the game started by launch_game for

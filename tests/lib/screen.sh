@@ -10,6 +10,29 @@ game_ready() { grep -q '^dazo [^ ]*: ready, ' "$1" 2>/dev/null; }
 # A key press held long enough to span a few frames even on a busy machine.
 tap() { press "$1" 150; sleep 0.05; }
 
+# click_at X Y [HOLD_MS]: a real left click at a window position.
+click_at() {
+  local hold
+  hold=$(awk "BEGIN { print ${3:-150} / 1000 }")
+  xdotool mousemove --window "$gameWindow" "$1" "$2"
+  sleep "$hold"
+  xdotool mousedown 1
+  sleep "$hold"
+  xdotool mouseup 1
+  sleep 0.2
+}
+
+window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
+
+# wait_for_size WxH: until the window has that size, for up to 10 s.
+wait_for_size() {
+  for _ in $(seq 1 100); do
+    [ "$(window_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window is $(window_size), expected $1"
+}
+
 # shot FILE: the game window as PNG.
 shot() { import -window "$gameWindow" "$1"; }
 
