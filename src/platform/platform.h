@@ -18,9 +18,9 @@ void StartPlatform(bool console);
 
 // Keeps the sound system's own messages off the terminal, called before the sound
 // device opens (unless --verbose). Linux: alsa-lib prints "ALSA lib ..." lines on
-// stderr by itself, a dozen of them where there is no sound card; it is loaded at run
-// time, if it is there at all, and given an error handler that drops them. Elsewhere
-// nothing: the sound system says nothing of its own.
+// stderr by itself, a few dozen of them where there is no sound card; it is loaded at
+// run time, if it is there at all, and given an error handler that drops them.
+// Elsewhere nothing: the sound system says nothing of its own.
 void QuietSoundSystem();
 
 // Memory tuning made before the window opens. Linux: glibc keeps the memory the

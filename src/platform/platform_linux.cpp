@@ -32,7 +32,7 @@ void QuietSoundSystem()
 {
     // The library stays loaded for good: closed, it could be unloaded and would forget
     // the handler before the sound device loads it again.
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW);
     if (alsa == nullptr) return;
     auto setHandler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (setHandler != nullptr) setHandler(DropAlsaMessage);
