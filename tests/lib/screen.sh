@@ -1,6 +1,6 @@
-# The script tests' keys and looks at the game window, and the game's ready line
-# (sourced by gui.sh and robustness.sh; the Wine tests put their own tap and shot
-# over these).
+# The script tests' keys, clicks and looks at the game window, the rows of its menus,
+# and the game's ready line (sourced by gui.sh and robustness.sh; the Wine tests put
+# their own tap and shot over these).
 
 # game_ready LOG: whether the game's log holds its ready line, "dazo 1.2.3: ready,
 # 800 x 450, sound on", printed once the window, OpenGL and sound are up and the first
