@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints what the Windows build costs under Wine beside the native build, both on
 # one Xvfb of its own (Mesa llvmpipe) at 800 x 450: the start-up (process start to
-# the end of start-up in the log) and the CPU time, all threads, per second of the
+# the game's ready line in the log) and the CPU time, all threads, per second of the
 # boot menu and of a run (paced to 60 frames per second, so the CPU time is what
 # the frames cost), and under Wine the frames per second its opengl32 counts
 # (WINEDEBUG=fps), median over each part. Never passes or fails.
@@ -53,7 +53,7 @@ start_native() {
   (cd "$wineDir" && exec stdbuf -oL "$native" >"$log" 2>&1) &
   gamePid=$!
   for _ in $(seq 1 600); do
-    grep -q 'Target time per frame' "$log" 2>/dev/null && break
+    game_ready "$log" && break
     sleep 0.05
   done
   startup=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')

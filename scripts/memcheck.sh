@@ -20,13 +20,15 @@ command -v valgrind >/dev/null || { echo "memcheck: valgrind is not installed (a
 
 bash "$root/scripts/setup.sh" test >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target dazo x11_close
+cmake --build "$build" -j "$(nproc)" --target dazo x11_close screen_layout
 
 vlog="$build/memcheck.log"
 glog="$build/memcheck_game.log"
 session() {
   DAZO_BIN="$build/dazo"
   X11_CLOSE="$build/x11_close"
+  # play_session clicks the menus' rows where the screens' own layout puts them.
+  SCREEN_LAYOUT="$build/screen_layout"
   source "$root/tests/lib/gui.sh"
   source "$root/tests/lib/robustness.sh"
   sessionDir=$(mktemp -d)

@@ -46,6 +46,8 @@ log="$build/sanitize_session.log"
 session() {
   DAZO_BIN="$build/dazo"
   X11_CLOSE="$build/x11_close"
+  # play_session clicks the menus' rows where the screens' own layout puts them.
+  SCREEN_LAYOUT="$build/screen_layout"
   source "$root/tests/lib/gui.sh"
   source "$root/tests/lib/robustness.sh"
   sessionDir=$(mktemp -d)

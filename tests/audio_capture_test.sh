@@ -11,9 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/audio.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 mkdir -p "$dir/home" "$dir/run"
 capture="$dir/capture.raw"
 
@@ -52,13 +50,13 @@ gamePid=$!
 gameWindow=""
 for _ in $(seq 1 300); do
   gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-  [ -n "$gameWindow" ] && grep -q 'TIMER: Target time per frame' "$dir/run/game.log" && break
+  [ -n "$gameWindow" ] && game_ready "$dir/run/game.log" && break
   kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$dir/run/game.log")"
   sleep 0.1
 done
 [ -n "$gameWindow" ] || fail "no game window appeared"
-grep -q 'AUDIO: Device initialized successfully' "$dir/run/game.log" \
-  || fail "the game found no audio device: $(grep AUDIO "$dir/run/game.log")"
+grep -q '^dazo [^ ]*: ready, .*, sound on$' "$dir/run/game.log" \
+  || fail "the game found no audio device: $(grep -E 'AUDIO|ready' "$dir/run/game.log")"
 xdotool mousemove --window "$gameWindow" 5 440
 echo "game up at $(since_start) s of capture"
 

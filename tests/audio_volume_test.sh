@@ -13,9 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/audio.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 cc -O2 -o "$dir/probe" "$(dirname "$0")/tools/audio_probe.c" -lm || fail "could not build the capture probe"
 probe="$dir/probe"
 export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
@@ -35,7 +33,7 @@ start_session() {
   gameWindow=""
   for _ in $(seq 1 300); do
     gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'TIMER: Target time per frame' "$session/run/game.log" && [ -e "$capture.start" ] && break
+    [ -n "$gameWindow" ] && game_ready "$session/run/game.log" && [ -e "$capture.start" ] && break
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(tail -n 20 "$session/run/game.log")"
     sleep 0.1
   done

@@ -38,17 +38,6 @@ green_level() { # FILE X Y W H
     -fx '(r>0.3 && r<0.6 && g>0.75 && b>0.5 && b<0.8 && g>b+0.15) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
 }
 
-# The boot menu's highlight, found as the flow test finds it.
-menu_highlight() {
-  local best=-1 bestLevel=-100000 level i
-  shot "$f"
-  for i in 0 1 2 3 4; do
-    level=$(cyan_level "$f" 350 $((257 + 36 * i)) 100 30)
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-
 # go_to_entry N: Up or Down until the boot menu's highlight is on entry N.
 # The pointer goes to a corner first: a run that lets it go leaves it in the middle of
 # the window, where it would hold a highlight against the keys.
@@ -57,7 +46,7 @@ go_to_entry() {
   xdotool mousemove --window "$gameWindow" 5 440
   sleep 0.2
   for i in $(seq 1 8); do
-    [ "$(menu_highlight)" = "$1" ] && return 0
+    [ "$(menu_highlight "$f")" = "$1" ] && return 0
     tap Up
   done
   fail "the menu highlight never reached entry $1"

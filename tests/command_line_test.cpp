@@ -15,8 +15,9 @@ struct Case {
     std::vector<const char*> arguments;  // after the program's name
     bool help;
     bool version;
-    const char* unknown;
-    bool fullResolution = false;  // nullptr when every argument is known
+    const char* unknown;  // nullptr when every argument is known
+    bool fullResolution = false;
+    bool verbose = false;
 };
 
 class ParseCommandLineTest : public testing::TestWithParam<Case> {};
@@ -30,6 +31,7 @@ TEST_P(ParseCommandLineTest, ReadsTheArguments)
     EXPECT_EQ(commandLine.help, c.help);
     EXPECT_EQ(commandLine.version, c.version);
     EXPECT_EQ(commandLine.fullResolution, c.fullResolution);
+    EXPECT_EQ(commandLine.verbose, c.verbose);
     if (c.unknown == nullptr) {
         EXPECT_EQ(commandLine.unknownArgument, nullptr);
     } else {
@@ -56,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FirstUnknownIsNamed", {"--help", "a", "b"}, true, false, "a"},
         Case{"UnknownBeforeKnown", {"x", "--version"}, false, true, "x"},
         Case{"FullResolutionStartsTheGame", {"--full-resolution"}, false, false, nullptr, true},
-        Case{"FullResolutionTakesNoValue", {"--full-resolution=1"}, false, false, "--full-resolution=1"}),
+        Case{"FullResolutionTakesNoValue", {"--full-resolution=1"}, false, false, "--full-resolution=1"},
+        Case{"VerboseStartsTheGame", {"--verbose"}, false, false, nullptr, false, true},
+        Case{"VerboseWithOthers", {"--seed", "7", "--verbose", "--full-resolution"}, false, false, nullptr, true, true},
+        Case{"ShortVerboseIsUnknown", {"-v"}, false, false, "-v"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTextTest, VersionIsTheNameAndTheProjectVersion)
@@ -68,7 +73,7 @@ TEST(CommandLineTextTest, UsageNamesEveryOptionKeyAndFile)
 {
     std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: dazo", 0), 0u);
-    for (const char* needle : {"--help", "--version", "--full-resolution", "F12", "F3", "P pauses", "Esc", "WASD", "settings.cfg",
+    for (const char* needle : {"--help", "--version", "--full-resolution", "--verbose", "F12", "F3", "P pauses", "Esc", "WASD", "settings.cfg",
                                "campaign_save.cfg", "screenshot000.png",
                                "${XDG_DATA_HOME:-$HOME/.local/share}/dazo"}) {
         EXPECT_NE(usage.find(needle), std::string::npos) << needle;

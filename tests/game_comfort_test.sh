@@ -11,9 +11,7 @@ source "$(dirname "$0")/lib/gui.sh"
 
 shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 
 # Thousandths of a region drawn in one exact text colour (the HUD's cyan, or the

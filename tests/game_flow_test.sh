@@ -8,68 +8,9 @@ source "$(dirname "$0")/lib/gui.sh"
 
 shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 # The window is 800 x 450 unless fullscreen; every position below is at that size.
-
-# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
-menu_highlight() {
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i top height
-  shot "$f"
-  for i in 0 1 2 3 4; do
-    read -r top height < <(menu_row "$i")
-    level=$(cyan_level "$f" 350 "$top" 100 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-
-# Which setup row is highlighted, the same way, over the labels' column.
-setup_highlight() {
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i x y width height
-  shot "$f"
-  for i in 0 1 2 3 4; do
-    read -r x y width height < <(setup_row 0 "$i")
-    level=$(cyan_level "$f" 200 "$y" 200 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-
-expect_menu() { # ENTRY WHAT
-  local got
-  got=$(menu_highlight)
-  [ "$got" = "$1" ] || fail "$2: menu highlight on entry $got, expected $1"
-}
-
-expect_setup() { # ROW WHAT
-  local got
-  got=$(setup_highlight)
-  [ "$got" = "$1" ] || fail "$2: setup highlight on row $got, expected $1"
-}
-
-# A key press held long enough to span a few frames even when the machine is busy.
-
-click_at() { # X Y
-  xdotool mousemove --window "$gameWindow" "$1" "$2"
-  sleep 0.15
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.2
-}
-
-window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
-
-wait_for_size() { # WxH
-  for _ in $(seq 1 50); do
-    [ "$(window_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window is $(window_size), expected $1"
-}
 
 # Climbs for a moment with W, off the line of the hole, and waits for "DETECTED".
 fly_into_a_gate() {
@@ -97,31 +38,31 @@ xdotool mousemove --window "$gameWindow" 5 440
 sleep 1.5
 
 # Boot menu: keys, wrap-around, hover and click.
-expect_menu 0 "start"
+expect_menu 0 "$dir/frame.png" "start"
 tap Down
-expect_menu 1 "Down"
+expect_menu 1 "$dir/frame.png" "Down"
 tap Up
 tap Up
-expect_menu 4 "Up twice wraps from SETTINGS past ENCRYPT to DAILY BOARD"
+expect_menu 4 "$dir/frame.png" "Up twice wraps from SETTINGS past ENCRYPT to DAILY BOARD"
 tap Up
-expect_menu 3 "Up from DAILY BOARD to DAILY RUN"
+expect_menu 3 "$dir/frame.png" "Up from DAILY BOARD to DAILY RUN"
 tap Up
-expect_menu 2 "Up from DAILY RUN to EXIT"
+expect_menu 2 "$dir/frame.png" "Up from DAILY RUN to EXIT"
 tap Down
 tap Down
 tap Down
-expect_menu 0 "Down three times wraps from EXIT past the daily rows to ENCRYPT"
+expect_menu 0 "$dir/frame.png" "Down three times wraps from EXIT past the daily rows to ENCRYPT"
 xdotool mousemove --window "$gameWindow" 400 "$(menu_row_middle 1)"
 sleep 0.3
-expect_menu 1 "hover over SETTINGS"
+expect_menu 1 "$dir/frame.png" "hover over SETTINGS"
 tap Down
-expect_menu 1 "the hover holds the highlight against Down"
+expect_menu 1 "$dir/frame.png" "the hover holds the highlight against Down"
 click_at 400 "$(menu_row_middle 1)"  # SETTINGS
 
 # Setup screen: every option, by keys and by mouse.
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 0.3
-expect_setup 0 "the setup screen opens on its first row"
+expect_setup 0 0 "$dir/frame.png" "the setup screen opens on its first row"
 tap Return
 wait_for_size 1280x720
 click_at 640 "$(setup_row_middle 0 0 1280 720)"  # FULLSCREEN, at 1280 x 720
@@ -129,10 +70,10 @@ wait_for_size 800x450
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 0.3
 tap Up
-expect_setup 4 "Up wraps to SAVE & EXIT"
+expect_setup 0 4 "$dir/frame.png" "Up wraps to SAVE & EXIT"
 tap Down
 tap Down
-expect_setup 1 "Down wraps to the first row"
+expect_setup 0 1 "$dir/frame.png" "Down wraps to the first row"
 tap Right  # invert the mouse axis
 tap Down
 tap Right
@@ -141,7 +82,7 @@ tap Left  # 1.25
 click_at 592 230  # ">" sits 8 pixels right of the value, which ends at 580: 1.50
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 0.3
-expect_setup 2 "the click left the highlight on sensitivity"
+expect_setup 0 2 "$dir/frame.png" "the click left the highlight on sensitivity"
 shot "$shots/setup_screen.png"
 [ ! -e "$dir/settings.cfg" ] || fail "settings.cfg written before leaving the setup screen"
 tap Escape
@@ -149,10 +90,10 @@ sleep 0.3
 expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] \
   || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
-expect_menu 1 "back on the menu, the highlight stays on SETTINGS"
+expect_menu 1 "$dir/frame.png" "back on the menu, the highlight stays on SETTINGS"
 tap Escape
 kill -0 "$gamePid" 2>/dev/null || fail "Escape on the menu closed the game"
-expect_menu 1 "Escape on the menu does nothing"
+expect_menu 1 "$dir/frame.png" "Escape on the menu does nothing"
 
 # A run left with Escape saves no score.
 tap Up
@@ -162,7 +103,7 @@ shot "$dir/run.png"
 [ "$(cyan_level "$dir/run.png" 10 10 240 20)" -gt 100 ] || fail "no HUD score line during the run"
 tap Escape
 sleep 0.3
-expect_menu 0 "Escape from a run returns to the menu"
+expect_menu 0 "$dir/frame.png" "Escape from a run returns to the menu"
 [ "$(best_file)" = "best_sectors=-5" ] || fail "Escape from a run wrote the best score: $(best_file)"
 
 # Detection, the "DETECTED" screen, then retry with R and leave that run with Escape.
@@ -181,14 +122,14 @@ cp "$dir/retry.png" "$shots/run.png"
 [ "$(cyan_level "$dir/retry.png" 10 10 240 20)" -gt 100 ] || fail "no HUD after R"
 tap Escape
 sleep 0.3
-expect_menu 0 "Escape from the retried run returns to the menu"
+expect_menu 0 "$dir/frame.png" "Escape from the retried run returns to the menu"
 shot "$shots/boot_menu.png"
 
 # "EXIT" ends the program with status 0.
 tap Up
 tap Up
 tap Up
-expect_menu 2 "Up three times, past DAILY BOARD and DAILY RUN, to EXIT"
+expect_menu 2 "$dir/frame.png" "Up three times, past DAILY BOARD and DAILY RUN, to EXIT"
 press_final Return
 status=0
 for _ in $(seq 1 100); do

@@ -6,9 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 # The pointer's position in the window.
 pointer_in_window() {
@@ -28,26 +26,6 @@ expect_pointer() { # X Y WHAT
   done
   fail "$3: the pointer is at $got in the window, expected $1 $2"
 }
-# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
-menu_highlight() {
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i top height
-  shot "$f"
-  for i in 0 1 2 3; do
-    read -r top height < <(menu_row "$i")
-    level=$(cyan_level "$f" 350 "$top" 100 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-expect_menu() { # ENTRY WHAT
-  local got
-  for _ in $(seq 1 20); do
-    got=$(menu_highlight)
-    [ "$got" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: menu highlight on entry $got, expected $1"
-}
 
 start_game "$dir"
 # Off every row, and away from the window's centre (400, 225).
@@ -57,9 +35,9 @@ tap Return   # ENCRYPT
 sleep 1
 tap Escape
 expect_pointer 700 60 "Escape from a run"
-expect_menu 0 "back on the menu"
+expect_menu 0 "$dir/frame.png" "back on the menu"
 tap Down
-expect_menu 1 "Down moves the highlight after a run"
+expect_menu 1 "$dir/frame.png" "Down moves the highlight after a run"
 tap Up
 
 # A run to its detection: steered nowhere, the ship meets a gate within seconds.
@@ -73,8 +51,8 @@ done
 expect_pointer 650 420 "the detection screen"
 tap Escape
 expect_pointer 650 420 "Escape from the detection screen"
-expect_menu 0 "the menu after detection"
+expect_menu 0 "$dir/frame.png" "the menu after detection"
 tap Down
-expect_menu 1 "Down moves the highlight after a detection"
+expect_menu 1 "$dir/frame.png" "Down moves the highlight after a detection"
 close_game
 echo "pointer: back where each run began"

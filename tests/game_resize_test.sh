@@ -8,18 +8,8 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
-window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
-wait_for_size() { # WxH
-  for _ in $(seq 1 100); do
-    [ "$(window_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window is $(window_size), expected $1"
-}
 # Takes shots into FILE until two in a row are the same: the screen has settled.
 settled_shot() { # FILE
   local previous="$dir/previous.png"

@@ -11,45 +11,9 @@ source "$(dirname "$0")/lib/gui.sh"
 
 shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
-click_at() { # X Y
-  xdotool mousemove --window "$gameWindow" "$1" "$2"
-  sleep 0.15
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.2
-}
 park_mouse() { xdotool mousemove --window "$gameWindow" 5 440; sleep 0.3; }
-window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
-wait_for_size() { # WxH
-  for _ in $(seq 1 50); do
-    [ "$(window_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window is $(window_size), expected $1"
-}
-# Which of ROWS setup rows is highlighted at 800 x 450: the most cyan row box. The
-# main page's five rows start at y 158; the extended page's nine, 22 pixels higher.
-setup_highlight() { # ROWS
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i x y width height page=1
-  [ "$1" -gt 5 ] || page=0  # the main page has five rows, the extended one nine
-  shot "$f"
-  for i in $(seq 0 $(($1 - 1))); do
-    read -r x y width height < <(setup_row "$page" "$i")
-    level=$(cyan_level "$f" 200 "$y" 200 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-expect_setup() { # ROWS ROW WHAT
-  local got
-  got=$(setup_highlight "$1")
-  [ "$got" = "$2" ] || fail "$3: setup highlight on row $got of $1, expected $2"
-}
 
 # settings.cfg as the previous version wrote it.
 printf 'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\n' >"$dir/settings.cfg"
@@ -57,19 +21,19 @@ start_game "$dir"
 park_mouse
 tap Down
 tap Return
-expect_setup 5 0 "the setup screen opens on its first row"
+expect_setup 0 0 "$dir/frame.png" "the setup screen opens on its first row"
 shot "$shots/setup_screen.png"
 
 # EXTENDED SETUP (row 3) by a click; the pointer then rests on the new page's row 4
 # until it is moved away.
 click_at 300 "$(setup_row_middle 0 3)"
 park_mouse
-expect_setup 9 4 "the click opened the extended page under the pointer"
+expect_setup 1 4 "$dir/frame.png" "the click opened the extended page under the pointer"
 tap Up
 tap Up
 tap Up
 tap Up
-expect_setup 9 0 "Up to MUSIC VOLUME"
+expect_setup 1 0 "$dir/frame.png" "Up to MUSIC VOLUME"
 tap Left
 tap Left
 tap Left           # music 70 %
@@ -77,14 +41,14 @@ tap Down
 for _ in 1 2 3 4 5; do tap Left; done   # effects 50 %
 click_at 592 180   # ">" sits 8 pixels right of the value, which ends at 580: 60 %
 park_mouse
-expect_setup 9 1 "the arrow's click left the highlight on EFFECTS VOLUME"
+expect_setup 1 1 "$dir/frame.png" "the arrow's click left the highlight on EFFECTS VOLUME"
 tap Down
 tap Return         # REDUCED FLASHING on
 click_at 300 "$(setup_row_middle 1 3)"   # RENDER SCALE: FULL
 park_mouse
 tap Down
 tap Left           # GHOST SHIP: from MINE back to OFF
-expect_setup 9 4 "on GHOST SHIP"
+expect_setup 1 4 "$dir/frame.png" "on GHOST SHIP"
 shot "$shots/setup_extended.png"
 if grep -q musicVolume "$dir/settings.cfg"; then fail "settings.cfg written before leaving the setup screen"; fi
 
@@ -93,7 +57,7 @@ tap Down
 tap Down
 tap Down
 tap Return
-expect_setup 5 3 "MAIN SETUP returned onto EXTENDED SETUP"
+expect_setup 0 3 "$dir/frame.png" "MAIN SETUP returned onto EXTENDED SETUP"
 
 # The extended page in fullscreen, then windowed again.
 tap Up

@@ -5,49 +5,26 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
-# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
-menu_highlight() {
-  local f="$dir/frame.png" best=-1 bestLevel=-100000 level i top height
-  shot "$f"
-  for i in 0 1 2 3; do
-    read -r top height < <(menu_row "$i")
-    level=$(cyan_level "$f" 350 "$top" 100 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-expect_menu() { # ENTRY WHAT
-  local got
-  # A busy machine may take a while to show the frame: keep looking for up to 20 s.
-  for _ in $(seq 1 200); do
-    got=$(menu_highlight)
-    [ "$got" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: menu highlight on entry $got, expected $1"
-}
 # Down and up in one go, with no time between them.
 quick_tap() { xdotool key --window "$gameWindow" --delay 0 "$1"; }
 
 start_game "$dir"
 xdotool mousemove --window "$gameWindow" 5 5  # off every row
 sleep 0.3
-expect_menu 0 "the boot menu"
+expect_menu 0 "$dir/frame.png" "the boot menu"
 for entry in 1 2 3; do
   quick_tap Down
-  expect_menu "$entry" "a quick tap of Down"
+  expect_menu "$entry" "$dir/frame.png" "a quick tap of Down"
 done
 quick_tap Up
-expect_menu 2 "a quick tap of Up"
+expect_menu 2 "$dir/frame.png" "a quick tap of Up"
 # And P in a run, which pauses it: the pause's "PAUSED" is drawn in the HUD's cyan.
 quick_tap Up
-expect_menu 1 "a quick tap of Up, again"
+expect_menu 1 "$dir/frame.png" "a quick tap of Up, again"
 quick_tap Up
-expect_menu 0 "back on ENCRYPT"
+expect_menu 0 "$dir/frame.png" "back on ENCRYPT"
 quick_tap Return
 sleep 1
 shot "$dir/run.png"

@@ -8,9 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 printf 'fullscreen=1\ninvertMouseY=0\nmouseSensitivity=1.00\n' >"$dir/settings.cfg"
 log="$dir/game.log"
 

@@ -9,9 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 # 64 KiB of bytes 0 to 255, the same on every run.
 garbage() { perl -e 'srand(7); print map { chr(int(rand(256))) } 1 .. 65536'; }

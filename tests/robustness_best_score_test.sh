@@ -9,9 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 f="$dir/frame.png"
 
 write_case() { # NAME: writes that case's campaign_save.cfg into $dir/run

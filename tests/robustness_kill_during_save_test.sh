@@ -11,9 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 
 cat >"$dir/killer.c" <<'EOF'
 /* Kills the process at one step of a file save, chosen by DAZO_TEST_KILL_AT:

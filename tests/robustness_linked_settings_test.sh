@@ -8,9 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 mkdir -p "$dir/run" "$dir/dotfiles"
 printf 'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25\n' >"$dir/dotfiles/settings.cfg"
 chmod 600 "$dir/dotfiles/settings.cfg"

@@ -9,9 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/gui.sh"
 source "$(dirname "$0")/lib/robustness.sh"
 
-dir=$(mktemp -d)
-gamePid=""
-trap '[ -n "$gamePid" ] && kill -9 "$gamePid" 2>/dev/null; rm -rf "$dir"' EXIT
+scratch_dir
 mkdir -p "$dir/ro"
 settingsBefore=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50'
 printf '%s\n' "$settingsBefore" >"$dir/ro/settings.cfg"

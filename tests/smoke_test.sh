@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib/gui.sh"
 
 dir=$(mktemp -d)
 trap 'kill -9 "$gamePid" 2>/dev/null || true; rm -rf "$dir"' EXIT
-start_game "$dir"
+# raylib's INFO lines name the context and every shader it loads.
+start_game "$dir" --verbose
 sleep 3
 screenshot "$DAZO_BINARY_DIR/smoke.png"
 close_game

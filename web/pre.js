@@ -17,12 +17,14 @@ function savesUnavailable(error) {
 
 // The page's address chooses the runs as the desktop's command line does:
 // index.html?seed=42 lays out seed 42's gates in every run, index.html?daily starts
-// today's daily run. Anything else in the address is left alone.
+// today's daily run, index.html?verbose puts raylib's INFO lines on the console too.
+// Anything else in the address is left alone.
 (function () {
   if (typeof location === 'undefined') return;
   var params = new URLSearchParams(location.search);
   var args = Module.arguments || [];
   if (params.has('daily')) args.push('--daily');
+  if (params.has('verbose')) args.push('--verbose');
   var seed = params.get('seed');
   if (seed !== null && /^[0-9]{1,10}$/.test(seed) && Number(seed) <= 4294967295) args.push('--seed', seed);
   Module.arguments = args;

@@ -12,7 +12,8 @@
     OPTION(fullResolution, "--full-resolution",                     \
            "never draw the scene smaller when frames fall behind")      \
     OPTION(daily, "--daily", "start today's daily run (the same gates for everyone)") \
-    OPTION(console, "--console", "Windows: log and report failures on the console")
+    OPTION(console, "--console", "Windows: log and report failures on the console") \
+    OPTION(verbose, "--verbose", "also print raylib's INFO lines and ALSA's messages")
 
 // Options that take a value, the argument after them: the CommandLine field that
 // keeps it, the name, the value's name in the usage and the usage line.

@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "app/command_line.h"
 #include "app/input.h"
 #include "platform/platform.h"
 #include "render/icon.h"
@@ -35,6 +36,16 @@ constexpr double framesPerSecond = 60.0;
 // slow as they are, each move is a few pixels, and the frames between them show the
 // kept picture again without drawing anything into it.
 constexpr double movingPartsPerSecond = 12.0;
+
+// The game's own line once it is up, the first frame about to be drawn: what a quiet
+// terminal shows of a good start, and what the script tests wait for.
+void PrintReadyLine(int width, int height, bool sound)
+{
+    std::printf("%s: ready, %d x %d, %s\n", VersionText(), width, height,
+                sound ? "sound on" : "sound off (no sound device)");
+    // The log may be a file or a pipe (Windows' dazo.log, a test's capture).
+    std::fflush(stdout);
+}
 
 PadScreen PadScreenOf(GameState state)
 {
@@ -132,6 +143,7 @@ void Game::SetPlayback(Replay replay)
 bool Game::Run()
 {
     if (!Init()) return false;
+    PrintReadyLine(GetScreenWidth(), GetScreenHeight(), IsAudioDeviceReady());
     RunFrameLoop(
         [](void* context) {
             Game* game = static_cast<Game*>(context);

@@ -53,7 +53,8 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Returns false when the game could not start: no window or no OpenGL 3.3.
+    // Returns false when the game could not start: no window or no OpenGL 3.3. Once
+    // started it prints one line, "dazo 1.2.3: ready, 800 x 450, sound on", and runs.
     bool Run();
     // Draws the 3D scene at the window's own size whatever the frame time (the
     // command line's --full-resolution); call before Run.

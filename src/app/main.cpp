@@ -5,6 +5,8 @@
 #include "sim/replay.h"
 #include "sim/verdict.h"
 
+#include "raylib.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -42,6 +44,12 @@ int main(int argc, char** argv)
     // Checks a recorded run without a window, OpenGL or sound.
     if (commandLine.verifyReplay != nullptr) return PrintVerdict(commandLine.verifyReplay, replayBytes);
 
+    // The terminal holds the game's own lines and raylib's warnings and errors; raylib's
+    // INFO lines and the sound system's own messages come with --verbose.
+    if (!commandLine.verbose) {
+        SetTraceLogLevel(LOG_WARNING);
+        QuietSoundSystem();
+    }
     Game game;
     game.SetFullResolution(commandLine.fullResolution);
     if (commandLine.seed != nullptr) {

@@ -16,6 +16,13 @@
 // Linux and the browser: nothing.
 void StartPlatform(bool console);
 
+// Keeps the sound system's own messages off the terminal, called before the sound
+// device opens (unless --verbose). Linux: alsa-lib prints "ALSA lib ..." lines on
+// stderr by itself, a few dozen of them where there is no sound card; it is loaded at
+// run time, if it is there at all, and given an error handler that drops them.
+// Elsewhere nothing: the sound system says nothing of its own.
+void QuietSoundSystem();
+
 // Memory tuning made before the window opens. Linux: glibc keeps the memory the
 // process frees for its own reuse instead of handing it back to the kernel. A
 // software renderer allocates and frees megabytes of vertex and binning memory

@@ -1,5 +1,6 @@
 // The platform layer on Linux (X11): saves in the working directory, glibc's
-// memory tuning, failures on stderr. The atomic save is platform_posix_files.cpp.
+// memory tuning, ALSA's messages kept quiet, failures on stderr. The atomic save is
+// platform_posix_files.cpp.
 #include "platform/platform.h"
 
 #include "platform/frame_pace.h"
@@ -9,10 +10,32 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <dlfcn.h>
 #include <malloc.h>
+
+namespace {
+// alsa-lib's snd_lib_error_handler_t and snd_lib_error_set_handler, declared here so
+// that the game needs neither its headers nor a link to it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...)
+{
+}
+}  // namespace
 
 void StartPlatform(bool)
 {
+}
+
+void QuietSoundSystem()
+{
+    // The library stays loaded for good: closed, it could be unloaded and would forget
+    // the handler before the sound device loads it again.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW);
+    if (alsa == nullptr) return;
+    auto setHandler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(DropAlsaMessage);
 }
 
 bool KeepFreedMemory()

@@ -63,6 +63,10 @@ void StartPlatform(bool)
     umask(022);
 }
 
+void QuietSoundSystem()
+{
+}
+
 bool KeepFreedMemory()
 {
     return true;

@@ -142,6 +142,10 @@ void StartPlatform(bool console)
     }
 }
 
+void QuietSoundSystem()
+{
+}
+
 bool KeepFreedMemory()
 {
     return true;

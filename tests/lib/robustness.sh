@@ -4,8 +4,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 
 # launch_game LOG CMD [ARGS...]: starts CMD (the game, or a wrapper that execs
 # it, so that its pid stays the game's) with its output in LOG, and waits for
-# the window and the end of start-up like start_game, its output line-buffered
-# so that the start-up line is seen at once. launchSeconds (30) bounds the wait.
+# the window and the ready line like start_game, its output line-buffered so that
+# the line is seen at once. launchSeconds (30) bounds the wait.
 launch_game() {
   local log=$1
   shift
@@ -14,27 +14,11 @@ launch_game() {
   gameWindow=""
   for _ in $(seq 1 $((${launchSeconds:-30} * 10))); do
     gameWindow=$(xdotool search --name '^Dazo - Riruvu Derude$' 2>/dev/null | head -n 1 || true)
-    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$log" 2>/dev/null && return 0
+    [ -n "$gameWindow" ] && game_ready "$log" && return 0
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
     sleep 0.1
   done
   fail "no game window appeared"
-}
-
-# wait_game_exit [SECONDS]: waits up to SECONDS (10) for the game to end by
-# itself; its exit status lands in gameStatus.
-wait_game_exit() {
-  gameStatus=0
-  for _ in $(seq 1 $((${1:-10} * 10))); do
-    kill -0 "$gamePid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$gamePid" 2>/dev/null; then
-    kill -9 "$gamePid"
-    fail "the game did not end"
-  fi
-  wait "$gamePid" || gameStatus=$?
-  gamePid=""
 }
 
 # choose_exit: from the boot menu with the highlight on ENCRYPT, Up past DAILY
@@ -56,16 +40,6 @@ brightness() { # FILE X Y W H
 # How many pixels of two images of one size differ by more than 15 %.
 differing_pixels() { # FILE1 FILE2
   { compare -metric AE -fuzz 15% "$1" "$2" null: 2>&1 || true; } | awk '{ print int($1) }'
-}
-
-window_size() { xdotool getwindowgeometry "$gameWindow" | sed -n 's/.*Geometry: *//p'; }
-
-wait_for_size() { # WxH
-  for _ in $(seq 1 50); do
-    [ "$(window_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window is $(window_size), expected $1"
 }
 
 # Whether the HUD's score line is drawn in the top-left corner (a run is on screen).
@@ -102,24 +76,6 @@ expect_clean_log() {
   [ -z "$found" ] || fail "$2: $found"
 }
 
-# Which boot-menu entry is highlighted: the row whose middle is the most cyan.
-menu_highlight() { # SCRATCH.png
-  local f=$1 best=-1 bestLevel=-100000 level i top height
-  shot "$f"
-  for i in 0 1 2 3 4; do
-    read -r top height < <(menu_row "$i")
-    level=$(cyan_level "$f" 350 "$top" 100 "$height")
-    if [ "$level" -gt "$bestLevel" ]; then best=$i; bestLevel=$level; fi
-  done
-  echo "$best"
-}
-
-expect_menu() { # ENTRY SCRATCH.png WHAT
-  local got
-  got=$(menu_highlight "$2")
-  [ "$got" = "$1" ] || fail "$3: menu highlight on entry $got, expected $1"
-}
-
 # Whether the setup screen is showing: its title "> SETUP UTILITY" lights the
 # band at y = 64, which is dark on the boot menu.
 setup_shown() { # FILE
@@ -131,18 +87,6 @@ setup_shown() { # FILE
 setup_row_on() { # FILE ROW
   [ "$(convert "$1" -crop "80x16+530+$((162 + 30 * $2))" +repage -fx '(g-r > 0.3) ? 1 : 0' \
       -format '%[fx:int(1000*mean)]' info:)" -gt 30 ]
-}
-
-# click_at X Y [HOLD_MS]: a real left click at a window position.
-click_at() {
-  local hold
-  hold=$(awk "BEGIN { print ${3:-150} / 1000 }")
-  xdotool mousemove --window "$gameWindow" "$1" "$2"
-  sleep "$hold"
-  xdotool mousedown 1
-  sleep "$hold"
-  xdotool mouseup 1
-  sleep 0.2
 }
 
 # play_session SECONDS [HOLD_SCALE]: plays the game started by launch_game for

@@ -73,12 +73,12 @@ start_wine_game() {
   gameWindow=""
   for _ in $(seq 1 600); do
     gameWindow=$(find_game_window || true)
-    [ -n "$gameWindow" ] && grep -q 'Target time per frame' "$startupLog" 2>/dev/null && break
+    [ -n "$gameWindow" ] && game_ready "$startupLog" && break
     kill -0 "$gamePid" 2>/dev/null || fail "the game exited during start-up: $(grep -v '^ALSA lib' "$log" | tail -n 20)"
     sleep 0.1
   done
   [ -n "$gameWindow" ] || fail "no game window appeared"
-  grep -q 'Target time per frame' "$startupLog" || fail "the start-up did not end: $(tail -n 5 "$startupLog")"
+  game_ready "$startupLog" || fail "the start-up did not end: $(tail -n 5 "$startupLog")"
   xdotool windowfocus --sync "$gameWindow"
   xdotool mousemove --window "$gameWindow" 5 440
   sleep 1

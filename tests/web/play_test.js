@@ -1,7 +1,8 @@
 // Plays the browser build in Debian's chromium with software WebGL (SwiftShader), as a
 // player would: keys through the browser's own input. Run by tests/web_test.sh:
 //   node play_test.js URL SCREENSHOT_DIR
-// Checks the page loads without an uncaught error and asks no other host, the menu is
+// Checks the page loads without an uncaught error and asks no other host, the game says
+// it is ready on the console without raylib's INFO lines (which ?verbose adds), the menu is
 // drawn, Enter starts a run that keeps moving, FULLSCREEN in the setup screen fills the
 // screen at 16:9 and the browser's Esc turns it off, a setting toggled in the setup screen
 // survives a reload, sound runs after a key press, EXIT says goodbye until a key, and a
@@ -13,87 +14,23 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const {
+  withBrowser, openPage: openGamePage, waitForGame, waitFrames, press, countPixels, shot: shotIn, checks, readyLine,
+} = require('./game_page');
 
 const [url, shotDir] = process.argv.slice(2);
 const origin = new URL(url).origin;
-const failures = [];
-let passed = 0;
-
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (ok) passed++;
-  else failures.push(what);
-}
+const results = checks();
+const { check } = results;
 
 // ---------------------------------------------------------------------------
-// Screenshots: PNG decoded to RGBA (8-bit RGB or RGBA, not interlaced, as chromium writes).
-
-function decodePng(buffer) {
-  let at = 8;
-  let width = 0, height = 0, channels = 0;
-  const data = [];
-  while (at < buffer.length) {
-    const length = buffer.readUInt32BE(at);
-    const type = buffer.toString('ascii', at + 4, at + 8);
-    const body = buffer.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = body[9] === 6 ? 4 : 3;
-      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('unexpected PNG format');
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const rgba = Buffer.alloc(width * height * 4);
-  let previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? line[x - channels] : 0;
-      const b = previous[x];
-      const c = x >= channels ? previous[x - channels] : 0;
-      let add = 0;
-      if (filter === 1) add = a;
-      else if (filter === 2) add = b;
-      else if (filter === 3) add = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      line[x] = (line[x] + add) & 255;
-    }
-    for (let x = 0; x < width; x++) {
-      for (let k = 0; k < 3; k++) rgba[(y * width + x) * 4 + k] = line[x * channels + k];
-      rgba[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
-    }
-    previous = line;
-  }
-  return { width, height, rgba };
-}
+// Screenshots, decoded to RGBA.
 
 // Pixels within tolerance of a colour, in a box given as fractions of the image.
 function countColour(image, colour, box = [0, 0, 1, 1], tolerance = 40) {
-  const [x0, y0, x1, y1] = [box[0] * image.width, box[1] * image.height, box[2] * image.width, box[3] * image.height]
-    .map(Math.round);
-  let count = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const i = (y * image.width + x) * 4;
-      if (Math.abs(image.rgba[i] - colour[0]) <= tolerance && Math.abs(image.rgba[i + 1] - colour[1]) <= tolerance &&
-          Math.abs(image.rgba[i + 2] - colour[2]) <= tolerance) count++;
-    }
-  }
-  return count;
+  return countPixels(image, box, (r, g, b) => Math.abs(r - colour[0]) <= tolerance &&
+    Math.abs(g - colour[1]) <= tolerance && Math.abs(b - colour[2]) <= tolerance);
 }
 
 // Mean absolute difference per channel between two images, in a box; b is sampled at
@@ -111,11 +48,8 @@ function meanDifference(a, b, box = [0, 0, 1, 1]) {
   return sum / ((x1 - x0) * (y1 - y0) * 3);
 }
 
-async function shot(page, name) {
-  const file = path.join(shotDir, `web_${name}.png`);
-  const canvas = await page.$('#canvas');
-  await canvas.screenshot({ path: file });
-  return decodePng(fs.readFileSync(file));
+function shot(page, name) {
+  return shotIn(page, shotDir, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -126,39 +60,18 @@ const onGreen = [120, 255, 180];     // a setting's "[ ON  ]" and the sensitivit
 const detectedRed = [255, 50, 100];  // "DETECTED"
 const valueColumn = [0.5, 0.25, 0.95, 0.75];  // the setup screen's values, "[ ON  ]" or "[ OFF ]"
 
-async function openPage(browser, { withoutStorage = false, swaps = null } = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 450 });
-  const log = { errors: [], foreign: [], console: [] };
-  page.on('pageerror', (error) => log.errors.push(String(error)));
-  page.on('console', (message) => log.console.push(`${message.type()}: ${message.text()}`));
-  page.on('request', (request) => {
-    const target = request.url();
-    if (!target.startsWith('data:') && new URL(target).origin !== origin) log.foreign.push(target);
-  });
-  if (withoutStorage) {
+// The game's page, with the URLs it asked of other hosts than the game's own; swaps
+// replace shaders as the page compiles them (see swapShadersInPage).
+async function openPage(browser, { withoutStorage = false, address = url, swaps = null } = {}) {
+  const { page, log } = await openGamePage(browser, address, async (page) => {
+    if (swaps) await swapShadersInPage(page, swaps);
+    if (!withoutStorage) return;
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
-  }
-  if (swaps) await swapShadersInPage(page, swaps);
-  await page.goto(url, { waitUntil: 'load' });
-  await waitForGame(page);
+  });
+  log.foreign = () => log.requests.filter((target) => !target.startsWith('data:') && new URL(target).origin !== origin);
   return { page, log };
-}
-
-// The game runs once the boot line is hidden and the page has shown a few frames since.
-async function waitForGame(page) {
-  await page.waitForFunction(() => document.getElementById('boot').classList.contains('hidden'),
-                             { timeout: 120000, polling: 100 });
-  await waitFrames(page, 10);
-}
-
-async function waitFrames(page, count) {
-  await page.evaluate((n) => new Promise((resolve) => {
-    const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
-    requestAnimationFrame(step);
-  }), count);
 }
 
 // The page's frames per second over a span: one game frame per animation frame.
@@ -173,14 +86,6 @@ async function framesPerSecond(page, seconds) {
     };
     requestAnimationFrame(step);
   }), seconds);
-}
-
-// A key press the game sees: held for a few page frames, as a player's would be.
-async function press(page, key) {
-  await page.keyboard.down(key);
-  await waitFrames(page, 3);
-  await page.keyboard.up(key);
-  await waitFrames(page, 3);
 }
 
 function audioState(page) {
@@ -284,19 +189,14 @@ async function waitFor(what, probe, seconds = 60) {
 
 async function main() {
   fs.mkdirSync(shotDir, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dazo-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    protocolTimeout: 300000,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
-           '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--window-size=800,450'],
-  });
-  try {
+  await withBrowser(async (browser) => {
     // Load and menu.
     const { page, log } = await openPage(browser);
+    // The console holds the game's ready line, and none of raylib's INFO lines without ?verbose.
+    const ready = log.console.find((line) => readyLine.test(line));
+    const infos = log.console.filter((line) => /INFO:/.test(line));
+    check(ready !== undefined && infos.length === 0,
+          `the console has the ready line and no INFO line ("${ready}", ${infos.length} INFO lines)`);
     // Headless chromium lets a page start its sound unasked; a browser met for the first
     // time holds it until the player acts. Hold it the same way here.
     await page.evaluate(() => Promise.all((window.miniaudio && window.miniaudio.devices || [])
@@ -431,10 +331,11 @@ async function main() {
       .catch(() => false);
     check(stored, 'the saved settings are written through to IndexedDB (fullscreen off, inverted mouse on)');
     check(log.errors.length === 0, `no uncaught error on the page (${log.errors.join(' | ') || 'none'})`);
-    check(log.foreign.length === 0, `no request to another host (${log.foreign.join(' ') || 'none'})`);
+    check(log.foreign().length === 0, `no request to another host (${log.foreign().join(' ') || 'none'})`);
 
+    const beforeReload = log.console.length;
     await page.reload({ waitUntil: 'load' });
-    await waitForGame(page);
+    await waitForGame(page, log, beforeReload);
     await page.mouse.move(790, 445);
     await press(page, 'ArrowDown');
     await press(page, 'Enter');
@@ -513,7 +414,7 @@ async function main() {
     await press(flown.page, 'Enter');
     const runLine = await waitFor('the run\'s line', async () => {
       await press(flown.page, 'ArrowLeft');
-      return flown.log.console.map((line) => line.replace(/^log: /, '')).find((line) => /^run: /.test(line));
+      return flown.log.console.find((line) => /^run: /.test(line));
     }, 240).catch(() => null);
     check(runLine !== null, `a run ends in detection with its line (${runLine})`);
     const record = runLine ? await waitFor('last_run.replay in the storage', () => storedFile(flown.page, 'last_run.replay'), 20)
@@ -522,6 +423,12 @@ async function main() {
     if (record) fs.writeFileSync(path.join(shotDir, 'web_last_run.replay'), record);
     if (runLine) fs.writeFileSync(path.join(shotDir, 'web_last_run.line'), `${runLine}\n`);
     await flown.page.close();
+
+    // ?verbose puts raylib's INFO lines on the console, as --verbose does on the desktop.
+    const verbose = await openPage(browser, { address: `${url}${url.includes('?') ? '&' : '?'}verbose` });
+    const verboseInfos = verbose.log.console.filter((line) => /INFO:/.test(line)).length;
+    check(verboseInfos > 0, `?verbose shows raylib's INFO lines (${verboseInfos} of them)`);
+    await verbose.page.close();
 
     // The same run's frame with the floor's shaders (see floorShaders), measured as the
     // run above was: from a page opened anew, a second after Enter.
@@ -542,12 +449,9 @@ async function main() {
     await waitFrames(bareCanvas, 20);
     console.log(`canvas alone at 800 x 450: ${(await framesPerSecond(bareCanvas, 5)).toFixed(1)} frames per second`);
     await bareCanvas.close();
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  console.log(`${passed} passed, ${failures.length} failed`);
-  process.exit(failures.length === 0 ? 0 : 1);
+  });
+  console.log(`${results.passed} passed, ${results.failures.length} failed`);
+  process.exit(results.failures.length === 0 ? 0 : 1);
 }
 
 main().catch((error) => {
