@@ -201,6 +201,9 @@ TEST_F(Detection, TheVerdictReadsAtTheBrightestMomentInBothFlashingModes)
     int h = GetScreenHeight();
     float scale = static_cast<float>(h) / 450.0f;
     GameOverLayout g = ComputeGameOverLayout(scale, h);
+    // Seed 7's first gate stands across the middle: flown straight, each run is detected
+    // there at 0 sectors (a run left to chance got through one now and then).
+    probe->SeedRuns(7);
     for (bool reduced : {false, true}) {
         probe->GameSettings().reducedFlashing = reduced;
         probe->ChooseMenuEntry(0);

@@ -31,7 +31,9 @@ start_case() {
   rm -rf "$dir/run"
   mkdir -p "$dir/run"
   write_case "$1"
-  launch_game "$dir/game.log" sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
+  # Seed 7's first gate leaves no way through at the middle or the top: a run is detected
+  # there at 0 sectors whenever the climb of fly_into_a_gate begins, early or late.
+  launch_game "$dir/game.log" sh -c 'cd "$1" && exec "$2" --seed 7' sh "$dir/run" "$DAZO_BIN"
   xdotool mousemove --window "$gameWindow" 5 5
   sleep 0.5
 }

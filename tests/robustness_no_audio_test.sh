@@ -19,8 +19,10 @@ printf 'best_sectors=-5\n' >"$dir/run/campaign_save.cfg"
 log="$dir/game.log"
 f="$dir/frame.png"
 
+# Seed 7's first gate leaves no way through at the middle or the top: the run below is
+# detected there at 0 sectors whenever the climb of fly_into_a_gate begins, early or late.
 launch_game "$log" env HOME="$dir/home" PULSE_SERVER="unix:$dir/no-pulse-server" \
-  JACK_NO_START_SERVER=1 sh -c 'cd "$1" && exec "$2"' sh "$dir/run" "$DAZO_BIN"
+  JACK_NO_START_SERVER=1 sh -c 'cd "$1" && exec "$2" --seed 7' sh "$dir/run" "$DAZO_BIN"
 xdotool mousemove --window "$gameWindow" 5 440
 sleep 1
 
