@@ -19,8 +19,11 @@ source "$root/scripts/lib/packages.sh"
 # Debian's emcc runs a JS parser that its Node does not find on its own.
 export NODE_PATH=/usr/share/nodejs
 
+# Rebuilt when the prefix's raylib was built with other flags (raylib.stamp).
 build_raylib_web() {
-  [ -f "$prefix/lib/libraylib.a" ] && return 0
+  local stamp
+  stamp=$(raylib_stamp_text web "$raylibDefines")
+  raylib_is_current "$prefix" "$stamp" && return 0
   say "building raylib 6.0 for the web (OpenGL ES 3.0 on WebGL 2)"
   local start=$SECONDS
   rm -rf "$webDeps/raylib-src" "$webDeps/raylib-build"
@@ -31,9 +34,10 @@ build_raylib_web() {
   emcmake cmake -S "$webDeps/raylib-src" -B "$webDeps/raylib-build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
     -DPLATFORM=Web -DGRAPHICS=GRAPHICS_API_OPENGL_ES3 -DBUILD_EXAMPLES=OFF \
-    -DCMAKE_C_FLAGS="-include $root/web/glfw33.h" >/dev/null
+    -DCMAKE_C_FLAGS="-include $root/web/glfw33.h $raylibDefines" >/dev/null
   cmake --build "$webDeps/raylib-build" -j 2 >/dev/null
   cmake --install "$webDeps/raylib-build" >/dev/null
+  printf '%s\n' "$stamp" >"$prefix/raylib.stamp"
   say "raylib for the web built in $((SECONDS - start)) s"
 }
 
