@@ -151,3 +151,29 @@ build_raylib() {
   printf '%s\n' "$stamp" >"$prefix/raylib.stamp"
   say "raylib built in $((SECONDS - start)) s"
 }
+
+# build_raylib_web TARBALL_DIR PREFIX WORK_DIR: raylib for the browser (OpenGL ES 3.0 on
+# WebGL 2, through emscripten's CMake wrapper) into PREFIX, unless it is there already,
+# built with the same flags (PREFIX/raylib.stamp).
+build_raylib_web() {
+  local src=$1 prefix=$2 work=$3
+  local stamp
+  stamp=$(raylib_stamp_text web "$raylibDefines")
+  raylib_is_current "$prefix" "$stamp" && return 0
+  verify_tarball "$src/$raylibOrig" "$raylibSha"
+  say "building raylib 6.0 for the web (OpenGL ES 3.0 on WebGL 2)"
+  local start=$SECONDS
+  rm -rf "$work/raylib-src" "$work/raylib-build"
+  mkdir -p "$work/raylib-src"
+  tar -xzf "$src/$raylibOrig" -C "$work/raylib-src" --strip-components=1
+  # emscripten's GLFW is 3.2: web/glfw33.h declares the two 3.3 functions raylib
+  # calls (the game's web build defines them), without touching raylib's sources.
+  emcmake cmake -S "$work/raylib-src" -B "$work/raylib-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
+    -DPLATFORM=Web -DGRAPHICS=GRAPHICS_API_OPENGL_ES3 -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS="-include $root/web/glfw33.h $raylibDefines" >/dev/null
+  cmake --build "$work/raylib-build" -j 2 >/dev/null
+  cmake --install "$work/raylib-build" >/dev/null
+  printf '%s\n' "$stamp" >"$prefix/raylib.stamp"
+  say "raylib for the web built in $((SECONDS - start)) s"
+}
