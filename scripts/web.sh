@@ -19,29 +19,11 @@ source "$root/scripts/lib/packages.sh"
 # Debian's emcc runs a JS parser that its Node does not find on its own.
 export NODE_PATH=/usr/share/nodejs
 
-build_raylib_web() {
-  [ -f "$prefix/lib/libraylib.a" ] && return 0
-  say "building raylib 6.0 for the web (OpenGL ES 3.0 on WebGL 2)"
-  local start=$SECONDS
-  rm -rf "$webDeps/raylib-src" "$webDeps/raylib-build"
-  mkdir -p "$webDeps/raylib-src"
-  tar -xzf "$deps/src/$raylibOrig" -C "$webDeps/raylib-src" --strip-components=1
-  # emscripten's GLFW is 3.2: web/glfw33.h declares the two 3.3 functions raylib
-  # calls (the game's web build defines them), without touching raylib's sources.
-  emcmake cmake -S "$webDeps/raylib-src" -B "$webDeps/raylib-build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
-    -DPLATFORM=Web -DGRAPHICS=GRAPHICS_API_OPENGL_ES3 -DBUILD_EXAMPLES=OFF \
-    -DCMAKE_C_FLAGS="-include $root/web/glfw33.h" >/dev/null
-  cmake --build "$webDeps/raylib-build" -j 2 >/dev/null
-  cmake --install "$webDeps/raylib-build" >/dev/null
-  say "raylib for the web built in $((SECONDS - start)) s"
-}
-
 install_job_packages web
 mkdir -p "$deps" "$webDeps"
 fetch_sources
 verify_tarball "$deps/src/$raylibOrig" "$raylibSha"
-build_raylib_web
+build_raylib_web "$deps/src" "$prefix" "$webDeps"
 
 say "building the game for the web"
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDAZO_WEB_DEPS_PREFIX="$prefix" >/dev/null

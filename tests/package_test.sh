@@ -181,7 +181,7 @@ tap Escape
 for _ in $(seq 1 200); do [ -f "$data/settings.cfg" ] && break; sleep 0.1; done
 grep -qx 'invertMouseY=1' "$data/settings.cfg" 2>/dev/null \
   || fail "settings.cfg in the data directory: $(cat "$data/settings.cfg" 2>&1)"
-# F12: raylib's own capture, into the working directory, that is the data directory.
+# F12: the game's capture, into the working directory, that is the data directory.
 tap F12
 for _ in $(seq 1 200); do [ -f "$data/screenshot000.png" ] && break; sleep 0.1; done
 [ -f "$data/screenshot000.png" ] || fail "F12 wrote no screenshot000.png in the data directory: $(player_files)"

@@ -108,12 +108,34 @@ build_glfw() {
   say "GLFW built in $((SECONDS - start)) s"
 }
 
+# raylib's own C defines on every platform. Its F12 capture is off: the game takes its
+# own screenshots (src/app/game.cpp), since raylib's sees only a press read inside
+# EndDrawing, and a waiting screen's frame without a present reads the input itself.
+# With CUSTOMIZE_BUILD off raylib's config.h keeps a value defined before it.
+raylibDefines="-DSUPPORT_SCREEN_CAPTURE=0"
+
+# raylib_stamp_text LABEL CMAKE_ARG...: what a prefix's raylib was built from, with the
+# checkout's path taken out (the same build from another checkout is the same build).
+raylib_stamp_text() {
+  local args="$*"
+  printf 'raylib %s\n%s\n' "$raylibSha" "${args//"$root"/<root>}"
+}
+
+# raylib_is_current PREFIX STAMP_TEXT: whether PREFIX holds a raylib built as
+# STAMP_TEXT says; a prefix built before the stamp, or with other flags, is not.
+raylib_is_current() {
+  [ -f "$1/lib/libraylib.a" ] && [ -f "$1/raylib.stamp" ] && [ "$(cat "$1/raylib.stamp")" = "$2" ]
+}
+
 # build_raylib TARBALL_DIR PREFIX WORK_DIR LABEL CMAKE_ARG...: raylib, static,
-# desktop, OpenGL 3.3, on the GLFW in PREFIX, unless it is there already.
+# desktop, OpenGL 3.3, on the GLFW in PREFIX, unless it is there already, built
+# with the same flags (PREFIX/raylib.stamp records them).
 build_raylib() {
   local src=$1 prefix=$2 work=$3 label=$4
   shift 4
-  [ -f "$prefix/lib/libraylib.a" ] && return 0
+  local stamp
+  stamp=$(raylib_stamp_text "$label" "$@" "$raylibDefines")
+  raylib_is_current "$prefix" "$stamp" && return 0
   verify_tarball "$src/$raylibOrig" "$raylibSha"
   say "building raylib 6.0 (static, $label, OpenGL 3.3)"
   local start=$SECONDS
@@ -123,8 +145,35 @@ build_raylib() {
   cmake -S "$work/raylib-src" -B "$work/raylib-build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DPLATFORM=Desktop -DUSE_EXTERNAL_GLFW=ON -DOPENGL_VERSION=3.3 \
-    -DBUILD_EXAMPLES=OFF -DCUSTOMIZE_BUILD=OFF "$@" >/dev/null
+    -DBUILD_EXAMPLES=OFF -DCUSTOMIZE_BUILD=OFF -DCMAKE_C_FLAGS="$raylibDefines" "$@" >/dev/null
   cmake --build "$work/raylib-build" -j "$depsJobs" >/dev/null
   cmake --install "$work/raylib-build" >/dev/null
+  printf '%s\n' "$stamp" >"$prefix/raylib.stamp"
   say "raylib built in $((SECONDS - start)) s"
+}
+
+# build_raylib_web TARBALL_DIR PREFIX WORK_DIR: raylib for the browser (OpenGL ES 3.0 on
+# WebGL 2, through emscripten's CMake wrapper) into PREFIX, unless it is there already,
+# built with the same flags (PREFIX/raylib.stamp).
+build_raylib_web() {
+  local src=$1 prefix=$2 work=$3
+  local stamp
+  stamp=$(raylib_stamp_text web "$raylibDefines")
+  raylib_is_current "$prefix" "$stamp" && return 0
+  verify_tarball "$src/$raylibOrig" "$raylibSha"
+  say "building raylib 6.0 for the web (OpenGL ES 3.0 on WebGL 2)"
+  local start=$SECONDS
+  rm -rf "$work/raylib-src" "$work/raylib-build"
+  mkdir -p "$work/raylib-src"
+  tar -xzf "$src/$raylibOrig" -C "$work/raylib-src" --strip-components=1
+  # emscripten's GLFW is 3.2: web/glfw33.h declares the two 3.3 functions raylib
+  # calls (the game's web build defines them), without touching raylib's sources.
+  emcmake cmake -S "$work/raylib-src" -B "$work/raylib-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
+    -DPLATFORM=Web -DGRAPHICS=GRAPHICS_API_OPENGL_ES3 -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS="-include $root/web/glfw33.h $raylibDefines" >/dev/null
+  cmake --build "$work/raylib-build" -j 2 >/dev/null
+  cmake --install "$work/raylib-build" >/dev/null
+  printf '%s\n' "$stamp" >"$prefix/raylib.stamp"
+  say "raylib for the web built in $((SECONDS - start)) s"
 }

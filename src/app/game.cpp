@@ -34,8 +34,11 @@ constexpr double playbackHoldSeconds = 2.0;
 constexpr double framesPerSecond = 60.0;
 // The menus' moving parts (the disk, the blinking marks) move this many times a second:
 // slow as they are, each move is a few pixels, and the frames between them show the
-// kept picture again without drawing anything into it.
+// same picture, so they are not drawn or presented at all.
 constexpr double movingPartsPerSecond = 12.0;
+// A waiting screen whose picture stands still is presented again this often all the
+// same, so that a window uncovered by another shows it before long.
+constexpr double stillPictureRefreshSeconds = 0.25;
 
 // The game's own line once it is up, the first frame about to be drawn: what a quiet
 // terminal shows of a good start, and what the script tests wait for.
@@ -179,6 +182,7 @@ void Game::Update()
     input.interrupted = windowLost || (padWasConnected && !pad.connected);
     padWasConnected = pad.connected;
     if (input.readout) showReadout = !showReadout;
+    if (input.screenshot) screenshotAsked = true;
     if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
     boardLink.Poll(GetTime());
     StepRunOutcome();
@@ -229,6 +233,7 @@ ShellInput Game::ReadShellInput()
     input.mouse = GetMousePosition();
     input.pause = pressed(KEY_P);
     input.readout = pressed(KEY_F3);
+    input.screenshot = pressed(KEY_F12);
     input.anyKey = queuedCount > 0;
     input.copy = pressed(KEY_C);
     input.confirm = pressed(KEY_ENTER) || pressed(KEY_KP_ENTER);
@@ -547,13 +552,24 @@ void Game::UpdateGameOver(const ShellInput& input)
 
 void Game::Draw()
 {
-    // Every frame is presented, a still one too: raylib's F12 capture sees only a press
-    // read inside EndDrawing, so a frame that read the input on its own would lose it.
+    if (PresentedFrameStands()) {
+        // Nothing on the screen changed: no drawing and no present, only the input.
+        PaceFrame();
+        PollInputEvents();
+        return;
+    }
     DrawFrame();
+    // F12's picture is the finished frame, read before it is presented.
+    if (screenshotAsked) {
+        screenshots.TakeFinishedFrame();
+        screenshotAsked = false;
+    }
     // The frame waits for its slot before it is presented, and the input is read
     // right after (EndDrawing), so the next Update answers what came in meanwhile.
     PaceFrame();
     EndDrawing();
+    presentedAt = GetTime();
+    presentedPartsTick = MovingPartsTick();
 }
 
 void Game::PaceFrame() const
@@ -561,6 +577,21 @@ void Game::PaceFrame() const
     // The tests' fixed clock and the benchmark's unpaced frames go as fast as they draw.
     if (fixedFrameTime > 0.0f || !paceFrames) return;
     WaitForNextFrame(1.0 / framesPerSecond);
+}
+
+// Whether the picture last presented is still this frame's: a paused run, or a boot
+// menu or setup page drawn by parts whose moving parts have not moved since, with
+// nothing else changed, no readout over it and no screenshot asked for.
+bool Game::PresentedFrameStands() const
+{
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    if (showReadout || screenshotAsked) return false;
+    if (!pipeline.Kept().Holds(w, h) || !(CurrentLook(w, h) == keptLook)) return false;
+    bool stillFrame = state == GameState::PLAYING && paused;
+    if (!stillFrame && !DrawsByParts()) return false;
+    if (!stillFrame && MovingPartsTick() != presentedPartsTick && !MovingParts(w, h).empty()) return false;
+    return GetTime() - presentedAt < stillPictureRefreshSeconds;
 }
 
 bool Game::DrawsByParts() const

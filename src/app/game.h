@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "raylib.h"
 #include "render/frame_pipeline.h"
+#include "render/screenshot.h"
 #include "render/world.h"
 #include "screens/detection.h"
 #include "screens/hint_readout.h"
@@ -78,6 +79,8 @@ public:
     void Draw();
     // Paces the frame to its 60 Hz slot by sleeping (nothing under a fixed frame time).
     void PaceFrame() const;
+    // Whether the picture last presented is still this frame's, so nothing is drawn.
+    bool PresentedFrameStands() const;
     // The boot menu and the setup's first page, kept and drawn again only by their moving parts.
     bool DrawsByParts() const;
     // The menus' animation clock in whole moves of their moving parts.
@@ -233,6 +236,12 @@ private:
     bool paceFrames = true;
     // The menus' moving parts as the kept frame shows them (MovingPartsTick), -1 for none.
     int64_t keptPartsTick = -1;
+    // The last present, and the menus' moving parts as it showed them.
+    double presentedAt = 0.0;
+    int64_t presentedPartsTick = -1;
+    // F12: asked in Update, taken from the next finished frame, which is then presented.
+    bool screenshotAsked = false;
+    Screenshots screenshots;
     bool startDaily = false;  // --daily
     double playbackEndedAt = 0.0;
     // The daily board: the link, the day's own record, the board screen, a run being

@@ -12,7 +12,8 @@
 // Called first in main, before anything is logged: --console (console) asks for
 // the log and the start-up failure on the console. Windows: the log goes to
 // dazo.log in the saves folder, or to the console with --console, and the saves
-// folder becomes the working directory, where raylib's F12 screenshots land.
+// folder becomes the working directory, where F12's screenshots land (raylib's
+// TakeScreenshot writes in the working directory it finds at start).
 // Linux and the browser: nothing.
 void StartPlatform(bool console);
 

@@ -130,8 +130,8 @@ void StartPlatform(bool console)
     } else {
         LogToFile();
     }
-    // raylib saves F12's screenshots in the working directory it finds at start:
-    // the saves folder, since the game's own folder may be read-only (Program Files).
+    // F12's screenshots (raylib's TakeScreenshot) land in the working directory raylib
+    // finds at start: the saves folder, since the game's own may be read-only (Program Files).
     // raylib reads that directory through the ANSI code page, which may lack letters
     // of the user's name: its short (8.3) form is plain ASCII where the volume has one.
     if (!SaveFolder().empty()) {

@@ -21,6 +21,7 @@ struct ShellInput {
     Vector2 mouse = {-1.0f, -1.0f};
     bool pause = false;        // P, in a run: pauses or resumes
     bool readout = false;      // F3, anywhere: the frame-rate readout on or off
+    bool screenshot = false;   // F12, anywhere: the window's picture saved
     bool interrupted = false;  // the window lost the player, or the pad was unplugged
     bool anyKey = false;       // any key at all, for the goodbye screen
     bool copy = false;         // C, on a daily run's detection screen: its line to the clipboard
