@@ -4,6 +4,7 @@
 // kind has been passed, then flies into a gate on purpose.
 
 #include "game_probe.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -344,21 +345,12 @@ bool IsPlateKind(GateType type)
     return type == GateType::STANDARD || type == GateType::CIRCLE_HOLE || type == GateType::DUAL_HOLE;
 }
 
+// Settings.cfg and campaign_save.cfg stay the test's own.
+::testing::Environment* const workDir = ::testing::AddGlobalTestEnvironment(new WorkingInTempDir("dazo_autopilot"));
+
 class Autopilot : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        char pattern[] = "/tmp/dazo_autopilot_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_EQ(chdir(dir.c_str()), 0);  // settings.cfg and campaign_save.cfg stay the test's own
-        SetTraceLogLevel(LOG_WARNING);
-    }
-    static void TearDownTestSuite()
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    static void SetUpTestSuite() { SetTraceLogLevel(LOG_WARNING); }
 
     void Frame(bool draw)
     {
@@ -389,12 +381,10 @@ protected:
 
     RunLog Fly(Goal goal, const std::string& shotName);
 
-    static std::string dir;
     Game game;
     GameProbe probe{game};
     Keys keys;
 };
-std::string Autopilot::dir;
 
 RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
 {

@@ -3,6 +3,7 @@
 // flashing modes (WCAG's contrast ratio), and the run's label stepping aside for F3.
 
 #include "game_probe.h"
+#include "temp_dir.h"
 #include "read_back.h"
 
 #include "rlgl.h"
@@ -19,24 +20,8 @@
 
 namespace {
 
-class Window : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/dazo_detection_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_EQ(chdir(dir.c_str()), 0);  // settings and scores stay test-owned
-        SetTraceLogLevel(LOG_WARNING);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string dir;
-};
-::testing::Environment* const window = ::testing::AddGlobalTestEnvironment(new Window);
+// settings.cfg and campaign_save.cfg stay the tests' own.
+::testing::Environment* const workDir = ::testing::AddGlobalTestEnvironment(new WorkingInTempDir("dazo_detection_test"));
 
 // WCAG's relative luminance of an sRGB colour.
 double Luminance(Color c)
@@ -160,6 +145,7 @@ class Detection : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        SetTraceLogLevel(LOG_WARNING);
         game = new Game();
         probe = new GameProbe{*game};
         probe->Init();

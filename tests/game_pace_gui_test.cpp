@@ -3,6 +3,7 @@
 // frames covers the ground of a second of 60, and a seeded run meets its ghost.
 
 #include "game_probe.h"
+#include "temp_dir.h"
 #include "sim/replay.h"
 #include "run_pilot.h"
 
@@ -14,21 +15,12 @@
 
 namespace {
 
+// The saves and replays stay the test's own.
+::testing::Environment* const workDir = ::testing::AddGlobalTestEnvironment(new WorkingInTempDir("dazo_pace"));
+
 class Pace : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        char pattern[] = "/tmp/dazo_pace_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_EQ(chdir(dir.c_str()), 0);  // the saves and replays stay the test's own
-        SetTraceLogLevel(LOG_WARNING);
-    }
-    static void TearDownTestSuite()
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    static void SetUpTestSuite() { SetTraceLogLevel(LOG_WARNING); }
 
     void Start()
     {
@@ -47,11 +39,9 @@ protected:
         }
     }
 
-    static std::string dir;
     Game game;
     GameProbe probe{game};
 };
-std::string Pace::dir;
 
 TEST_F(Pace, AReplayEndsTheSameAt30And60And144FramesPerSecond)
 {

@@ -3,6 +3,7 @@
 // boxes measured with the real font.
 
 #include "game_probe.h"
+#include "temp_dir.h"
 #include "read_back.h"
 
 #include "rlgl.h"
@@ -75,25 +76,8 @@ Color PixelAt(const Image& image, int x, int y)
     return GetImageColor(image, x, y);
 }
 
-// A working directory of the tests' own, so settings.cfg and campaign_save.cfg are theirs.
-class Window : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/dazo_gui_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_EQ(chdir(dir.c_str()), 0);  // settings and scores stay test-owned
-        SetTraceLogLevel(LOG_WARNING);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string dir;
-};
-::testing::Environment* const window = ::testing::AddGlobalTestEnvironment(new Window);
+// settings.cfg and campaign_save.cfg stay the tests' own.
+::testing::Environment* const workDir = ::testing::AddGlobalTestEnvironment(new WorkingInTempDir("dazo_gui_test"));
 
 bool IsScoreCyan(Color c)
 {
@@ -140,6 +124,7 @@ class GameScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        SetTraceLogLevel(LOG_WARNING);
         game = new Game();
         probe = new ScreensProbe{{*game}};
         probe->Init();

@@ -48,6 +48,22 @@ public:
     std::string path;
 };
 
+// The whole test program with a TempDir as its working directory, for the tests whose
+// Game reads and writes its saves there (AddGlobalTestEnvironment takes it).
+class WorkingInTempDir : public ::testing::Environment {
+public:
+    explicit WorkingInTempDir(const char* prefix) : dir(prefix) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.Made());
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    }
+    // Out of it before it goes.
+    void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
+
+    TempDir dir;
+};
+
 // A test run with a TempDir as its working directory, since the game writes its
 // files there; the old working directory comes back afterwards.
 class InTempDir : public ::testing::Test {
