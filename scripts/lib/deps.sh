@@ -88,6 +88,15 @@ verify_tarball() {
   [ "$got" = "$want" ] || die "$(basename "$file") has SHA-256 $got, expected $want; refusing to build it"
 }
 
+# unpack_fresh TARBALL WORK_DIR NAME: the tarball's tree in WORK_DIR/NAME-src, with no
+# earlier source or build tree (WORK_DIR/NAME-build) of NAME left there.
+unpack_fresh() {
+  local tarball=$1 work=$2 name=$3
+  rm -rf "$work/$name-src" "$work/$name-build"
+  mkdir -p "$work/$name-src"
+  tar -xzf "$tarball" -C "$work/$name-src" --strip-components=1
+}
+
 # build_glfw TARBALL_DIR PREFIX WORK_DIR LABEL CMAKE_ARG...: GLFW, static, into
 # PREFIX, unless it is there already; WORK_DIR holds its source and build trees.
 build_glfw() {
@@ -97,9 +106,7 @@ build_glfw() {
   verify_tarball "$src/$glfwOrig" "$glfwSha"
   say "building GLFW 3.4 (static, $label)"
   local start=$SECONDS
-  rm -rf "$work/glfw-src" "$work/glfw-build"
-  mkdir -p "$work/glfw-src"
-  tar -xzf "$src/$glfwOrig" -C "$work/glfw-src" --strip-components=1
+  unpack_fresh "$src/$glfwOrig" "$work" glfw
   cmake -S "$work/glfw-src" -B "$work/glfw-build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
     -DGLFW_BUILD_DOCS=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_EXAMPLES=OFF "$@" >/dev/null
@@ -139,9 +146,7 @@ build_raylib() {
   verify_tarball "$src/$raylibOrig" "$raylibSha"
   say "building raylib 6.0 (static, $label, OpenGL 3.3)"
   local start=$SECONDS
-  rm -rf "$work/raylib-src" "$work/raylib-build"
-  mkdir -p "$work/raylib-src"
-  tar -xzf "$src/$raylibOrig" -C "$work/raylib-src" --strip-components=1
+  unpack_fresh "$src/$raylibOrig" "$work" raylib
   cmake -S "$work/raylib-src" -B "$work/raylib-build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DPLATFORM=Desktop -DUSE_EXTERNAL_GLFW=ON -DOPENGL_VERSION=3.3 \
@@ -163,9 +168,7 @@ build_raylib_web() {
   verify_tarball "$src/$raylibOrig" "$raylibSha"
   say "building raylib 6.0 for the web (OpenGL ES 3.0 on WebGL 2)"
   local start=$SECONDS
-  rm -rf "$work/raylib-src" "$work/raylib-build"
-  mkdir -p "$work/raylib-src"
-  tar -xzf "$src/$raylibOrig" -C "$work/raylib-src" --strip-components=1
+  unpack_fresh "$src/$raylibOrig" "$work" raylib
   # emscripten's GLFW is 3.2: web/glfw33.h declares the two 3.3 functions raylib
   # calls (the game's web build defines them), without touching raylib's sources.
   emcmake cmake -S "$work/raylib-src" -B "$work/raylib-build" -DCMAKE_BUILD_TYPE=Release \
