@@ -4,8 +4,9 @@
 #   1. ONLINE BOARD off: a daily run, the board screen and setup open no connection
 #      at all, and no key file is made; the day's record is kept all the same.
 #   2. ONLINE BOARD turned on and the name typed in setup: a daily run prints its
-#      board: line, the detection screen shows the rank, the board lists the run, and
-#      the board screen shows the top ten with the player's entry.
+#      board: line, the detection screen shows the rank, C copies the day's line to the
+#      clipboard, the board lists the run, and the board screen shows the top ten with
+#      the player's entry.
 #   3. LEADER: another player's better run is on the board; the ghost flown is that
 #      run, downloaded and checked here.
 #   4. Enter on the board screen watches that run, and the game comes back to the board.
@@ -120,6 +121,17 @@ boardJson=$(api_get "/api/v1/boards/daily/$date")
 [ "$(json_field "$boardJson" 'j["total"]')" = "1" ] || fail "the board does not hold the run: $boardJson"
 [ "$(json_field "$boardJson" 'j["entries"][0]["player"]')" = "ACE" ] || fail "not ACE's run: $boardJson"
 grep -q "$(cat "$game/board_key")" "$log" && fail "the key was printed"
+# C puts the day's line on the clipboard, rank and all, for pasting anywhere; the
+# game answers the X server's requests for it as long as it runs.
+tap c
+shared=""
+for _ in $(seq 1 40); do
+  shared=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
+  [ -n "$shared" ] && break
+  sleep 0.25
+done
+[[ "$shared" =~ ^DAZO\ DAILY\ ${date}\ ·\ [0-9]+\ SECTORS\ ·\ RANK\ 1/1$ ]] \
+  || fail "C did not copy the day's line: '$shared'"
 [ "$(relay_count)" -gt 0 ] || fail "the relay counted nothing with the board on"
 
 tap Escape

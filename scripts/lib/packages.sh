@@ -14,7 +14,7 @@ desktopPackages=(
 # in: headless chromium and Wine. Their builds install their own (web, windows).
 testPackages=(
   libgtest-dev dpkg-dev
-  xvfb xauth xdotool mesa-utils
+  xvfb xauth xdotool xclip mesa-utils
   alsa-utils sox imagemagick valgrind
   lintian desktop-file-utils x11-utils appstream
   chromium wine wine64
