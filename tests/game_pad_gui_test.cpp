@@ -672,6 +672,27 @@ TEST_F(PadAndPause, DetectionScreenByPad)
     EXPECT_TRUE(probe.Audio().IsMenuMusicPlaying());
 }
 
+// The daily board's screen as the README gives it: A opens it from the menu's last
+// row, and B or Start go back to the menu, whether or not the board is on.
+TEST_F(PadAndPause, BoardScreenByPad)
+{
+    Start();
+    ASSERT_EQ(probe.MenuIndex(), 0);
+    PadTap(GAMEPAD_BUTTON_LEFT_FACE_UP);  // wraps to DAILY BOARD
+    ASSERT_EQ(probe.MenuIndex(), 4);
+    for (int back : {GAMEPAD_BUTTON_RIGHT_FACE_RIGHT, GAMEPAD_BUTTON_MIDDLE_RIGHT}) {
+        PadTap(GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+        ASSERT_EQ(probe.State(), GameState::BOARD);
+        // Left and right mean nothing there, and leave it where it is.
+        PadTap(GAMEPAD_BUTTON_LEFT_FACE_LEFT);
+        PadTap(GAMEPAD_BUTTON_LEFT_FACE_RIGHT);
+        EXPECT_EQ(probe.State(), GameState::BOARD);
+        PadTap(back);
+        EXPECT_EQ(probe.State(), GameState::MENU) << "button " << back;
+        EXPECT_EQ(probe.MenuIndex(), 4);
+    }
+}
+
 TEST_F(PadAndPause, OverlayScalesWithTheWindowHeight)
 {
     Start();
