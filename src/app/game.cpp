@@ -579,6 +579,8 @@ void Game::Draw()
         backBufferKept = true;
     } else {
         EndDrawing();
+        swappedWidth = GetScreenWidth();
+        swappedHeight = GetScreenHeight();
     }
     presentedAt = GetTime();
     presentedPartsTick = MovingPartsTick();
@@ -648,7 +650,11 @@ void Game::DrawFrame()
     // The screens drawn by parts present only what changed where the window keeps its
     // back buffer: a move costs its boxes, not a copy of the whole picture. The
     // readout over them, changing every frame, and F12's frame are swapped whole.
-    bool byBoxes = menuFrame && boxPresents && !showReadout && !screenshotAsked && CanPresentBoxes();
+    // Only at the size of the last swap: the software renderer finds the window's new
+    // size at a swap, and until then its back buffer keeps the old one, which a box of
+    // the new size would overrun.
+    bool sizeSwapped = w == swappedWidth && h == swappedHeight && GetRenderWidth() == w && GetRenderHeight() == h;
+    bool byBoxes = menuFrame && boxPresents && !showReadout && !screenshotAsked && sizeSwapped && CanPresentBoxes();
     if ((stillFrame || menuFrame) && kept) {
         // The menus' moving parts move a few times a second: between their moves the
         // kept frame already shows them where they are.

@@ -252,6 +252,8 @@ private:
     std::vector<PixelBox> boxesToPresent;
     bool backBufferKept = false;
     std::vector<PixelBox> presentedBoxes;
+    int swappedWidth = 0;  // the window's size at the last swap
+    int swappedHeight = 0;
     // F12: asked in Update, taken from the next finished frame, which is then presented.
     bool screenshotAsked = false;
     Screenshots screenshots;
