@@ -129,6 +129,9 @@ void Finish()
 struct BenchProbe : GameProbe {
     // Frames as fast as they are drawn, without waiting for their 60 Hz slot.
     void Unpace() { game.SetFramePacing(false); }
+    // The screens drawn by parts presented by their boxes where the window can, or swapped whole.
+    void PresentByBoxes(bool on) { game.SetBoxPresents(on); }
+    bool PresentedByBoxes() const { return !game.PresentedBoxes().empty(); }
     // A run already well under way: the late-run gate kinds and spacing.
     void StartLateRun(int sectors) { StartRun(sectors); }
 
@@ -852,6 +855,7 @@ int BenchIdle(int width, int height, double seconds)
     BenchProbe probe{{game}};
     probe.Init();
     SetWindowSize(width, height);
+    long boxPresents = 0;
     auto share = [&]() {
         for (int i = 0; i < 60; i++) {
             probe.Update();
@@ -863,12 +867,20 @@ int BenchIdle(int width, int height, double seconds)
         while (MsSince(start) < seconds * 1000.0) {
             probe.Update();
             probe.Draw();
+            if (probe.PresentedByBoxes()) boxPresents++;
             frames++;
         }
         double wall = MsSince(start);
         return std::make_pair(100.0 * (ProcessCpuMs() - cpuStart) / wall, 1000.0 * frames / wall);
     };
+    // The boot menu swapped whole on every move, as where the window cannot present
+    // boxes, then as the game runs.
+    probe.PresentByBoxes(false);
+    auto menuSwapped = share();
+    probe.PresentByBoxes(true);
+    boxPresents = 0;
     auto menu = share();
+    long menuBoxPresents = boxPresents;
     probe.ChooseMenuEntry(1);
     auto setup = share();
     probe.StartLateRun(qualitySectors);
@@ -883,6 +895,10 @@ int BenchIdle(int width, int height, double seconds)
                                  std::make_pair("paused run", paused)}) {
         std::printf("  %-14s %5.1f %% of a core at %.1f frames per second\n", name, figures.first, figures.second);
     }
+    std::printf("  %-14s %5.1f %% of a core at %.1f frames per second, every move swapped whole\n", "boot menu",
+                menuSwapped.first, menuSwapped.second);
+    std::printf("  boot menu: %ld presents by boxes in %.0f s%s\n", menuBoxPresents, seconds,
+                menuBoxPresents == 0 ? " (the window cannot present boxes: every frame swapped)" : "");
     std::printf("  at %d x %d:\n", GetScreenWidth(), GetScreenHeight());
     std::printf("idle boot menu: %.1f %% of a core\n", menu.first);
     std::printf("idle setup screen: %.1f %% of a core\n", setup.first);

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 // The frame pipeline's steps, reached through the game's own.
@@ -54,6 +56,8 @@ struct ScreensProbe : GameProbe {
     // Whether the next frame keeps the last one and draws only the moving parts again.
     bool RedrawsByParts() const { return game.KeepsFrame(GetScreenWidth(), GetScreenHeight()); }
     void ForgetKeptFrame() { game.Frames().Kept().Forget(); }
+    void PresentByBoxes(bool on) { game.SetBoxPresents(on); }
+    const std::vector<PixelBox>& PresentedBoxes() const { return game.PresentedBoxes(); }
     // The window as the frame's composition leaves it, from the scene target as it
     // stands, with the one-pass composite or the two passes it stands for.
     Image Compose(bool fused)
@@ -425,6 +429,107 @@ TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
         EXPECT_GE(comparisons, 4) << "the frames were not drawn by parts";
         EXPECT_EQ(movedFrames, comparisons) << "the moving parts stood still";
     }
+    probe->FixClock(0.0f);
+    probe->State() = GameState::MENU;
+    probe->MenuIndex() = 0;
+    probe->SetupIndex() = 0;
+}
+
+// The window as the X server shows it, not the back buffer: the picture a present by
+// boxes leaves on the screen, grabbed by ImageMagick's import as the script tests do.
+Image GrabWindow()
+{
+    unsigned long window = *static_cast<unsigned long*>(GetWindowHandle());
+    std::string path = std::string(DAZO_BINARY_DIR) + "/window_grab.png";
+    std::string command = "import -window " + std::to_string(window) + " " + path;
+    if (std::system(command.c_str()) != 0) return Image{};
+    Image grabbed = LoadImage(path.c_str());
+    std::remove(path.c_str());
+    return grabbed;
+}
+
+// Where the window can present boxes (Mesa's GLX here), the boot menu and the setup
+// screen present only their moving parts' boxes on a move, onto a back buffer that
+// kept the picture: move after move, the window itself must show exactly what the
+// same moment drawn whole and swapped shows, with no box left stale, misplaced or
+// flipped. The clock is fixed, so the second pass draws the same moments whole.
+TEST_F(GameScreens, MenusPresentedByBoxesShowTheWholeScreen)
+{
+    struct Case {
+        const char* name;
+        GameState state;
+        int index;  // the highlighted entry or row; row 2's arrows blink
+    } cases[] = {{"boot menu", GameState::MENU, 1}, {"setup screen", GameState::SETTINGS, 2}};
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    PixelBox whole{0, 0, w, h};
+    constexpr int frames = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->State() = c.state;
+        probe->MenuIndex() = c.index;
+        probe->SetupIndex() = c.index;
+        // The game's own frames from a whole one, the window grabbed after each present.
+        probe->PresentByBoxes(true);
+        probe->ForgetKeptFrame();
+        probe->FixClock(1.0f / 60.0f);
+        struct Shot {
+            int frame;
+            Image window;
+        };
+        std::vector<Shot> shots;
+        int byBoxes = 0;
+        for (int frame = 1; frame <= frames; frame++) {
+            probe->Frame();
+            const std::vector<PixelBox>& boxes = probe->PresentedBoxes();
+            if (boxes.empty()) continue;
+            if (!(boxes.size() == 1 && BoxContains(boxes[0], whole))) byBoxes++;
+            Image grabbed = GrabWindow();
+            ASSERT_EQ(grabbed.width, w) << "the window could not be grabbed";
+            ASSERT_EQ(grabbed.height, h);
+            shots.push_back(Shot{frame, grabbed});
+        }
+        EXPECT_GE(byBoxes, 3) << "the moves were not presented by boxes";
+        // The same moments drawn whole and swapped, grabbed the same way.
+        probe->PresentByBoxes(false);
+        probe->FixClock(1.0f / 60.0f);
+        size_t next = 0;
+        int movedShots = 0;
+        for (int frame = 1; frame <= frames && next < shots.size(); frame++) {
+            probe->Update();
+            if (frame != shots[next].frame) continue;
+            probe->ForgetKeptFrame();
+            probe->Draw();
+            EXPECT_TRUE(probe->PresentedBoxes().empty()) << "frame " << frame << " was not swapped";
+            Image reference = GrabWindow();
+            ASSERT_EQ(reference.width, w);
+            ASSERT_EQ(reference.height, h);
+            const Image& shown = shots[next].window;
+            int differing = 0;
+            int moved = 0;
+            for (int y = 0; y < h; y++) {
+                for (int x = 0; x < w; x++) {
+                    Color a = PixelAt(shown, x, y);
+                    Color b = PixelAt(reference, x, y);
+                    Color f = PixelAt(shots[0].window, x, y);
+                    if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
+                    if (a.r != f.r || a.g != f.g || a.b != f.b) moved++;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "frame " << frame;
+            if (moved > 0) movedShots++;
+            if (differing > 0) {
+                ExportImage(shown, (std::string(DAZO_BINARY_DIR) + "/window_by_boxes.png").c_str());
+                ExportImage(reference, (std::string(DAZO_BINARY_DIR) + "/window_whole.png").c_str());
+            }
+            UnloadImage(reference);
+            next++;
+        }
+        EXPECT_EQ(next, shots.size()) << "not every present was compared";
+        EXPECT_GE(movedShots, 3) << "the moving parts stood still";
+        for (Shot& shot : shots) UnloadImage(shot.window);
+    }
+    probe->PresentByBoxes(true);
     probe->FixClock(0.0f);
     probe->State() = GameState::MENU;
     probe->MenuIndex() = 0;

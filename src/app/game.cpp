@@ -39,6 +39,8 @@ constexpr double movingPartsPerSecond = 12.0;
 // A waiting screen whose picture stands still is presented again this often all the
 // same, so that a window uncovered by another shows it before long.
 constexpr double stillPictureRefreshSeconds = 0.25;
+// So does a screen presented by its moving parts' boxes every this many moves.
+constexpr int64_t movesPerWholePresent = 3;
 
 // The game's own line once it is up, the first frame about to be drawn: what a quiet
 // terminal shows of a good start, and what the script tests wait for.
@@ -554,6 +556,7 @@ void Game::Draw()
 {
     if (PresentedFrameStands()) {
         // Nothing on the screen changed: no drawing and no present, only the input.
+        presentedBoxes.clear();
         PaceFrame();
         PollInputEvents();
         return;
@@ -567,7 +570,18 @@ void Game::Draw()
     // The frame waits for its slot before it is presented, and the input is read
     // right after (EndDrawing), so the next Update answers what came in meanwhile.
     PaceFrame();
-    EndDrawing();
+    presentedBoxes = boxesToPresent;
+    if (!presentedBoxes.empty()) {
+        rlDrawRenderBatchActive();
+        int h = GetScreenHeight();
+        for (const PixelBox& box : boxesToPresent) PresentBox(box.x, box.y, box.width, box.height, h);
+        PollInputEvents();
+        backBufferKept = true;
+    } else {
+        EndDrawing();
+        swappedWidth = GetScreenWidth();
+        swappedHeight = GetScreenHeight();
+    }
     presentedAt = GetTime();
     presentedPartsTick = MovingPartsTick();
 }
@@ -620,6 +634,12 @@ void Game::DrawFrame()
     world.SetSoftGlow(settings.reducedFlashing);
     pipeline.SetFrame(CurrentFrameKind());
     KeptFrame& keptFrame = pipeline.Kept();
+    // A swap leaves the back buffer undefined: only a frame presented by boxes after
+    // this one leaves it holding the kept frame.
+    bool backKept = backBufferKept;
+    backBufferKept = false;
+    boxesToPresent.clear();
+    PixelBox window{0, 0, w, h};
     // Nothing of a paused run moves: its frame, overlay and all, is drawn once and kept.
     // The boot menu and the setup's first page keep theirs too, and draw only their
     // moving parts again. The F3 readout changes every frame: it goes on top, unkept.
@@ -627,16 +647,35 @@ void Game::DrawFrame()
     bool menuFrame = DrawsByParts();
     ScreenLook look = CurrentLook(w, h);
     bool kept = keptFrame.Holds(w, h) && look == keptLook;
+    // The screens drawn by parts present only what changed where the window keeps its
+    // back buffer: a move costs its boxes, not a copy of the whole picture. The
+    // readout over them, changing every frame, and F12's frame are swapped whole.
+    // Only at the size of the last swap: the software renderer finds the window's new
+    // size at a swap, and until then its back buffer keeps the old one, which a box of
+    // the new size would overrun.
+    bool sizeSwapped = w == swappedWidth && h == swappedHeight && GetRenderWidth() == w && GetRenderHeight() == h;
+    bool byBoxes = menuFrame && boxPresents && !showReadout && !screenshotAsked && sizeSwapped && CanPresentBoxes();
     if ((stillFrame || menuFrame) && kept) {
         // The menus' moving parts move a few times a second: between their moves the
         // kept frame already shows them where they are.
         int64_t partsTick = MovingPartsTick();
-        if (stillFrame || partsTick == keptPartsTick) {
-            BeginDrawing();
-            keptFrame.Show();
-        } else {
-            RedrawMovingParts(scale, w, h);
+        // The boxes of the kept frame that changed: none when the parts have not moved
+        // (the whole picture is presented again, by a swap or from the back buffer).
+        std::vector<PixelBox> changed;
+        if (!stillFrame && partsTick != keptPartsTick) {
+            changed = RedrawMovingParts(scale, w, h);
             keptPartsTick = partsTick;
+        }
+        BeginDrawing();
+        if (byBoxes && backKept) {
+            keptFrame.ShowBoxes(changed);
+            // Every few moves the whole picture all the same, so that a window uncovered
+            // by another shows it before long.
+            bool wholeDue = partsTick % movesPerWholePresent == 0;
+            boxesToPresent = wholeDue || changed.empty() ? std::vector<PixelBox>{window} : changed;
+        } else {
+            keptFrame.Show();
+            if (byBoxes) boxesToPresent.push_back(window);
         }
         if (showReadout) DrawReadout(Readout(), scale, w, h);
         return;
@@ -688,6 +727,7 @@ void Game::DrawFrame()
         keptPartsTick = MovingPartsTick();
         BeginDrawing();
         keptFrame.Show();
+        if (byBoxes) boxesToPresent.push_back(window);
     }
     if (showReadout) DrawReadout(Readout(), scale, w, h);
     pipeline.MeasureFrame(w, h, drawStart);
@@ -824,10 +864,10 @@ Game::ScreenLook Game::CurrentLook(int w, int h) const
 
 // A menu frame whose screen stands as it was kept but for its moving parts, which the
 // screen names; the pipeline draws them again and shows the kept frame.
-void Game::RedrawMovingParts(float scale, int w, int h)
+std::vector<PixelBox> Game::RedrawMovingParts(float scale, int w, int h)
 {
     std::vector<PixelBox> parts = MovingParts(w, h);
-    pipeline.RedrawParts(parts, w, h, [&]() { DrawMenuScreen(scale, w, h); });
+    return pipeline.RedrawParts(parts, w, h, [&]() { DrawMenuScreen(scale, w, h); });
 }
 
 // The boxes of the screen drawn by parts that move, in window pixels.

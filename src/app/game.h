@@ -88,6 +88,12 @@ public:
     std::vector<PixelBox> MovingParts(int w, int h) const;
     // Frames paced to 60 a second (on by default); the benchmark's unpaced frames turn it off.
     void SetFramePacing(bool on) { paceFrames = on; }
+    // The waiting screens drawn by parts present only their moving parts' boxes where
+    // the window can (CanPresentBoxes, platform/platform.h); off, every frame is
+    // swapped whole, as the benchmark compares. On by default.
+    void SetBoxPresents(bool on) { boxPresents = on; }
+    // The boxes the last frame was presented by, empty when it was swapped or not presented.
+    const std::vector<PixelBox>& PresentedBoxes() const { return presentedBoxes; }
     // The whole frame on the back buffer, not yet presented: read it, then EndDrawing.
     void DrawFrame();
     // One frame of the screens and the run from this input, for a window of w x h.
@@ -203,7 +209,7 @@ private:
         }
     };
     ScreenLook CurrentLook(int w, int h) const;
-    void RedrawMovingParts(float scale, int w, int h);
+    std::vector<PixelBox> RedrawMovingParts(float scale, int w, int h);
     void DrawMenuScreen(float scale, int w, int h);
     ReadoutValues Readout() const;
 
@@ -239,6 +245,15 @@ private:
     // The last present, and the menus' moving parts as it showed them.
     double presentedAt = 0.0;
     int64_t presentedPartsTick = -1;
+    // Presenting by boxes (SetBoxPresents): the frame being drawn names the boxes to
+    // present, empty for a swap; after a present by boxes the back buffer still holds
+    // the kept frame, after a swap it holds nothing to count on.
+    bool boxPresents = true;
+    std::vector<PixelBox> boxesToPresent;
+    bool backBufferKept = false;
+    std::vector<PixelBox> presentedBoxes;
+    int swappedWidth = 0;  // the window's size at the last swap
+    int swappedHeight = 0;
     // F12: asked in Update, taken from the next finished frame, which is then presented.
     bool screenshotAsked = false;
     Screenshots screenshots;

@@ -131,6 +131,17 @@ void SetGlBlendColor(float r, float g, float b, float a);
 // the platform has its own way, glFinish where it waits.
 void FinishDrawing();
 
+// Presenting only boxes of the window: the rest shows what the last present showed,
+// and the back buffer keeps its picture, where a swap leaves it undefined. Linux under
+// Mesa's GLX (GLX_MESA_copy_sub_buffer, looked up at run time in the GL library the
+// window already loaded, so nothing new is linked): true once the window's context is
+// current. Elsewhere (other drivers, EGL, Windows, the browser): false, and the game
+// presents by raylib's swap.
+bool CanPresentBoxes();
+// Copies the box of the back buffer (window pixels counted from the top, of a window
+// windowHeight high) onto the window without a swap. Only where CanPresentBoxes.
+void PresentBox(int x, int y, int width, int height, int windowHeight);
+
 // ---------------------------------------------------------------------------
 // The window (window.cpp, the same on every platform)
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -111,4 +112,97 @@ bool SetPageFullscreen(bool)
 bool FullscreenLeftByPlayer()
 {
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Presenting boxes of the window through GLX_MESA_copy_sub_buffer.
+
+namespace {
+// GLX's calls, declared here so that the game needs neither its headers nor a link
+// to it: Display* and GLXContext as opaque pointers, drawables as XIDs.
+using GlxGetProcAddress = void* (*)(const unsigned char* name);
+using GlxGetCurrentDisplay = void* (*)();
+using GlxGetCurrentContext = void* (*)();
+using GlxGetCurrentDrawable = unsigned long (*)();
+using GlxQueryContext = int (*)(void* display, void* context, int attribute, int* value);
+using GlxQueryExtensionsString = const char* (*)(void* display, int screen);
+using GlxCopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+constexpr int glxScreen = 0x800C;  // GLX_SCREEN
+
+struct BoxPresenter {
+    GlxGetCurrentDisplay currentDisplay = nullptr;
+    GlxGetCurrentDrawable currentDrawable = nullptr;
+    GlxCopySubBuffer copySubBuffer = nullptr;
+    bool settled = true;  // false before any context is current: ask again later
+};
+
+// The GL library GLFW has loaded, if it loaded one (none under EGL): never loaded here.
+void* LoadedGlLibrary()
+{
+    for (const char* name : {"libGL.so.1", "libGL.so", "libGLX.so.0"}) {
+        void* library = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+        if (library != nullptr) return library;
+    }
+    return nullptr;
+}
+
+// The calls, when the current context is GLX's and its screen offers the extension.
+BoxPresenter FindBoxPresenter()
+{
+    BoxPresenter none;
+    void* library = LoadedGlLibrary();
+    if (library == nullptr) {
+        none.settled = false;
+        return none;
+    }
+    auto getProcAddress = reinterpret_cast<GlxGetProcAddress>(dlsym(library, "glXGetProcAddressARB"));
+    if (getProcAddress == nullptr) return none;
+    auto find = [&](const char* name) { return getProcAddress(reinterpret_cast<const unsigned char*>(name)); };
+    auto currentDisplay = reinterpret_cast<GlxGetCurrentDisplay>(find("glXGetCurrentDisplay"));
+    auto currentContext = reinterpret_cast<GlxGetCurrentContext>(find("glXGetCurrentContext"));
+    auto currentDrawable = reinterpret_cast<GlxGetCurrentDrawable>(find("glXGetCurrentDrawable"));
+    auto queryContext = reinterpret_cast<GlxQueryContext>(find("glXQueryContext"));
+    auto extensions = reinterpret_cast<GlxQueryExtensionsString>(find("glXQueryExtensionsString"));
+    auto copySubBuffer = reinterpret_cast<GlxCopySubBuffer>(find("glXCopySubBufferMESA"));
+    if (currentDisplay == nullptr || currentContext == nullptr || currentDrawable == nullptr ||
+        queryContext == nullptr || extensions == nullptr || copySubBuffer == nullptr) {
+        return none;
+    }
+    void* display = currentDisplay();
+    void* context = currentContext();
+    if (display == nullptr || context == nullptr || currentDrawable() == 0) {
+        none.settled = false;
+        return none;
+    }
+    int screen = 0;
+    if (queryContext(display, context, glxScreen, &screen) != 0) return none;
+    const char* offered = extensions(display, screen);
+    if (offered == nullptr) return none;
+    // A whole name in the space-separated list, not the start of a longer one.
+    std::string list = std::string(" ") + offered + " ";
+    if (list.find(" GLX_MESA_copy_sub_buffer ") == std::string::npos) return none;
+    return BoxPresenter{currentDisplay, currentDrawable, copySubBuffer, true};
+}
+
+// Looked up once the window's context is current, and kept.
+const BoxPresenter* Presenter()
+{
+    static BoxPresenter presenter = {nullptr, nullptr, nullptr, false};
+    if (!presenter.settled) presenter = FindBoxPresenter();
+    return presenter.copySubBuffer != nullptr ? &presenter : nullptr;
+}
+}  // namespace
+
+bool CanPresentBoxes()
+{
+    return Presenter() != nullptr;
+}
+
+void PresentBox(int x, int y, int width, int height, int windowHeight)
+{
+    const BoxPresenter* presenter = Presenter();
+    if (presenter == nullptr || width <= 0 || height <= 0) return;
+    // GLX counts the window's rows from the bottom.
+    presenter->copySubBuffer(presenter->currentDisplay(), presenter->currentDrawable(), x, windowHeight - (y + height),
+                             width, height);
 }

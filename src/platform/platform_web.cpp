@@ -140,3 +140,12 @@ bool FullscreenLeftByPlayer()
 {
     return EM_ASM_INT({ return Module.takeFullscreenLeft() ? 1 : 0; }) != 0;
 }
+
+bool CanPresentBoxes()
+{
+    return false;
+}
+
+void PresentBox(int, int, int, int, int)
+{
+}

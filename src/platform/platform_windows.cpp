@@ -222,6 +222,15 @@ bool FullscreenLeftByPlayer()
     return false;
 }
 
+bool CanPresentBoxes()
+{
+    return false;
+}
+
+void PresentBox(int, int, int, int, int)
+{
+}
+
 // ---------------------------------------------------------------------------
 // The atomic save (settings.h), with Windows' own calls.
 

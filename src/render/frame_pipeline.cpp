@@ -285,6 +285,4 @@ void FramePipeline::EndPartsRedraw(const std::vector<PixelBox>& texels, const st
         EndScissorMode();
     }
     keptFrame.End();
-    BeginDrawing();
-    keptFrame.Show();
 }

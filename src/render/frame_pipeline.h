@@ -67,9 +67,10 @@ public:
 
     // A still screen whose kept frame stands but for its moving parts: drawScreen
     // draws the whole screen into the scene, clipped here to each part; the bloom and
-    // the kept frame follow, and the kept frame is shown (after BeginDrawing).
+    // the kept frame follow. Returns the boxes of the kept frame that changed, in
+    // window pixels, for the caller to show (KeptFrame::Show or ShowBoxes).
     template <typename DrawScreen>
-    void RedrawParts(const std::vector<PixelBox>& parts, int w, int h, DrawScreen drawScreen);
+    std::vector<PixelBox> RedrawParts(const std::vector<PixelBox>& parts, int w, int h, DrawScreen drawScreen);
 
     // Feeds the scaler with the time this frame kept the machine busy since drawStart.
     void MeasureFrame(int w, int h, double drawStart);
@@ -132,7 +133,8 @@ private:
 };
 
 template <typename DrawScreen>
-void FramePipeline::RedrawParts(const std::vector<PixelBox>& parts, int w, int h, DrawScreen drawScreen)
+std::vector<PixelBox> FramePipeline::RedrawParts(const std::vector<PixelBox>& parts, int w, int h,
+                                                 DrawScreen drawScreen)
 {
     std::vector<PixelBox> texels;
     std::vector<PixelBox> pixels;
@@ -144,4 +146,5 @@ void FramePipeline::RedrawParts(const std::vector<PixelBox>& parts, int w, int h
         EndScissorMode();
     }
     EndPartsRedraw(texels, pixels, w, h);
+    return pixels;
 }

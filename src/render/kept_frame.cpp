@@ -52,3 +52,27 @@ void KeptFrame::Show() const
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
 }
+
+void KeptFrame::ShowBoxes(const std::vector<PixelBox>& boxes) const
+{
+    rlDrawRenderBatchActive();
+    int version = rlGetVersion();
+    if (version == RL_OPENGL_ES_20 || version == RL_OPENGL_ES_30) {
+        for (const PixelBox& box : boxes) {
+            BeginScissorMode(box.x, box.y, box.width, box.height);
+            Show();
+            EndScissorMode();
+        }
+        return;
+    }
+    rlBindFramebuffer(RL_READ_FRAMEBUFFER, target.id);
+    rlBindFramebuffer(RL_DRAW_FRAMEBUFFER, 0);
+    for (const PixelBox& box : boxes) {
+        // The boxes count rows from the top, the framebuffers from the bottom.
+        int x0 = box.x;
+        int y0 = keptHeight - (box.y + box.height);
+        rlBlitFramebuffer(x0, y0, x0 + box.width, y0 + box.height, x0, y0, x0 + box.width, y0 + box.height,
+                          colourBufferBit);
+    }
+    rlBindFramebuffer(RL_READ_FRAMEBUFFER, 0);
+}

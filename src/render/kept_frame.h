@@ -5,6 +5,9 @@
 // instead of drawing the scene, its bloom and the overlay again.
 
 #include "raylib.h"
+#include "render/partial_redraw.h"
+
+#include <vector>
 
 class KeptFrame {
 public:
@@ -23,6 +26,10 @@ public:
     void End();
     // Copies the kept picture onto the window; call between BeginDrawing and EndDrawing.
     void Show() const;
+    // Copies only these boxes of it (window pixels) onto the window, whose other pixels
+    // already show it: a back buffer that kept its picture (CanPresentBoxes,
+    // platform/platform.h). Call between BeginDrawing and EndDrawing.
+    void ShowBoxes(const std::vector<PixelBox>& boxes) const;
 
 private:
     RenderTexture2D target = {};
