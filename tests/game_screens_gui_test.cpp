@@ -373,21 +373,47 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
 }
 
 
+// The two screens drawn by parts: the highlighted entry or row (setup row 2's arrows blink).
+struct PartsScreen {
+    const char* name;
+    GameState state;
+    int index;
+};
+const PartsScreen partsScreens[] = {{"boot menu", GameState::MENU, 1}, {"setup screen", GameState::SETTINGS, 2}};
+
+// How many pixels of `shown` differ from `expected` and from `first`; on a difference
+// both pictures are written beside the tests, named after `what`, to be looked at.
+struct PictureChange {
+    int differing = 0;
+    int moved = 0;
+};
+PictureChange ComparePictures(const Image& shown, const Image& expected, const Image& first, const char* what)
+{
+    PictureChange change;
+    for (int y = 0; y < shown.height; y++) {
+        for (int x = 0; x < shown.width; x++) {
+            Color a = PixelAt(shown, x, y);
+            Color b = PixelAt(expected, x, y);
+            Color f = PixelAt(first, x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) change.differing++;
+            if (a.r != f.r || a.g != f.g || a.b != f.b) change.moved++;
+        }
+    }
+    if (change.differing > 0) {
+        ExportImage(shown, (std::string(DAZO_BINARY_DIR) + "/" + what + "_shown.png").c_str());
+        ExportImage(expected, (std::string(DAZO_BINARY_DIR) + "/" + what + "_whole.png").c_str());
+    }
+    return change;
+}
+
 // The boot menu and the setup screen keep their frame and draw only their moving parts
 // again (the disk, the blinking marks): frame after frame the window must hold
 // exactly what drawing the whole screen gives at the same moment, while those parts
 // do move.
 TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
 {
-    struct Case {
-        const char* name;
-        GameState state;
-        int index;  // the highlighted entry or row; row 2's arrows blink
-    } cases[] = {{"boot menu", GameState::MENU, 1}, {"setup screen", GameState::SETTINGS, 2}};
-    int w = GetScreenWidth();
-    int h = GetScreenHeight();
     probe->FixClock(1.0f / 60.0f);
-    for (const Case& c : cases) {
+    for (const PartsScreen& c : partsScreens) {
         SCOPED_TRACE(c.name);
         probe->State() = c.state;
         probe->MenuIndex() = c.index;
@@ -404,24 +430,10 @@ TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
             probe->ForgetKeptFrame();
             probe->DrawOnly();
             Image whole = LoadImageFromScreen();
-            int differing = 0;
-            int moved = 0;
-            for (int y = 0; y < h; y++) {
-                for (int x = 0; x < w; x++) {
-                    Color a = PixelAt(parts, x, y);
-                    Color b = PixelAt(whole, x, y);
-                    Color f = PixelAt(first, x, y);
-                    if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
-                    if (a.r != f.r || a.g != f.g || a.b != f.b) moved++;
-                }
-            }
-            EXPECT_EQ(differing, 0) << "frame " << frame;
-            if (moved > 0) movedFrames++;
+            PictureChange change = ComparePictures(parts, whole, first, "menu_by_parts");
+            EXPECT_EQ(change.differing, 0) << "frame " << frame;
+            if (change.moved > 0) movedFrames++;
             comparisons++;
-            if (differing > 0) {
-                ExportImage(parts, (std::string(DAZO_BINARY_DIR) + "/menu_by_parts.png").c_str());
-                ExportImage(whole, (std::string(DAZO_BINARY_DIR) + "/menu_whole.png").c_str());
-            }
             UnloadImage(parts);
             UnloadImage(whole);
         }
@@ -455,16 +467,11 @@ Image GrabWindow()
 // flipped. The clock is fixed, so the second pass draws the same moments whole.
 TEST_F(GameScreens, MenusPresentedByBoxesShowTheWholeScreen)
 {
-    struct Case {
-        const char* name;
-        GameState state;
-        int index;  // the highlighted entry or row; row 2's arrows blink
-    } cases[] = {{"boot menu", GameState::MENU, 1}, {"setup screen", GameState::SETTINGS, 2}};
     int w = GetScreenWidth();
     int h = GetScreenHeight();
     PixelBox whole{0, 0, w, h};
     constexpr int frames = 40;
-    for (const Case& c : cases) {
+    for (const PartsScreen& c : partsScreens) {
         SCOPED_TRACE(c.name);
         probe->State() = c.state;
         probe->MenuIndex() = c.index;
@@ -505,23 +512,9 @@ TEST_F(GameScreens, MenusPresentedByBoxesShowTheWholeScreen)
             ASSERT_EQ(reference.width, w);
             ASSERT_EQ(reference.height, h);
             const Image& shown = shots[next].window;
-            int differing = 0;
-            int moved = 0;
-            for (int y = 0; y < h; y++) {
-                for (int x = 0; x < w; x++) {
-                    Color a = PixelAt(shown, x, y);
-                    Color b = PixelAt(reference, x, y);
-                    Color f = PixelAt(shots[0].window, x, y);
-                    if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
-                    if (a.r != f.r || a.g != f.g || a.b != f.b) moved++;
-                }
-            }
-            EXPECT_EQ(differing, 0) << "frame " << frame;
-            if (moved > 0) movedShots++;
-            if (differing > 0) {
-                ExportImage(shown, (std::string(DAZO_BINARY_DIR) + "/window_by_boxes.png").c_str());
-                ExportImage(reference, (std::string(DAZO_BINARY_DIR) + "/window_whole.png").c_str());
-            }
+            PictureChange change = ComparePictures(shown, reference, shots[0].window, "window_by_boxes");
+            EXPECT_EQ(change.differing, 0) << "frame " << frame;
+            if (change.moved > 0) movedShots++;
             UnloadImage(reference);
             next++;
         }
