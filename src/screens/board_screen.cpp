@@ -33,22 +33,13 @@ BoardScreenLayout ComputeBoardScreenLayout(float scale, int w, int h)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
     BoardScreenLayout b;
-    b.titleY = static_cast<int>(static_cast<float>(h) / 7.0f);
-    b.titleSize = px(28);
-    b.ruleY = b.titleY + px(28) + px(8);
-    b.panelWidth = static_cast<int>(static_cast<float>(w) * panelShare);
-    b.panelX = w / 2 - b.panelWidth / 2;
-    b.panelY = b.ruleY + px(12);
-    b.headerY = b.panelY + px(8);
+    static_cast<PanelPage&>(b) = ComputePanelPage(scale, w, h, panelShare, px(12));
     b.rowSize = px(14);
     b.rowPitch = px(22);
     int firstRow = b.headerY + px(10) + px(10);
     for (int i = 0; i < boardScreenMaxRows; i++) {
         b.rowY[i] = firstRow + i * b.rowPitch;
-        b.rowBox[i].x = b.panelX + px(6);
-        b.rowBox[i].y = b.rowY[i] - px(4);
-        b.rowBox[i].width = b.panelWidth - px(12);
-        b.rowBox[i].height = b.rowPitch - px(2);
+        b.rowBox[i] = PanelRowBox(b, b.rowY[i], b.rowPitch, scale);
     }
     b.panelHeight = firstRow - b.panelY + boardScreenMaxRows * b.rowPitch + px(6);
     b.rankX = b.panelX + px(30);
@@ -106,23 +97,11 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
     BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
     int small = px(10);
 
-    // Status bar and title, as on the setup pages.
-    DrawRectangle(0, 0, w, px(22), barFill);
-    DrawLine(0, px(22), w, px(22), WithAlpha(cyan, 80));
-    DrawText("DAZO.BIOS :: DAILY BOARD", px(16), px(6), small, WithAlpha(cyan, 220));
+    // Status bar, title and the table's panel, as on the setup pages.
     char entries[48];
-    std::snprintf(entries, sizeof entries, "%d ENTRIES", view.total);
-    DrawRightAligned(view.status.empty() ? entries : "", w - px(16), px(6), small, Color{0, 180, 200, 180});
-    const char* title = view.title.c_str();
-    int titleX = w / 2 - MeasureText(title, b.titleSize) / 2;
-    DrawText(title, titleX + 1, b.titleY + 1, b.titleSize, Color{0, 100, 180, 40});
-    DrawText(title, titleX, b.titleY, b.titleSize, cyan);
-    DrawLine(w / 6, b.ruleY, (5 * w) / 6, b.ruleY, WithAlpha(cyan, 80));
-
-    // The table.
+    std::snprintf(entries, sizeof entries, view.total == 1 ? "%d ENTRY" : "%d ENTRIES", view.total);
+    DrawPanelPage(b, "DAZO.BIOS :: DAILY BOARD", view.status.empty() ? entries : "", view.title.c_str(), scale, w);
     int right = b.panelX + b.panelWidth;
-    DrawRectangle(b.panelX, b.panelY, b.panelWidth, b.panelHeight, panelFill);
-    DrawRectangleLines(b.panelX, b.panelY, b.panelWidth, b.panelHeight, WithAlpha(cyan, 80));
     DrawText("#", b.rankX, b.headerY, small, headerText);
     DrawText("NAME", b.nameX, b.headerY, small, headerText);
     DrawRightAligned("SECTORS", b.sectorsRight, b.headerY, small, headerText);

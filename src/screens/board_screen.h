@@ -30,15 +30,7 @@ struct BoardView {
     bool ownOutsideTop = false;
 };
 
-struct BoardScreenLayout {
-    int titleY = 0;
-    int titleSize = 0;
-    int ruleY = 0;
-    int panelX = 0;
-    int panelY = 0;
-    int panelWidth = 0;
-    int panelHeight = 0;
-    int headerY = 0;
+struct BoardScreenLayout : PanelPage {
     int rowSize = 0;
     int rowPitch = 0;
     int rowY[boardScreenMaxRows] = {};

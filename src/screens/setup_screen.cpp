@@ -140,27 +140,18 @@ SetupLayout ComputeSetupLayout(float scale, int w, int h, int page)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
     SetupLayout s;
-    s.titleY = static_cast<int>(static_cast<float>(h) / 7.0f);
-    s.titleSize = px(28);
-    s.ruleY = s.titleY + px(28) + px(8);
-    s.panelWidth = static_cast<int>(static_cast<float>(w) * 0.55f);
-    s.panelX = w / 2 - s.panelWidth / 2;
     s.rowCount = SetupRowCount(page);
     // A page of more rows than the first pages had starts its panel closer to the rule,
     // so that at the same pitch it still ends above the footer.
-    s.panelY = s.ruleY + (s.rowCount > roomyPageRows ? px(8) : px(30));
+    static_cast<PanelPage&>(s) = ComputePanelPage(scale, w, h, 0.55f, s.rowCount > roomyPageRows ? px(8) : px(30));
     const int gap = px(14);
     s.panelHeight = px(20) + s.rowCount * px(16) + (s.rowCount + 1) * gap;
-    s.headerY = s.panelY + px(8);
     s.rowPitch = px(16) + gap;
     s.rowSize = px(16);
     int firstRow = s.headerY + px(10) + gap;
     for (int i = 0; i < s.rowCount; i++) {
         s.rowY[i] = firstRow + i * s.rowPitch;
-        s.rowBox[i].x = s.panelX + px(6);
-        s.rowBox[i].y = s.rowY[i] - px(4);
-        s.rowBox[i].width = s.panelWidth - px(12);
-        s.rowBox[i].height = s.rowPitch - px(2);
+        s.rowBox[i] = PanelRowBox(s, s.rowY[i], s.rowPitch, scale);
     }
     s.footerY = h - px(20);
     return s;
@@ -308,22 +299,9 @@ void DrawSettings(const SetupView& view, float scale, int w, int h)
     SetupLayout s = ComputeSetupLayout(scale, w, h, setupPage);
     int small = px(10);
 
-    // Status bar and title
-    DrawRectangle(0, 0, w, px(22), barFill);
-    DrawLine(0, px(22), w, px(22), WithAlpha(cyan, 80));
-    DrawText("CMOS SETUP :: SYSTEM CONFIGURATION", px(16), px(6), small, WithAlpha(cyan, 220));
-    const char* keys = "F10 EXIT  |  ENTER TOGGLE";
-    DrawText(keys, w - MeasureText(keys, small) - px(16), px(6), small, Color{0, 180, 200, 180});
-    const char* title = "> SETUP UTILITY";
-    int titleX = w / 2 - MeasureText(title, s.titleSize) / 2;
-    DrawText(title, titleX + 1, s.titleY + 1, s.titleSize, Color{0, 100, 180, 40});
-    DrawText(title, titleX, s.titleY, s.titleSize, cyan);
-    DrawLine(w / 6, s.ruleY, (5 * w) / 6, s.ruleY, WithAlpha(cyan, 80));
-
-    // Panel
+    // Status bar, title and panel
+    DrawPanelPage(s, "CMOS SETUP :: SYSTEM CONFIGURATION", "F10 EXIT  |  ENTER TOGGLE", "> SETUP UTILITY", scale, w);
     int right = s.panelX + s.panelWidth;
-    DrawRectangle(s.panelX, s.panelY, s.panelWidth, s.panelHeight, panelFill);
-    DrawRectangleLines(s.panelX, s.panelY, s.panelWidth, s.panelHeight, WithAlpha(cyan, 80));
     DrawText("OPTION", s.panelX + px(20), s.headerY, small, bestText);
     DrawText("VALUE", right - px(110), s.headerY, small, bestText);
     // Which page this is, under the panel's right edge.

@@ -42,15 +42,7 @@ const char* SetupValueText(SetupRow row, const Settings& settings, char* buffer,
 // Whether the value is drawn in the colour of a setting that is on.
 bool SetupValueIsOn(SetupRow row, const Settings& settings);
 
-struct SetupLayout {
-    int titleY = 0;
-    int titleSize = 0;
-    int ruleY = 0;
-    int panelX = 0;
-    int panelY = 0;
-    int panelWidth = 0;
-    int panelHeight = 0;
-    int headerY = 0;
+struct SetupLayout : PanelPage {
     int rowCount = 0;
     int rowY[maxSetupRows] = {};
     int rowPitch = 0;

@@ -58,3 +58,39 @@ int StepHighlight(int& index, int count, const ShellInput& input)
     }
     return sounds;
 }
+
+PanelPage ComputePanelPage(float scale, int w, int h, float panelShare, int panelGap)
+{
+    PanelPage p;
+    p.titleY = static_cast<int>(static_cast<float>(h) / 7.0f);
+    p.titleSize = ScaledPixels(28, scale);
+    p.ruleY = p.titleY + ScaledPixels(28, scale) + ScaledPixels(8, scale);
+    p.panelWidth = static_cast<int>(static_cast<float>(w) * panelShare);
+    p.panelX = w / 2 - p.panelWidth / 2;
+    p.panelY = p.ruleY + panelGap;
+    p.headerY = p.panelY + ScaledPixels(8, scale);
+    return p;
+}
+
+PixelBox PanelRowBox(const PanelPage& page, int rowY, int rowPitch, float scale)
+{
+    return PixelBox{page.panelX + ScaledPixels(6, scale), rowY - ScaledPixels(4, scale),
+                    page.panelWidth - ScaledPixels(12, scale), rowPitch - ScaledPixels(2, scale)};
+}
+
+void DrawPanelPage(const PanelPage& page, const char* barLeft, const char* barRight, const char* title, float scale,
+                   int w)
+{
+    auto px = [scale](float k) { return ScaledPixels(k, scale); };
+    int small = px(10);
+    DrawRectangle(0, 0, w, px(22), barFill);
+    DrawLine(0, px(22), w, px(22), WithAlpha(cyan, 80));
+    DrawText(barLeft, px(16), px(6), small, WithAlpha(cyan, 220));
+    DrawText(barRight, w - MeasureText(barRight, small) - px(16), px(6), small, Color{0, 180, 200, 180});
+    int titleX = w / 2 - MeasureText(title, page.titleSize) / 2;
+    DrawText(title, titleX + 1, page.titleY + 1, page.titleSize, Color{0, 100, 180, 40});
+    DrawText(title, titleX, page.titleY, page.titleSize, cyan);
+    DrawLine(w / 6, page.ruleY, (5 * w) / 6, page.ruleY, WithAlpha(cyan, 80));
+    DrawRectangle(page.panelX, page.panelY, page.panelWidth, page.panelHeight, panelFill);
+    DrawRectangleLines(page.panelX, page.panelY, page.panelWidth, page.panelHeight, WithAlpha(cyan, 80));
+}

@@ -37,6 +37,26 @@ void DrawTextWithDash(const char* text, int x, int y, int size, Color color);
 // An alpha that swings between base and base + swing, rate radians a second.
 int BlinkAlpha(float t, float rate, float swing, float base);
 
+// The frame of the setup and board pages: a status bar, a title with its shadow and its
+// rule, and a panel centred under them, the window's panelShare wide.
+struct PanelPage {
+    int titleY = 0;
+    int titleSize = 0;
+    int ruleY = 0;
+    int panelX = 0;
+    int panelY = 0;  // panelGap below the rule
+    int panelWidth = 0;
+    int panelHeight = 0;  // the page's own, set by its layout
+    int headerY = 0;      // the panel's column headers
+};
+PanelPage ComputePanelPage(float scale, int w, int h, float panelShare, int panelGap);
+// The row at rowY's highlight and mouse box in the panel, rows rowPitch apart.
+PixelBox PanelRowBox(const PanelPage& page, int rowY, int rowPitch, float scale);
+// The status bar with barLeft at its left and barRight at its right, the title, its
+// rule and the empty panel.
+void DrawPanelPage(const PanelPage& page, const char* barLeft, const char* barRight, const char* title, float scale,
+                   int w);
+
 struct ShellInput;
 // Up and down move the highlight through count entries, wrapping at both ends; each
 // move is one select sound, which is returned.
