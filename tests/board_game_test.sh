@@ -53,23 +53,13 @@ go_to_entry() {
   fail "the menu highlight never reached entry $1"
 }
 
-wait_for_detection() {
-  local deadline=$((SECONDS + 120))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    shot "$f"
-    [ "$(red_level "$f" 250 165 300 40)" -gt 50 ] && return 0
-    sleep 0.25
-  done
-  fail "the ship was never detected"
-}
-
 # A daily run from the boot menu, flown into a gate: W held climbs off the hole's line.
 fly_daily_run() {
   go_to_entry 3
   tap Return
   sleep 0.5
   press w 700
-  wait_for_detection
+  wait_for_detected "$f"
 }
 
 runs_in_log() { grep -c '^run: ' "$log" || true; }
@@ -165,7 +155,7 @@ tap Return
 wait_for_line "$log" "^ghost: BOT, $botSectors sectors, detected at step $botSteps\$" 30
 shot "$shots/board_leader_ghost.png"
 press w 700
-wait_for_detection
+wait_for_detected "$f"
 wait_for_line "$log" "^board: rank 2 of 2, daily $date\$" 30
 
 # --- 4. Watching the leader's run from the board screen ----------------------

@@ -14,14 +14,8 @@ scratch_dir
 
 # Climbs for a moment with W, off the line of the hole, and waits for "DETECTED".
 fly_into_a_gate() {
-  local f="$dir/frame.png" deadline=$((SECONDS + 120))
   press w 500
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    shot "$f"
-    [ "$(red_level "$f" 250 165 300 40)" -gt 50 ] && return 0
-    sleep 0.25
-  done
-  fail "the ship was never detected"
+  wait_for_detected "$dir/frame.png"
 }
 
 best_file() { cat "$dir/campaign_save.cfg" 2>/dev/null || echo "<missing>"; }
@@ -113,7 +107,7 @@ sleep 0.3
 shot "$shots/detected.png"
 # Whatever the score, it beats -5 and is written at once.
 best_file | grep -qx 'best_sectors=[0-9]\+' || fail "detection did not save the best score: $(best_file)"
-[ "$(red_level "$shots/detected.png" 250 165 300 40)" -gt 50 ] || fail "no DETECTED title"
+detected_shown "$shots/detected.png" || fail "no DETECTED title"
 tap r
 sleep 1.5
 shot "$dir/retry.png"

@@ -46,8 +46,6 @@ differing_pixels() { # FILE1 FILE2
 hud_shown() { [ "$(cyan_level "$1" 10 10 240 20)" -gt 100 ]; }
 
 # Whether the "DETECTED" title is on screen.
-detected_shown() { [ "$(red_level "$1" 250 165 300 40)" -gt 50 ]; }
-
 # fly_into_a_gate SCRATCH.png: holds W (the ship climbs into a plate's solid
 # rim) until "DETECTED" shows.
 fly_into_a_gate() {

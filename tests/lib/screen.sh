@@ -47,6 +47,21 @@ red_level() { # FILE X Y W H
     -fx '(r>0.9 && g<0.35 && b>0.25 && b<0.55) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
 }
 
+# detected_shown FILE: whether the red "DETECTED" title is in the frame.
+detected_shown() { [ "$(red_level "$1" 250 165 300 40)" -gt 50 ]; }
+
+# wait_for_detected SCRATCH.png: shoots the window until "DETECTED" shows, for up to
+# two minutes.
+wait_for_detected() {
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    shot "$1"
+    detected_shown "$1" && return 0
+    sleep 0.25
+  done
+  fail "the ship was never detected"
+}
+
 # Where the boot menu's entries and the setup screen's rows sit, as the game lays them
 # out (tests/tools/screen_layout), in a window of 800 x 450 unless W H are given.
 screen_layout() { # W H
