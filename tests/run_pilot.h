@@ -12,15 +12,18 @@
 
 class RunPilot {
 public:
+    // The first gate the ship has not passed yet, or none.
+    static const Gate* NextGate(const RunSimulation& run)
+    {
+        for (const Gate* gate : run.Gates().gates) {
+            if (!gate->passed) return gate;
+        }
+        return nullptr;
+    }
+
     StepInput Choose(const RunSimulation& run)
     {
-        const Gate* next = nullptr;
-        for (const Gate* gate : run.Gates().gates) {
-            if (!gate->passed) {
-                next = gate;
-                break;
-            }
-        }
+        const Gate* next = NextGate(run);
         StepInput input;
         if (next == nullptr) return input;
         if (next != target || run.Steps() % 15 == 0) Aim(run, *next);
@@ -40,13 +43,7 @@ public:
     // carried, and it never quite rests, swaying a pixel or so.
     StepInput ChooseMouse(const RunSimulation& run, RunRandom* hand)
     {
-        const Gate* next = nullptr;
-        for (const Gate* gate : run.Gates().gates) {
-            if (!gate->passed) {
-                next = gate;
-                break;
-            }
-        }
+        const Gate* next = NextGate(run);
         StepInput input;
         // A new gate may take a removed one's address: its depth tells them apart.
         if (next != nullptr && (next != target || next->z != targetZ || run.Steps() % 15 == 0)) Aim(run, *next);
