@@ -81,6 +81,17 @@ float QuietNaN()
     return std::numeric_limits<float>::quiet_NaN();
 }
 
+// The sine at r + quadrant quarter turns, r within an eighth of a turn of zero.
+double SinInQuadrant(double r, int quadrant)
+{
+    switch (quadrant & 3) {
+    case 0: return SinKernel(r);
+    case 1: return CosKernel(r);
+    case 2: return -SinKernel(r);
+    default: return -CosKernel(r);
+    }
+}
+
 }  // namespace
 
 float ScoreSin(float x)
@@ -88,29 +99,16 @@ float ScoreSin(float x)
     if (!std::isfinite(x)) return QuietNaN();
     int quadrant = 0;
     double r = ReduceQuarterTurns(x, quadrant);
-    double s = 0.0;
-    switch (quadrant) {
-    case 0: s = SinKernel(r); break;
-    case 1: s = CosKernel(r); break;
-    case 2: s = -SinKernel(r); break;
-    default: s = -CosKernel(r); break;
-    }
-    return static_cast<float>(s);
+    return static_cast<float>(SinInQuadrant(r, quadrant));
 }
 
+// cos(x) = sin(x + a quarter turn): the same kernels, one quadrant on.
 float ScoreCos(float x)
 {
     if (!std::isfinite(x)) return QuietNaN();
     int quadrant = 0;
     double r = ReduceQuarterTurns(x, quadrant);
-    double c = 0.0;
-    switch (quadrant) {
-    case 0: c = CosKernel(r); break;
-    case 1: c = -SinKernel(r); break;
-    case 2: c = -CosKernel(r); break;
-    default: c = SinKernel(r); break;
-    }
-    return static_cast<float>(c);
+    return static_cast<float>(SinInQuadrant(r, quadrant + 1));
 }
 
 float ScoreExp(float x)
