@@ -8,19 +8,12 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include "platform/windows_text.h"
+
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 // Closes a WinHTTP handle when it goes.
 struct Handle {

@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/windows_text.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -27,24 +29,6 @@ constexpr int randomLength = 6;
 constexpr int temporaryNameTries = 100;
 
 bool toConsole = false;
-
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    if (wide.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
-}
 
 // %APPDATA%\Dazo, created on first use; "" when Windows names no such folder.
 const std::wstring& SaveFolder()
