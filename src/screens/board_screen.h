@@ -17,15 +17,15 @@ struct BoardScreenRow {
     std::string player;  // already limited to the font's characters
     int sectors = 0;
     int steps = 0;
-    bool own = false;    // the player's entry
+    bool own = false;  // the player's entry
     bool watchable = false;
 };
 
 // What the screen shows; the app builds it from the board's answer.
 struct BoardView {
-    std::string title;   // "DAILY BOARD 2026-12-15"
-    std::string status;  // one line in place of the table, empty when the table is shown
-    int total = 0;       // entries on the board
+    std::string title;                 // "DAILY BOARD 2026-12-15"
+    std::string status;                // one line in place of the table, empty when the table is shown
+    int total = 0;                     // entries on the board
     std::vector<BoardScreenRow> rows;  // at most boardScreenMaxRows; the own row last when outside the ten
     bool ownOutsideTop = false;
 };
@@ -35,7 +35,7 @@ struct BoardScreenLayout : PanelPage {
     int rowPitch = 0;
     int rowY[boardScreenMaxRows] = {};
     PixelBox rowBox[boardScreenMaxRows];  // highlight and mouse hit box
-    int rankX = 0;      // the columns' left edges; sectors and step are right-aligned
+    int rankX = 0;                        // the columns' left edges; sectors and step are right-aligned
     int nameX = 0;
     int sectorsRight = 0;
     int stepRight = 0;
@@ -51,8 +51,7 @@ struct BoardStep {
     int watch = -1;      // row whose run to watch
     bool leave = false;  // back to the boot menu
 };
-BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w,
-                          int h);
+BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w, int h);
 
 void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t);
 
