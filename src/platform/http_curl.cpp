@@ -1,5 +1,5 @@
 // HTTP on Linux: libcurl, called on the exchange's own thread (http_threaded.cpp).
-// Also the Linux answers to PageOrigin, PageParameter and SecureRandomBytes.
+// Also the Linux answer to SecureRandomBytes.
 #include "platform/http_perform.h"
 
 #include <curl/curl.h>
@@ -65,16 +65,6 @@ HttpAnswer PerformExchange(const HttpRequest& request)
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return answer;
-}
-
-std::string PageOrigin()
-{
-    return std::string();
-}
-
-std::string PageParameter(const char*)
-{
-    return std::string();
 }
 
 bool SecureRandomBytes(unsigned char* buffer, int size)

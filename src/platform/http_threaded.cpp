@@ -2,6 +2,7 @@
 // which blocks in the platform's client (PerformExchange: libcurl or WinHTTP) for
 // at most the time-out, while the frame loop polls. The answers wait in a table
 // that outlives main, so a thread still in the air at exit touches nothing freed.
+// Also the desktop's answers to PageOrigin and PageParameter.
 #include "platform/http.h"
 #include "platform/http_perform.h"
 
@@ -85,4 +86,15 @@ void HttpExchange::Cancel()
 int HttpExchangesStarted()
 {
     return started.load();
+}
+
+// A desktop game is served by no page: no origin and no page parameters.
+std::string PageOrigin()
+{
+    return std::string();
+}
+
+std::string PageParameter(const char*)
+{
+    return std::string();
 }

@@ -1,6 +1,5 @@
 // HTTP on Windows: WinHTTP, a part of the system, called on the exchange's own
-// thread (http_threaded.cpp). Also the Windows answers to PageOrigin, PageParameter
-// and SecureRandomBytes.
+// thread (http_threaded.cpp). Also the Windows answer to SecureRandomBytes.
 #define _CRT_RAND_S
 #include "platform/http_perform.h"
 
@@ -96,16 +95,6 @@ HttpAnswer PerformExchange(const HttpRequest& request)
     answer.status = static_cast<int>(status);
     answer.body = std::move(body);
     return answer;
-}
-
-std::string PageOrigin()
-{
-    return std::string();
-}
-
-std::string PageParameter(const char*)
-{
-    return std::string();
 }
 
 bool SecureRandomBytes(unsigned char* buffer, int size)
