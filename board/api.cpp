@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -84,6 +85,7 @@ ApiResponse BoardApi::Guarded(const std::function<ApiResponse()>& call)
         if (databaseDown.exchange(false)) LogLine("the database answers again; service resumed");
         return response;
     } catch (const DatabaseUnavailable& e) {
+        metrics.CountDatabaseError();
         if (!databaseDown.exchange(true))
             LogLine(std::string("the database is unavailable, answering 503 until it returns: ") + e.what());
         return ErrorResponse(503, "The board's database is unavailable; try again later.");
@@ -153,7 +155,10 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
             return ErrorResponse(403, "The token has expired.");
         if (store.TokenUsed(token.nonce)) return ErrorResponse(409, "The token has been used already.");
 
+        const auto flightStart = std::chrono::steady_clock::now();
         RunVerdict verdict = VerifyRun(replay);
+        metrics.CountVerification(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - flightStart).count());
         if (!verdict.accepted) return ErrorResponse(422, verdict.error);
         if (verdict.seed != token.seed)
             return ErrorResponse(422, "The replay's seed is not the seed of its token.");

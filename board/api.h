@@ -14,6 +14,7 @@
 // Every refusal is a 4xx with {"error": "one sentence"}; the database out of reach
 // is 503 with the same form.
 
+#include "metrics.h"
 #include "store.h"
 
 #include <atomic>
@@ -25,6 +26,12 @@ struct ApiResponse {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    // How long a cache may keep the answer; 0 is "no-store". The HTTP layer turns it
+    // into Cache-Control, adds a strong ETag of the body and answers 304 to a
+    // matching If-None-Match. A private answer (one that names the asking player) is
+    // kept by the player's own browser only.
+    int cacheSeconds = 0;
+    bool cachePrivate = false;
 };
 
 ApiResponse ErrorResponse(int status, const std::string& sentence);
@@ -43,11 +50,15 @@ public:
                           const std::string& ownKey);
     ApiResponse ReadReplay(const std::string& id);
 
+    // What the operator's /metrics shows; the HTTP layer counts requests into it too.
+    Metrics& BoardMetrics() { return metrics; }
+
 private:
     ApiResponse Guarded(const std::function<ApiResponse()>& call);
 
     Store& store;
     Clock clock;
+    Metrics metrics;
     std::atomic<bool> databaseDown{false};
 };
 

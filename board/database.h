@@ -44,6 +44,9 @@ public:
     // Runs `work` in one transaction: committed when it returns, rolled back when it
     // throws (and the exception passed on).
     virtual void Transaction(const std::function<void(SqlConnection&)>& work) = 0;
+    // Runs `work`, which only reads, on a consistent view of the data that no writer
+    // waits for and that waits for no writer.
+    virtual void ReadTransaction(const std::function<void(SqlConnection&)>& work) { Transaction(work); }
     // "sqlite" or "postgresql".
     virtual const char* Kind() const = 0;
     // The column definition of an increasing integer key.
