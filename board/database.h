@@ -47,6 +47,12 @@ public:
     // Runs `work`, which only reads, on a consistent view of the data that no writer
     // waits for and that waits for no writer.
     virtual void ReadTransaction(const std::function<void(SqlConnection&)>& work) { Transaction(work); }
+    // Writes a consistent copy of the whole database to `path` while it is in use
+    // (SQLite); a database that has its own tools for this throws, naming them.
+    virtual void Backup(const std::string& path)
+    {
+        throw std::runtime_error("this database is backed up with its own tools (" + path + " not written)");
+    }
     // "sqlite" or "postgresql".
     virtual const char* Kind() const = 0;
     // The column definition of an increasing integer key.
