@@ -39,6 +39,10 @@ struct Steering {
 // The sum the flight makes of the arrows, the letters and the pad (player.cpp).
 Steering SteeringOf(const StepInput& input)
 {
+    Steering s;
+    s.mouseX = input.mouseX;
+    s.mouseY = input.mouseY;
+    if (input.keys == 0 && input.padX == 0 && input.padY == 0) return s;  // most steps of a mouse run
     float ix = static_cast<float>(input.padX) / padUnits;
     float iy = static_cast<float>(input.padY) / padUnits;
     if (input.keys & STEP_LEFT) ix -= 1.0f;
@@ -49,16 +53,13 @@ Steering SteeringOf(const StepInput& input)
     if (input.keys & STEP_W) iy += 1.0f;
     if (input.keys & STEP_DOWN) iy -= 1.0f;
     if (input.keys & STEP_S) iy -= 1.0f;
-    float length = std::sqrt(ix * ix + iy * iy);
-    if (length > 1.0f) {
+    if (ix * ix + iy * iy > 1.0f) {
+        float length = std::sqrt(ix * ix + iy * iy);
         ix /= length;
         iy /= length;
     }
-    Steering s;
     s.stickX = static_cast<int32_t>(std::lround(ix * padUnits));
     s.stickY = static_cast<int32_t>(std::lround(iy * padUnits));
-    s.mouseX = input.mouseX;
-    s.mouseY = input.mouseY;
     return s;
 }
 
@@ -66,7 +67,8 @@ bool MouseAgrees(int32_t candidate, int32_t stored, double scale)
 {
     if (candidate == stored) return true;
     double c = static_cast<double>(candidate);
-    return std::fabs(c - scale * static_cast<double>(stored)) <= mouseToleranceUnits + mouseToleranceShare * std::fabs(c);
+    return std::fabs(c - scale * static_cast<double>(stored)) <=
+           mouseToleranceUnits + mouseToleranceShare * std::fabs(c);
 }
 
 // The scale that best maps the stored run's motion on one axis onto the candidate's
@@ -141,7 +143,8 @@ struct KeyStep {
 KeyStep KeyStepOf(const Steering& s, const Steering& before)
 {
     auto level = [](int32_t stick) {
-        return static_cast<uint32_t>(std::lround(static_cast<double>(stick) * stickKeyLevels / padUnits) + stickKeyLevels);
+        return static_cast<uint32_t>(std::lround(static_cast<double>(stick) * stickKeyLevels / padUnits) +
+                                     stickKeyLevels);
     };
     KeyStep k;
     k.rest = level(s.stickX) | level(s.stickY) << 6 | static_cast<uint32_t>(SignOf(s.mouseX) + 1) << 12 |
@@ -162,18 +165,6 @@ int KeysOfSpan(int span)
 {
     constexpr int listed = static_cast<int>(sizeof keysPerSpan / sizeof keysPerSpan[0]);
     return keysPerSpan[std::min(span, listed - 1)];
-}
-
-int ChangesOf(const std::vector<StepInput>& steps)
-{
-    int changes = 0;
-    Steering before;
-    for (const StepInput& input : steps) {
-        Steering s = SteeringOf(input);
-        if (s != before) changes++;
-        before = s;
-    }
-    return changes;
 }
 
 }  // namespace
@@ -244,8 +235,8 @@ CopyComparison CompareRuns(const Replay& candidate, const Replay& stored)
         storedBefore = s;
         result.candidateChanges += candidateChange;
         result.storedChanges += storedChange;
-        const bool sticksAgree = std::abs(c.stickX - s.stickX) <= stickTolerance &&
-                                 std::abs(c.stickY - s.stickY) <= stickTolerance;
+        const bool sticksAgree =
+            std::abs(c.stickX - s.stickX) <= stickTolerance && std::abs(c.stickY - s.stickY) <= stickTolerance;
         const bool change = candidateChange || storedChange;
         count(asIs, change, sticksAgree && c.mouseX == s.mouseX && c.mouseY == s.mouseY);
         if (rescaled) {
@@ -269,18 +260,20 @@ std::vector<uint64_t> CopyKeys(const Replay& run)
 {
     std::vector<uint64_t> keys;
     const std::vector<StepInput>& steps = run.steps;
-    if (ChangesOf(steps) < copyMinSteeringChanges) return keys;
     const int n = static_cast<int>(steps.size());
 
     // The steps as keys see them, then a step that differs from both its neighbours
     // while they agree is taken as theirs: a single edited step changes no key.
     std::vector<KeyStep> raw(static_cast<size_t>(n));
     Steering before;
+    int steering = 0;
     for (int i = 0; i < n; i++) {
         Steering s = SteeringOf(steps[static_cast<size_t>(i)]);
+        steering += s != before;
         raw[static_cast<size_t>(i)] = KeyStepOf(s, before);
         before = s;
     }
+    if (steering < copyMinSteeringChanges) return keys;
     const KeyStep rest = KeyStepOf(Steering(), Steering());
     KeyStep previous = rest;
     // The changes of the smoothed steps: where, and to what.
@@ -304,13 +297,14 @@ std::vector<uint64_t> CopyKeys(const Replay& run)
     // sign that makes its first y motion positive, so turning y over changes no key.
     const uint64_t seedMix = Mix(0x6461'7a6f'636f'7079ull ^ run.seed);
     auto hashOf = [&](const Change& c, int ySign) {
-        return Mix(seedMix ^ Mix(static_cast<uint64_t>(c.step) << 24 ^ c.value.rest << 2 ^
-                                 static_cast<uint64_t>(ySign + 1)));
+        return Mix(seedMix ^
+                   Mix(static_cast<uint64_t>(c.step) << 24 ^ c.value.rest << 2 ^ static_cast<uint64_t>(ySign + 1)));
     };
     // The first change at or after each with a y motion, for the window's sign.
     std::vector<int> nextY(static_cast<size_t>(m) + 1, m);
     for (int i = m - 1; i >= 0; i--) {
-        nextY[static_cast<size_t>(i)] = changes[static_cast<size_t>(i)].value.ySign != 0 ? i : nextY[static_cast<size_t>(i) + 1];
+        nextY[static_cast<size_t>(i)] =
+            changes[static_cast<size_t>(i)].value.ySign != 0 ? i : nextY[static_cast<size_t>(i) + 1];
     }
 
     // Rolling polynomial hashes of the windows, both signs at once.

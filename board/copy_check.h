@@ -61,8 +61,8 @@ struct CopyComparison {
     bool sameSeed = false;
     int candidateChanges = 0;  // changes of input of each run
     int storedChanges = 0;
-    int sharedChanges = 0;     // changes both runs make at the same step, to the same input
-    int longestStretch = 0;    // shared changes in a row, none of either run's between them
+    int sharedChanges = 0;       // changes both runs make at the same step, to the same input
+    int longestStretch = 0;      // shared changes in a row, none of either run's between them
     bool rescaledMouse = false;  // whether the mouse agreed better after one scale of the run
     // The shares of the rule: shared, and the longest stretch, over the run with fewer changes.
     double SharedShare() const;

@@ -1,7 +1,7 @@
 // Figures of the copy check, printed, never judged:
 //   copy_bench [SEEDS [MAX_STEPS]]
 // How often it calls distinct runs copies (pairs on one seed: the tests' pilot in
-// other styles, with another noise, with a late hand; the reference replays against
+// other styles, with another noise, with an uneven hand; the reference replays against
 // the pilots and each other), how often it catches edited copies (both by a shared
 // index key and by the full comparison), and what both cost per 1000 steps next to
 // flying the run. SEEDS (8) seeds of pilot runs, each run at most MAX_STEPS (12000)
@@ -72,8 +72,8 @@ struct Row {
     int pairs = 0;
     int keyShared = 0;
     int copies = 0;
-    double maxShared = 0.0;   // the highest shared share seen
-    double maxMargin = 0.0;   // the highest and lowest margin seen
+    double maxShared = 0.0;  // the highest shared share seen
+    double maxMargin = 0.0;  // the highest and lowest margin seen
     double minMargin = 1e9;
 };
 
@@ -190,7 +190,8 @@ std::vector<Edit> Edits(int maxSteps)
         return std::any_of(r.steps.begin(), r.steps.end(), [](const StepInput& s) { return s.keys != 0; });
     };
     auto padRuns = [](const Replay& r) {
-        return std::any_of(r.steps.begin(), r.steps.end(), [](const StepInput& s) { return s.padX != 0 || s.padY != 0; });
+        return std::any_of(r.steps.begin(), r.steps.end(),
+                           [](const StepInput& s) { return s.padX != 0 || s.padY != 0; });
     };
     auto prefix = [maxSteps](double share) {
         return [share, maxSteps](const Replay& r, uint32_t noise) {
@@ -299,7 +300,7 @@ int main(int argc, char** argv)
                 runs.size(), seeds.size(), flownSteps, flownSteps / stepsPerSecond, flySeconds);
 
     Row otherPilot, otherNoise;
-    std::map<int, Row> lateVsBase, lateVsLate;
+    std::map<int, Row> jitterVsNone, jitterTwice;
     std::map<std::string, Row> byHands;
     for (size_t i = 0; i < runs.size(); i++) {
         for (size_t j = i + 1; j < runs.size(); j++) {
@@ -312,12 +313,12 @@ int main(int argc, char** argv)
                 if (same && (a.style.hands == PilotHands::Keys || a.style.hands == PilotHands::Mouse)) continue;
                 Add(same ? otherNoise : otherPilot, runs[i], runs[j]);
             } else if (b.baseRun == static_cast<int>(i)) {
-                Add(lateVsBase[b.style.jitter], runs[i], runs[j]);
+                Add(jitterVsNone[b.style.jitter], runs[i], runs[j]);
                 Add(byHands[std::string(HandsName(b.style.hands)) + ", jitter " + std::to_string(b.style.jitter) +
                             " vs none"],
                     runs[i], runs[j]);
             } else if (a.baseRun >= 0 && a.baseRun == b.baseRun && a.style.jitter == b.style.jitter) {
-                Add(lateVsLate[a.style.jitter], runs[i], runs[j]);
+                Add(jitterTwice[a.style.jitter], runs[i], runs[j]);
                 Add(byHands[std::string(HandsName(a.style.hands)) + ", jitter " + std::to_string(a.style.jitter) +
                             " twice"],
                     runs[i], runs[j]);
@@ -363,11 +364,11 @@ int main(int argc, char** argv)
     std::printf("  %-46s %6s %9s %9s   %5s  %6s\n", "pairs of", "pairs", "key hits", "copies", "share", "margin");
     PrintDistinct("other pilots (hands or latency)", otherPilot);
     PrintDistinct("same pilot, another tremor/push noise", otherNoise);
-    for (auto& [late, row] : lateVsBase) {
-        PrintDistinct(("same pilot, jitter up to " + std::to_string(late) + " steps vs none").c_str(), row);
+    for (auto& [jitter, row] : jitterVsNone) {
+        PrintDistinct(("same pilot, jitter up to " + std::to_string(jitter) + " steps vs none").c_str(), row);
     }
-    for (auto& [late, row] : lateVsLate) {
-        PrintDistinct(("same pilot, jitter up to " + std::to_string(late) + " steps, twice").c_str(), row);
+    for (auto& [jitter, row] : jitterTwice) {
+        PrintDistinct(("same pilot, jitter up to " + std::to_string(jitter) + " steps, twice").c_str(), row);
     }
     for (auto& [hands, row] : byHands) PrintDistinct(("  of which " + hands).c_str(), row);
     PrintDistinct("reference replays, distinct origins", refVsRef);
@@ -417,7 +418,7 @@ int main(int argc, char** argv)
             CopyComparison c = CompareRuns(copies[i].replay, jobs[i].original->replay);
             if (!c.Copies() || !ShareKey(copies[i].keys, jobs[i].original->keys)) {
                 char line[200];
-                std::snprintf(line, sizeof line, "%s seed %u (%zu steps): %s%s shared %d/%d, stretch %d", 
+                std::snprintf(line, sizeof line, "%s seed %u (%zu steps): %s%s shared %d/%d, stretch %d",
                               jobs[i].original->name.c_str(), jobs[i].original->replay.seed,
                               jobs[i].original->replay.steps.size(), c.Copies() ? "" : "not caught,",
                               ShareKey(copies[i].keys, jobs[i].original->keys) ? "" : " no key,", c.sharedChanges,

@@ -165,8 +165,7 @@ TEST(CopyCheck, RunsFlownApartAreNotCopiesNorShareAKey)
         // Played live on one seed: natively with keys, with the mouse, under Wine, in a browser.
         {"live keys and live mouse", Reference("live_native_keys.replay"), Reference("live_native_mouse.replay")},
         {"live mouse and Wine", Reference("live_native_mouse.replay"), Reference("live_wine_keys_mouse.replay")},
-        {"live mouse and browser", Reference("live_native_mouse.replay"),
-         Reference("live_browser_keys_mouse.replay")},
+        {"live mouse and browser", Reference("live_native_mouse.replay"), Reference("live_browser_keys_mouse.replay")},
         {"Wine and browser", Reference("live_wine_keys_mouse.replay"), Reference("live_browser_keys_mouse.replay")},
         {"live mouse and the pilot", Reference("live_native_mouse.replay"),
          FlyStyled(14452, Style(PilotHands::Keys), maxSteps)},

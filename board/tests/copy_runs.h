@@ -15,27 +15,36 @@
 #include <string>
 #include <utility>
 
-enum class PilotHands { Keys, Mouse, MouseHand, Pad };
+enum class PilotHands {
+    Keys,
+    Mouse,
+    MouseHand,
+    Pad
+};
 
 struct PilotStyle {
     PilotHands hands = PilotHands::Keys;
-    int latency = 0;          // steps between the pilot's decision and its input
+    int latency = 0;  // steps between the pilot's decision and its input
     // A hand's uneven timing: each change of keys or stick reaches the input up to
     // this many steps late, and each step's mouse motion too, at random.
     int jitter = 0;
     uint32_t noise = 1;        // the hand's tremor and the stick's push
     uint32_t jitterNoise = 1;  // the draws of the jitter
-    int minPush = 700;        // the stick's push towards the keys' way, in thousandths
+    int minPush = 700;         // the stick's push towards the keys' way, in thousandths
     int maxPush = 950;
 };
 
 inline const char* HandsName(PilotHands hands)
 {
     switch (hands) {
-    case PilotHands::Keys: return "keys";
-    case PilotHands::Mouse: return "mouse";
-    case PilotHands::MouseHand: return "mouse+hand";
-    case PilotHands::Pad: return "pad";
+    case PilotHands::Keys:
+        return "keys";
+    case PilotHands::Mouse:
+        return "mouse";
+    case PilotHands::MouseHand:
+        return "mouse+hand";
+    case PilotHands::Pad:
+        return "pad";
     }
     return "?";
 }
@@ -45,7 +54,8 @@ inline std::string StyleName(const PilotStyle& style)
     std::string name = HandsName(style.hands);
     if (style.latency > 0) name += " lat" + std::to_string(style.latency);
     if (style.jitter > 0) name += " jitter" + std::to_string(style.jitter);
-    if (style.hands == PilotHands::MouseHand || style.hands == PilotHands::Pad) name += " n" + std::to_string(style.noise);
+    if (style.hands == PilotHands::MouseHand || style.hands == PilotHands::Pad)
+        name += " n" + std::to_string(style.noise);
     if (style.jitter > 0) name += " jn" + std::to_string(style.jitterNoise);
     if (style.hands == PilotHands::Pad && (style.minPush != 700 || style.maxPush != 950)) {
         name += " push" + std::to_string(style.minPush) + "-" + std::to_string(style.maxPush);
@@ -56,15 +66,24 @@ inline std::string StyleName(const PilotStyle& style)
 // The pilot of one style, taking over a run wherever it stands.
 class StyledPilot {
 public:
-    explicit StyledPilot(PilotStyle style) : style(style), hand(style.noise), timing(style.jitterNoise * 2654435761u + 1) {}
+    explicit StyledPilot(PilotStyle style)
+        : style(style), hand(style.noise), timing(style.jitterNoise * 2654435761u + 1)
+    {
+    }
 
     StepInput Choose(const RunSimulation& run)
     {
         StepInput decision;
         switch (style.hands) {
-        case PilotHands::Keys: decision = pilot.Choose(run); break;
-        case PilotHands::Mouse: decision = pilot.ChooseMouse(run, nullptr); break;
-        case PilotHands::MouseHand: decision = pilot.ChooseMouse(run, &hand); break;
+        case PilotHands::Keys:
+            decision = pilot.Choose(run);
+            break;
+        case PilotHands::Mouse:
+            decision = pilot.ChooseMouse(run, nullptr);
+            break;
+        case PilotHands::MouseHand:
+            decision = pilot.ChooseMouse(run, &hand);
+            break;
         case PilotHands::Pad: {
             StepInput keys = pilot.Choose(run);
             float x = ((keys.keys & STEP_RIGHT) ? 1.0f : 0.0f) - ((keys.keys & STEP_LEFT) ? 1.0f : 0.0f);
@@ -115,8 +134,8 @@ private:
     RunRandom hand;
     RunRandom timing;
     std::deque<StepInput> queue;
-    StepInput held;                          // the keys and stick as they reach the input
-    int waiting = -1;                        // steps a change still waits, or -1
+    StepInput held;                                  // the keys and stick as they reach the input
+    int waiting = -1;                                // steps a change still waits, or -1
     std::deque<std::pair<int32_t, int32_t>> motion;  // mouse motion arriving in the coming steps
 };
 
