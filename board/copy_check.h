@@ -40,11 +40,11 @@
 // A run with fewer changes of input than this has too little steering of its own to
 // be told from another: every run that never touches the controls is the same run,
 // and a few key taps before the first gate may well fall on the same steps as
-// someone else's. Two dozen changes at exactly the same steps are beyond chance for
-// two players (each of them agrees by chance with odds of a few to one against at
-// best, so two dozen agree with odds beyond 10^14 to one), while a run that steers
-// through even its first few gates changes its input many more times than that. Such
-// a run has no keys and copies nothing.
+// someone else's. Two dozen changes at exactly the same steps, to exactly the same
+// input, are beyond chance: even the tests' pilot, flown again with its timing off by
+// a step now and then, agrees on fewer than half of its changes, and a player's
+// timing wanders much more. A run that steers through its first few gates changes
+// its input many more times than that. Such a run has no keys and copies nothing.
 constexpr int copyMinSteeringChanges = 24;
 // The shares of the rule above.
 constexpr double copyWholeShare = 0.6;

@@ -4,7 +4,7 @@
 // other styles, with another noise, with an uneven hand; the reference replays against
 // the pilots and each other), how often it catches edited copies (both by a shared
 // index key and by the full comparison), and what both cost per 1000 steps next to
-// flying the run. SEEDS (8) seeds of pilot runs, each run at most MAX_STEPS (12000)
+// flying the run. SEEDS (8) seeds of pilot runs, each run at most MAX_STEPS (20000)
 // steps; the runs are flown on a few threads.
 
 #include "../tests/copy_runs.h"
@@ -249,7 +249,7 @@ std::vector<Edit> Edits(int maxSteps)
 int main(int argc, char** argv)
 {
     const int seedCount = argc > 1 ? std::atoi(argv[1]) : 8;
-    const int maxSteps = argc > 2 ? std::atoi(argv[2]) : 12000;
+    const int maxSteps = argc > 2 ? std::atoi(argv[2]) : 20000;
     const bool verbose = std::getenv("COPY_BENCH_VERBOSE") != nullptr;
     auto began = Clock::now();
 
@@ -352,11 +352,27 @@ int main(int argc, char** argv)
             Add(!itsPilot ? refVsPilot : style.jitter > 0 ? refVsItsPilotJittered : refVsItsPilot, refs[i], runs[j]);
         }
     }
-    // Every pair across seeds, for the keys alone (the full comparison needs one seed).
-    Row acrossSeeds;
+    // Pairs across seeds: the keys (the full comparison needs one seed), and the full
+    // comparison with the seeds made equal, for what the input alone tells apart.
+    Row acrossSeeds, acrossSeedsMadeEqual;
+    std::vector<Run> reseated(runs.size());
+    for (size_t i = 0; i < runs.size(); i++) {
+        reseated[i].replay = runs[i].replay;
+        reseated[i].replay.seed = 0;
+    }
     for (size_t i = 0; i < runs.size(); i += 3) {
         for (size_t j = i + 1; j < runs.size(); j += 2) {
-            if (plan[i].seed != plan[j].seed) Add(acrossSeeds, runs[i], runs[j]);
+            if (plan[i].seed == plan[j].seed) continue;
+            Add(acrossSeeds, runs[i], runs[j]);
+            Add(acrossSeedsMadeEqual, reseated[i], reseated[j]);
+            if (verbose && CopiesRun(reseated[i].replay, reseated[j].replay)) {
+                CopyComparison c = CompareRuns(reseated[i].replay, reseated[j].replay);
+                std::printf("  across seeds, seeds made equal: %s seed %u (%zu steps) and %s seed %u (%zu steps): "
+                            "%d of %d/%d changes shared, %d in a row\n",
+                            runs[i].name.c_str(), plan[i].seed, runs[i].replay.steps.size(), runs[j].name.c_str(),
+                            plan[j].seed, runs[j].replay.steps.size(), c.sharedChanges, c.candidateChanges,
+                            c.storedChanges, c.longestStretch);
+            }
         }
     }
 
@@ -373,7 +389,8 @@ int main(int argc, char** argv)
     for (auto& [hands, row] : byHands) PrintDistinct(("  of which " + hands).c_str(), row);
     PrintDistinct("reference replays, distinct origins", refVsRef);
     PrintDistinct("reference replays vs pilot runs", refVsPilot);
-    PrintDistinct("pilot runs across seeds (keys only)", acrossSeeds);
+    PrintDistinct("pilot runs across seeds", acrossSeeds);
+    PrintDistinct("pilot runs across seeds, seeds made equal", acrossSeedsMadeEqual);
     std::printf("  (share: the highest share of changes shared; margin: the highest of shared share / %.2f\n"
                 "   and longest stretch share / %.2f: a copy needs 1 or more, and %d changes shared)\n",
                 copyWholeShare, copyStretchShare, copyMinSteeringChanges);
