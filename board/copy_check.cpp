@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,12 @@ double MouseScale(double crossSum, double storedSquares)
     return size >= minMouseScale && size <= maxMouseScale ? k : 1.0;
 }
 
+// The changes of the candidate sampled to find a copy's shift, and how many of them
+// must meet the same change of the stored run at one shift before the runs are
+// compared there.
+constexpr int shiftSampleChanges = 256;
+constexpr int shiftMinMeetings = 8;
+
 // The tally of one way of comparing the mouse.
 struct Tally {
     int shared = 0;
@@ -94,6 +101,10 @@ struct Tally {
 // Changes in a row that make one key: long enough that two players' runs do not
 // share one, short enough that an edit every few seconds leaves most of them whole.
 constexpr int keyWindowChanges = 10;
+// A window's place in the run, as its keys know it: within this many steps, so that
+// a copy shifted by a few steps keeps nearly every key, and two runs with the same
+// pattern of changes at other times share none.
+constexpr int keyPlaceSteps = 256;
 // The spans keys are drawn from: the first this many steps, then spans doubling in
 // length (4 s, 4 s, 8 s, 17 s, ...; a six-hour run has 14), so that a copy of a
 // run's start keeps the keys of the spans it covers.
@@ -187,19 +198,27 @@ bool CopyComparison::Copies() const
            (SharedShare() >= copyWholeShare || StretchShare() >= copyStretchShare);
 }
 
-CopyComparison CompareRuns(const Replay& candidate, const Replay& stored)
+namespace {
+
+// The comparison with the candidate's step i set against the stored run's step
+// i - shift, over the steps where both have one.
+CopyComparison CompareAt(const Replay& candidate, const Replay& stored, int shift)
 {
     CopyComparison result;
-    if (candidate.seed != stored.seed) return result;
     result.sameSeed = true;
-    const size_t common = std::min(candidate.steps.size(), stored.steps.size());
+    result.shift = shift;
+    const int64_t first = std::max<int64_t>(0, shift);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(candidate.steps.size()),
+                                          static_cast<int64_t>(stored.steps.size()) + shift);
+    if (first >= end) return result;
+    auto storedStep = [&](int64_t i) -> const StepInput& { return stored.steps[static_cast<size_t>(i - shift)]; };
 
     // One scale per axis for the whole run: a copy rescaled to suit another
     // sensitivity, or with y turned over to suit another invert, maps back exactly.
     double crossX = 0.0, squaresX = 0.0, crossY = 0.0, squaresY = 0.0;
-    for (size_t i = 0; i < common; i++) {
-        const StepInput& c = candidate.steps[i];
-        const StepInput& s = stored.steps[i];
+    for (int64_t i = first; i < end; i++) {
+        const StepInput& c = candidate.steps[static_cast<size_t>(i)];
+        const StepInput& s = storedStep(i);
         crossX += static_cast<double>(c.mouseX) * s.mouseX;
         squaresX += static_cast<double>(s.mouseX) * s.mouseX;
         crossY += static_cast<double>(c.mouseY) * s.mouseY;
@@ -212,8 +231,8 @@ CopyComparison CompareRuns(const Replay& candidate, const Replay& stored)
     // Two tallies, the mouse as it is and rescaled; the better one speaks.
     Tally asIs;
     Tally scaled;
-    Steering candidateBefore;
-    Steering storedBefore;
+    Steering candidateBefore = first > 0 ? SteeringOf(candidate.steps[static_cast<size_t>(first - 1)]) : Steering();
+    Steering storedBefore = first - shift > 0 ? SteeringOf(storedStep(first - 1)) : Steering();
     auto count = [](Tally& t, bool change, bool agrees) {
         if (change) {
             if (agrees && t.agreedBefore) {
@@ -226,9 +245,9 @@ CopyComparison CompareRuns(const Replay& candidate, const Replay& stored)
         }
         t.agreedBefore = agrees;
     };
-    for (size_t i = 0; i < common; i++) {
-        const Steering c = SteeringOf(candidate.steps[i]);
-        const Steering s = SteeringOf(stored.steps[i]);
+    for (int64_t i = first; i < end; i++) {
+        const Steering c = SteeringOf(candidate.steps[static_cast<size_t>(i)]);
+        const Steering s = SteeringOf(storedStep(i));
         const bool candidateChange = c != candidateBefore;
         const bool storedChange = s != storedBefore;
         candidateBefore = c;
@@ -249,6 +268,57 @@ CopyComparison CompareRuns(const Replay& candidate, const Replay& stored)
     result.longestStretch = better.longest;
     result.rescaledMouse = &better == &scaled;
     return result;
+}
+
+// The shift other than none at which most of a sample of the candidate's changes
+// meet the same change in the stored run, and how many meet there.
+std::pair<int, int> LikelyShift(const Replay& candidate, const Replay& stored, int changes)
+{
+    const int64_t nc = static_cast<int64_t>(candidate.steps.size());
+    const int64_t ns = static_cast<int64_t>(stored.steps.size());
+    std::vector<int> meetings(2 * copyMaxShiftSteps + 1, 0);
+    auto changeAt = [](const std::vector<StepInput>& steps, int64_t i, Steering& value) {
+        value = SteeringOf(steps[static_cast<size_t>(i)]);
+        return value != (i > 0 ? SteeringOf(steps[static_cast<size_t>(i - 1)]) : Steering());
+    };
+    // The candidate's changes, a few spread over the whole run.
+    const int64_t stride = std::max<int64_t>(1, changes / shiftSampleChanges);
+    int64_t seen = 0;
+    Steering before;
+    for (int64_t i = 0; i < nc; i++) {
+        Steering v = SteeringOf(candidate.steps[static_cast<size_t>(i)]);
+        const bool change = v != before;
+        before = v;
+        if (!change || seen++ % stride != 0) continue;
+        for (int d = -copyMaxShiftSteps; d <= copyMaxShiftSteps; d++) {
+            const int64_t j = i - d;
+            if (d == 0 || j < 0 || j >= ns) continue;
+            Steering w;
+            if (changeAt(stored.steps, j, w) && w == v) meetings[static_cast<size_t>(d + copyMaxShiftSteps)]++;
+        }
+    }
+    std::pair<int, int> best = {0, 0};
+    for (int d = -copyMaxShiftSteps; d <= copyMaxShiftSteps; d++) {
+        const int count = meetings[static_cast<size_t>(d + copyMaxShiftSteps)];
+        if (count > best.second) best = {d, count};
+    }
+    return best;
+}
+
+}  // namespace
+
+CopyComparison CompareRuns(const Replay& candidate, const Replay& stored)
+{
+    if (candidate.seed != stored.seed) return CopyComparison();
+    CopyComparison aligned = CompareAt(candidate, stored, 0);
+    if (aligned.Copies()) return aligned;
+    // A copy with a step or two of nothing put before it (or taken off its start) flies
+    // much the same, every change a few steps later: look for the shift its changes
+    // agree on, and compare there.
+    const auto [shift, meetings] = LikelyShift(candidate, stored, aligned.candidateChanges);
+    if (meetings < shiftMinMeetings) return aligned;
+    CopyComparison shifted = CompareAt(candidate, stored, shift);
+    return shifted.Copies() || shifted.sharedChanges > aligned.sharedChanges ? shifted : aligned;
 }
 
 bool CopiesRun(const Replay& candidate, const Replay& stored)
@@ -276,9 +346,11 @@ std::vector<uint64_t> CopyKeys(const Replay& run)
     if (steering < copyMinSteeringChanges) return keys;
     const KeyStep rest = KeyStepOf(Steering(), Steering());
     KeyStep previous = rest;
-    // The changes of the smoothed steps: where, and to what.
+    // The changes of the smoothed steps: where, how long after the change before (0
+    // for the first), and to what.
     struct Change {
         int step;
+        int gap;
         KeyStep value;
     };
     std::vector<Change> changes;
@@ -287,18 +359,20 @@ std::vector<uint64_t> CopyKeys(const Replay& run)
         if (i > 0 && i + 1 < n && raw[static_cast<size_t>(i - 1)] == raw[static_cast<size_t>(i + 1)]) {
             k = raw[static_cast<size_t>(i - 1)];
         }
-        if (k != previous) changes.push_back({i, k});
+        if (k != previous) changes.push_back({i, changes.empty() ? 0 : i - changes.back().step, k});
         previous = k;
     }
     const int m = static_cast<int>(changes.size());
     if (m < keyWindowChanges) return keys;
 
-    // Each change hashed with either sign of the mouse's y; a window is read with the
-    // sign that makes its first y motion positive, so turning y over changes no key.
+    // Each change hashed by its value and the steps since the change before, with
+    // either sign of the mouse's y; a window is read with the sign that makes its first
+    // y motion positive, so turning y over changes no key. Where the window lies goes
+    // in coarsely, so that input shifted by a few steps keeps most keys.
     const uint64_t seedMix = Mix(0x6461'7a6f'636f'7079ull ^ run.seed);
     auto hashOf = [&](const Change& c, int ySign) {
         return Mix(seedMix ^
-                   Mix(static_cast<uint64_t>(c.step) << 24 ^ c.value.rest << 2 ^ static_cast<uint64_t>(ySign + 1)));
+                   Mix(static_cast<uint64_t>(c.gap) << 24 ^ c.value.rest << 2 ^ static_cast<uint64_t>(ySign + 1)));
     };
     // The first change at or after each with a y motion, for the window's sign.
     std::vector<int> nextY(static_cast<size_t>(m) + 1, m);
@@ -328,8 +402,9 @@ std::vector<uint64_t> CopyKeys(const Replay& run)
         const int first = i + 1 - keyWindowChanges;
         const int y = nextY[static_cast<size_t>(first)];
         const bool turned = y <= i && changes[static_cast<size_t>(y)].value.ySign < 0;
-        const uint64_t key = Mix(turned ? down : up);
-        const int span = SpanOf(changes[static_cast<size_t>(first)].step);
+        const int start = changes[static_cast<size_t>(first)].step;
+        const uint64_t key = Mix((turned ? down : up) ^ Mix(seedMix + static_cast<uint64_t>(start / keyPlaceSteps)));
+        const int span = SpanOf(start);
         if (static_cast<int>(spans.size()) <= span) spans.resize(static_cast<size_t>(span) + 1);
         std::vector<uint64_t>& kept = spans[static_cast<size_t>(span)];
         const size_t room = static_cast<size_t>(KeysOfSpan(span));

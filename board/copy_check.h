@@ -27,8 +27,13 @@
 //     copy with a step edited here and there keeps, or
 //   - one unbroken stretch of copyStretchShare of them, which a copy that keeps the
 //     start of a run and flies its own ending keeps.
-// The index keys sample short stretches of changes (their steps and values, coarsely,
-// so a tiny rescale of the mouse or a stray edited step leaves most of them alone),
+// A copy with a few steps of nothing put before it still flies the gates, each a few
+// steps later, so when the steps as they are do not make a copy, the shift (up to
+// copyMaxShiftSteps either way) at which most of the candidate's changes meet the
+// stored run's is compared too.
+// The index keys sample short stretches of changes (their values and the steps
+// between them, coarsely, so a tiny rescale of the mouse, a stray edited step or a
+// shift of a few steps leaves most of them alone),
 // a few from each span of the run, spans doubling in length, so that a copy of the
 // start of a run shares the keys of the spans it kept.
 
@@ -51,6 +56,9 @@ constexpr double copyWholeShare = 0.6;
 constexpr double copyStretchShare = 0.25;
 // The keys of one run, at most.
 constexpr int copyMaxKeys = 32;
+// A copy whose input comes this many steps later or earlier than the stored run's
+// (a second at most; more and it would no longer fly the gates) is still one.
+constexpr int copyMaxShiftSteps = 60;
 
 // The index keys of a run's input: few (at most copyMaxKeys), and empty for a run
 // with too little steering of its own to be told from another.
@@ -64,6 +72,7 @@ struct CopyComparison {
     int sharedChanges = 0;       // changes both runs make at the same step, to the same input
     int longestStretch = 0;      // shared changes in a row, none of either run's between them
     bool rescaledMouse = false;  // whether the mouse agreed better after one scale of the run
+    int shift = 0;               // steps the candidate's input comes after the stored run's
     // The shares of the rule: shared, and the longest stretch, over the run with fewer changes.
     double SharedShare() const;
     double StretchShare() const;

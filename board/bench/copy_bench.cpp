@@ -223,6 +223,12 @@ std::vector<Edit> Edits(int maxSteps)
              for (size_t i = c.steps.size() * 95 / 100; i < c.steps.size(); i++) c.steps[i] = StepInput();
              return c;
          }},
+        {"1 idle step put first", always, [](const Replay& r, uint32_t) { return Shifted(r, 1); }},
+        {"4 idle steps put first", always, [](const Replay& r, uint32_t) { return Shifted(r, 4); }},
+        {"30 idle steps put first", always, [](const Replay& r, uint32_t) { return Shifted(r, 30); }},
+        {"the first 2 steps taken off", always, [](const Replay& r, uint32_t) { return Shifted(r, -2); }},
+        {"2 steps later, every 100th changed", always,
+         [](const Replay& r, uint32_t noise) { return EveryNthNudged(Shifted(r, 2), 100, noise % 100); }},
         {"header: invert, sensitivity, version", always, [](const Replay& r, uint32_t) { return OtherHeader(r); }},
         {"mouse x1.01", mouseRuns, [](const Replay& r, uint32_t) { return MouseScaled(r, 1.01); }},
         {"mouse x0.99, sensitivity made up for", mouseRuns,
@@ -457,7 +463,9 @@ int main(int argc, char** argv)
     for (const char* file : {"long_capped_6h.replay", "long_30min.replay", "hand_mouse.replay", "pilot_pad.replay"}) {
         Replay r = ReadReference(file);
         Replay copy = MouseScaled(r, 1.01);
-        double keysBest = 1e9, compareBest = 1e9, compareScaledBest = 1e9, flyBest = 1e9;
+        // Not a copy: the whole search for a shift, and no shift found.
+        Replay apart = Shifted(r, 10 * copyMaxShiftSteps);
+        double keysBest = 1e9, compareBest = 1e9, compareScaledBest = 1e9, compareApartBest = 1e9, flyBest = 1e9;
         size_t keyCount = 0;
         for (int round = 0; round < 3; round++) {
             auto t0 = Clock::now();
@@ -467,7 +475,11 @@ int main(int argc, char** argv)
             auto t2 = Clock::now();
             bool scaled = CopiesRun(copy, r);
             auto t3 = Clock::now();
+            bool shifted = CopiesRun(apart, r);
+            auto t4 = Clock::now();
             if (!same || !scaled) std::printf("  (%s: not found a copy of itself)\n", file);
+            if (shifted) std::printf("  (%s: shifted by %d steps and still a copy)\n", file, 10 * copyMaxShiftSteps);
+            compareApartBest = std::min(compareApartBest, Seconds(t4 - t3));
             keysBest = std::min(keysBest, Seconds(t1 - t0));
             compareBest = std::min(compareBest, Seconds(t2 - t1));
             compareScaledBest = std::min(compareScaledBest, Seconds(t3 - t2));
@@ -479,10 +491,10 @@ int main(int argc, char** argv)
             }
         }
         double per = 1e6 * 1000.0 / static_cast<double>(r.steps.size());
-        std::printf("  %-24s %8zu steps: CopyKeys %6.1f us (%zu keys), CopiesRun %6.1f us (rescaled %6.1f), "
-                    "flying %7.1f us\n",
+        std::printf("  %-24s %8zu steps: CopyKeys %5.1f us (%zu keys), CopiesRun %5.1f us (rescaled copy %5.1f, "
+                    "not a copy %5.1f), flying %6.1f us\n",
                     file, r.steps.size(), keysBest * per, keyCount, compareBest * per, compareScaledBest * per,
-                    flyBest * per);
+                    compareApartBest * per, flyBest * per);
     }
     std::printf("\ncopy_bench: %.1f s in all\n", Seconds(Clock::now() - began));
     return 0;

@@ -102,6 +102,9 @@ TEST(CopyCheck, EditedCopiesAreCaughtAndShareAKey)
              for (size_t i = c.steps.size() * 19 / 20; i < c.steps.size(); i++) c.steps[i] = StepInput();
              return c;
          }},
+        {"a step of nothing put first", always, [](const Replay& r) { return Shifted(r, 1); }},
+        {"half a second of nothing put first", always, [](const Replay& r) { return Shifted(r, 30); }},
+        {"the first two steps taken off", always, [](const Replay& r) { return Shifted(r, -2); }},
         {"invert, sensitivity and version changed", always, [](const Replay& r) { return OtherHeader(r); }},
         {"the mouse 1 % faster", UsesMouse, [](const Replay& r) { return MouseScaled(r, 1.01); }},
         {"the mouse halved at twice the sensitivity", UsesMouse,

@@ -267,6 +267,19 @@ inline Replay PadJiggled(Replay replay, uint32_t noise)
     return replay;
 }
 
+// The input `steps` steps later, idle steps put first, or earlier, its first steps
+// taken off: much the same flight, every gate met a little later or earlier.
+inline Replay Shifted(Replay replay, int steps)
+{
+    if (steps >= 0) {
+        replay.steps.insert(replay.steps.begin(), static_cast<size_t>(steps), StepInput());
+    } else {
+        replay.steps.erase(replay.steps.begin(),
+                           replay.steps.begin() + std::min<size_t>(replay.steps.size(), static_cast<size_t>(-steps)));
+    }
+    return replay;
+}
+
 // Whether a run steers with the mouse at all.
 inline bool UsesMouse(const Replay& replay)
 {
