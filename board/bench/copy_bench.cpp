@@ -75,6 +75,7 @@ struct Row {
     double maxShared = 0.0;  // the highest shared share seen
     double maxMargin = 0.0;  // the highest and lowest margin seen
     double minMargin = 1e9;
+    std::string closest;  // the pair of the highest margin
 };
 
 void Add(Row& row, const Run& a, const Run& b)
@@ -84,9 +85,16 @@ void Add(Row& row, const Run& a, const Run& b)
     row.keyShared += ShareKey(a.keys, b.keys);
     row.copies += c.Copies();
     row.maxShared = std::max(row.maxShared, c.SharedShare());
-    // How far the pair is into the rule's shares: 1 or more is a copy, if the
-    // changes shared are enough.
-    double margin = std::max(c.SharedShare() / copyWholeShare, c.StretchShare() / copyStretchShare);
+    // How far the pair is into the rule: 1 or more is a copy.
+    double margin = std::min(static_cast<double>(c.sharedChanges) / copyMinSteeringChanges,
+                             std::max(c.SharedShare() / copyWholeShare, c.StretchShare() / copyStretchShare));
+    if (margin > row.maxMargin) {
+        char text[240];
+        std::snprintf(text, sizeof text, "%s / %s, seed %u: %d of %d/%d changes shared, %d in a row, shift %d",
+                      a.name.c_str(), b.name.c_str(), a.replay.seed, c.sharedChanges, c.candidateChanges,
+                      c.storedChanges, c.longestStretch, c.shift);
+        row.closest = text;
+    }
     row.maxMargin = std::max(row.maxMargin, margin);
     row.minMargin = std::min(row.minMargin, margin);
 }
@@ -162,10 +170,13 @@ constexpr Reference references[] = {
     {"graze_shutter_pass.replay", "pilot 1", true, PilotHands::Keys},
 };
 
+bool verbose = false;
+
 void PrintDistinct(const char* what, const Row& row)
 {
     std::printf("  %-46s %6d %9d %9d   %5.3f  %6.3f\n", what, row.pairs, row.keyShared, row.copies, row.maxShared,
                 row.maxMargin);
+    if (verbose && !row.closest.empty()) std::printf("      closest: %s\n", row.closest.c_str());
 }
 
 void PrintCopies(const char* what, const Row& row)
@@ -256,7 +267,7 @@ int main(int argc, char** argv)
 {
     const int seedCount = argc > 1 ? std::atoi(argv[1]) : 8;
     const int maxSteps = argc > 2 ? std::atoi(argv[2]) : 20000;
-    const bool verbose = std::getenv("COPY_BENCH_VERBOSE") != nullptr;
+    verbose = std::getenv("COPY_BENCH_VERBOSE") != nullptr;
     auto began = Clock::now();
 
     // --- Distinct runs -------------------------------------------------------------
@@ -363,7 +374,7 @@ int main(int argc, char** argv)
     Row acrossSeeds, acrossSeedsMadeEqual;
     std::vector<Run> reseated(runs.size());
     for (size_t i = 0; i < runs.size(); i++) {
-        reseated[i].replay = runs[i].replay;
+        reseated[i] = runs[i];
         reseated[i].replay.seed = 0;
     }
     for (size_t i = 0; i < runs.size(); i += 3) {
@@ -397,9 +408,10 @@ int main(int argc, char** argv)
     PrintDistinct("reference replays vs pilot runs", refVsPilot);
     PrintDistinct("pilot runs across seeds", acrossSeeds);
     PrintDistinct("pilot runs across seeds, seeds made equal", acrossSeedsMadeEqual);
-    std::printf("  (share: the highest share of changes shared; margin: the highest of shared share / %.2f\n"
-                "   and longest stretch share / %.2f: a copy needs 1 or more, and %d changes shared)\n",
-                copyWholeShare, copyStretchShare, copyMinSteeringChanges);
+    std::printf("  (share: the highest share of changes shared. margin: the highest of the rule's measure,\n"
+                "   the least of changes shared / %d and the more of shared share / %.2f and longest\n"
+                "   stretch share / %.2f; 1 or more is a copy)\n",
+                copyMinSteeringChanges, copyWholeShare, copyStretchShare);
     std::printf("\nRuns of one origin (not distinct: the reference's pilot runs, edited or flown again):\n");
     PrintDistinct("reference replays of one origin (edited pilot)", refSameOrigin);
     PrintDistinct("reference pilot replays vs their pilot again", refVsItsPilot);
