@@ -31,11 +31,13 @@
 // steps later, so when the steps as they are do not make a copy, the shift (up to
 // copyMaxShiftSteps either way) at which most of the candidate's changes meet the
 // stored run's is compared too.
-// The index keys sample short stretches of changes (their values and the steps
-// between them, coarsely, so a tiny rescale of the mouse, a stray edited step or a
-// shift of a few steps leaves most of them alone),
-// a few from each span of the run, spans doubling in length, so that a copy of the
-// start of a run shares the keys of the spans it kept.
+// The index keys sample short stretches of changes: their values (the mouse only by
+// its signs and whether it sped up or slowed down, so no scale of it matters) and the
+// steps between them, with where they lie kept coarsely, so that a stray edited step
+// or a shift of a few steps leaves most of them alone. A few come from each span of
+// the run, spans doubling in length, so that a copy of the start of a run shares the
+// keys of the spans it kept. The keys are a function of the tuning here: change any
+// of it and the stored runs' keys must be made again from their replays.
 
 #include "sim/replay.h"
 
@@ -56,8 +58,9 @@ constexpr double copyWholeShare = 0.6;
 constexpr double copyStretchShare = 0.25;
 // The keys of one run, at most.
 constexpr int copyMaxKeys = 32;
-// A copy whose input comes this many steps later or earlier than the stored run's
-// (a second at most; more and it would no longer fly the gates) is still one.
+// A copy whose input comes up to this many steps later or earlier than the stored
+// run's is still one: a second either way, and the longer the shift, the sooner such
+// a copy misses a gate.
 constexpr int copyMaxShiftSteps = 60;
 
 // The index keys of a run's input: few (at most copyMaxKeys), and empty for a run

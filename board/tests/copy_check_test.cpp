@@ -165,6 +165,9 @@ TEST(CopyCheck, RunsFlownApartAreNotCopiesNorShareAKey)
         {"the mouse, and the mouse a step or two late", mouse,
          FlyStyled(seedA, Style(PilotHands::Mouse, 1, 0, 2), maxSteps)},
         {"the pad, and the pad a step or two late", pad, FlyStyled(seedA, Style(PilotHands::Pad, 1, 0, 2), maxSteps)},
+        // The closest the figures found: the same pad pilot with the same pushes, its
+        // changes a step late now and then.
+        {"the pad, and the pad a step late", pad, FlyStyled(seedA, Style(PilotHands::Pad, 1, 0, 1), maxSteps)},
         // Played live on one seed: natively with keys, with the mouse, under Wine, in a browser.
         {"live keys and live mouse", Reference("live_native_keys.replay"), Reference("live_native_mouse.replay")},
         {"live mouse and Wine", Reference("live_native_mouse.replay"), Reference("live_wine_keys_mouse.replay")},
