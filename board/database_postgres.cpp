@@ -67,8 +67,7 @@ public:
             throw DatabaseUnavailable("postgresql: " + message);
         }
         // The server's notices ("already exists, skipping") are not for the log.
-        PQsetNoticeProcessor(
-            conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
         // Set once for the session, so that a slow statement is cancelled by the server
         // and a board stopped mid-transaction does not hold its locks for good.
         try {
