@@ -2,7 +2,8 @@
 // or a postgresql:// URL; board_database_test.sh runs it on both). On SQLite: reads
 // beside another process's open write, and a backup taken while another connection
 // writes. On PostgreSQL, with BOARD_PG_DATA (the cluster's data directory): the whole
-// cluster stopped with SIGSTOP under a running board, then continued.
+// cluster stopped with SIGSTOP under a running board, then continued; with
+// BOARD_DB_STOP and BOARD_DB_START (shell commands), restarted under it.
 
 #include "board_harness.h"
 #include "sim/seed.h"
@@ -417,6 +418,36 @@ TEST(BoardDatabase, PostgresThatHangsIsAnswered503WithinTheTimeOutsAndServiceRes
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
     EXPECT_NE(server->Log().find("the database answers again; service resumed"), std::string::npos) << server->Log();
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
+// The cluster restarted under a running board leaves its pooled connections closed:
+// they are replaced as they are met, so the first requests after it are served.
+TEST(BoardDatabase, PostgresRestartedUnderTheBoardIsServedFromTheFirstRequest)
+{
+    const std::string stop = Env("BOARD_DB_STOP"), start = Env("BOARD_DB_START");
+    if (!IsPostgres() || stop.empty() || start.empty()) GTEST_SKIP() << "PostgreSQL with BOARD_DB_STOP and _START only";
+    auto server = NewServer("postgres_restarted");
+    server->Start();
+    {
+        // Every pooled connection in use at once, so that all of them idle afterwards.
+        std::vector<std::thread> warm;
+        for (int i = 0; i < hungClients; i++) warm.emplace_back([&] { server->Client().Get("/api/v1/health"); });
+        for (auto& t : warm) t.join();
+    }
+    ASSERT_EQ(std::system(stop.c_str()), 0) << stop;
+    ASSERT_EQ(std::system(start.c_str()), 0) << start;
+    httplib::Client client = server->Client();
+    for (const char* path : {"/api/v1/health", "/api/v1/boards/seed/770003", "/api/v1/health"}) {
+        auto res = client.Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200) << path << ": " << res->body;
+    }
+    const ReadyRun run = ReadyIdleRun(client, 770003);
+    auto res = Submit(client, run, "AGAIN", "10.7.2.1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
+    EXPECT_EQ(server->Log().find("the database is unavailable"), std::string::npos) << server->Log();
     EXPECT_EQ(server->Stop(), 0) << server->Log();
 }
 

@@ -2,7 +2,7 @@
 # The board's databases in trouble (board_database_test.cpp) twice: on an SQLite file
 # (reads beside another process's write, a backup while another connection writes),
 # then on a PostgreSQL cluster of its own (scripts/lib/pg_cluster.sh), which the test
-# hangs with SIGSTOP under a running board and continues again.
+# hangs with SIGSTOP under a running board and continues again, and restarts under it.
 set -euo pipefail
 : "${BOARD_DATABASE_TEST:?}" "${DAZO_BOARD_BIN:?}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -30,6 +30,7 @@ BOARD_WORK="$work/sqlite" BOARD_DB="$work/sqlite/board.sqlite" "$BOARD_DATABASE_
 
 pg_cluster_start "$work/pg" || fail "no PostgreSQL cluster"
 echo "== PostgreSQL $("$pgBin/postgres" --version | awk '{ print $3 }')"
-BOARD_WORK="$work/pgtest" BOARD_DB="$pgUrl" BOARD_PG_DATA="$pgDir/data" "$BOARD_DATABASE_TEST" \
+BOARD_WORK="$work/pgtest" BOARD_DB="$pgUrl" BOARD_PG_DATA="$pgDir/data" BOARD_DB_STOP="sh $pgStopScript" \
+  BOARD_DB_START="sh $pgStartScript" "$BOARD_DATABASE_TEST" \
   || fail "the board's database on PostgreSQL"
 echo "board database: SQLite reads beside a writer and its backup, a hung PostgreSQL answered 503 and resumed"
