@@ -141,6 +141,7 @@ public:
     explicit OpenWrite(const std::string& path)
     {
         if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+        sqlite3_busy_timeout(db, 5000);
         Exec("BEGIN IMMEDIATE");
     }
     ~OpenWrite() { sqlite3_close(db); }
