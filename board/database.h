@@ -62,6 +62,20 @@ public:
     virtual void LockSchema(SqlConnection& connection) = 0;
 };
 
+// PostgreSQL's time-outs. A database that hangs costs a request at most the wait for
+// a pooled connection, a connect and one reply, then it is answered 503.
+constexpr int postgresConnectTimeoutSeconds = 3;  // libpq's connect_timeout (whole seconds)
+constexpr int postgresPoolWaitMs = 3000;          // a request waiting for a free connection gives up
+constexpr int postgresStatementTimeoutMs = 4000;  // the server cancels a statement that runs longer
+// Past this without any answer the server is taken as hung and the connection dropped:
+// longer than the statement time-out, so a slow statement is the server's to cancel.
+constexpr int postgresReplyTimeoutMs = postgresStatementTimeoutMs + 1000;
+// The server ends a session left in a transaction this long, freeing its locks when a
+// board stops (or is stopped) between two statements.
+constexpr int postgresIdleInTransactionTimeoutMs = 5000;
+// The schema's transaction may wait for another instance's migration and may migrate.
+constexpr int postgresSchemaTimeoutMs = 10 * 60 * 1000;
+
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is the
 // path of an SQLite file, created when missing. Throws DatabaseUnavailable.
 std::unique_ptr<Database> OpenDatabase(const std::string& where, int connections);

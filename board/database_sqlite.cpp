@@ -2,9 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
+
+// How long a write waits for another process's write to finish before it is answered 503.
+constexpr int sqliteBusyTimeoutMs = 5000;
+// Readers at once: in WAL mode each reads its own snapshot beside the one writer.
+constexpr int sqliteReadConnections = 8;
 
 bool IsUnavailable(int code)
 {
@@ -24,55 +32,46 @@ bool IsUnavailable(int code)
     }
 }
 
-class SqliteDatabase : public Database, private SqlConnection {
+// One connection to the file, used by one thread at a time. The board runs the same
+// few statements over and over, so each is prepared once and kept.
+class SqliteConnection : public SqlConnection {
 public:
-    explicit SqliteDatabase(const std::string& path)
+    SqliteConnection(const std::string& path, int flags)
     {
-        int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+        int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (code != SQLITE_OK) {
             std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
             sqlite3_close(db);
             db = nullptr;
             throw DatabaseUnavailable("cannot open " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db, 5000);
-        // WAL lets readers go on while a run is written; FULL syncs each commit, so a
-        // 201 means the run survives a crash of the machine as well as of the server.
-        Query("PRAGMA journal_mode=WAL");
-        Query("PRAGMA synchronous=FULL");
+        sqlite3_busy_timeout(db, sqliteBusyTimeoutMs);
     }
-    ~SqliteDatabase() override { sqlite3_close(db); }
-    SqliteDatabase(const SqliteDatabase&) = delete;
-    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
-
-    void Transaction(const std::function<void(SqlConnection&)>& work) override
+    ~SqliteConnection() override
     {
-        // One connection, one writer: SQLite takes one write at a time anyway.
-        std::lock_guard<std::mutex> hold(lock);
-        Query("BEGIN IMMEDIATE");
-        try {
-            work(*this);
-            Query("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        for (auto& kept : statements) sqlite3_finalize(kept.second);
+        sqlite3_close(db);
     }
-    const char* Kind() const override { return "sqlite"; }
-    const char* SerialKey() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
-    void LockSchema(SqlConnection&) override {}
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-private:
+    sqlite3* Handle() const { return db; }
+    // For ROLLBACK after a failure, whose own failure changes nothing.
+    void Quietly(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
     SqlRows Query(const std::string& sql, const SqlParams& params = {}) override
     {
-        sqlite3_stmt* statement = nullptr;
-        int code = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-        if (code != SQLITE_OK) Fail(code);
-        struct Finalize {
+        sqlite3_stmt* statement = Prepared(sql);
+        // Reset whatever happens: a statement left stepping would hold its snapshot.
+        struct Reset {
             sqlite3_stmt* s;
-            ~Finalize() { sqlite3_finalize(s); }
-        } finalize{statement};
+            ~Reset()
+            {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{statement};
+        int code = SQLITE_OK;
         for (size_t i = 0; i < params.size(); i++) {
             const int index = static_cast<int>(i) + 1;
             if (params[i].isInteger) {
@@ -100,6 +99,18 @@ private:
         return rows;
     }
 
+private:
+    sqlite3_stmt* Prepared(const std::string& sql)
+    {
+        auto kept = statements.find(sql);
+        if (kept != statements.end()) return kept->second;
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (code != SQLITE_OK) Fail(code);
+        statements.emplace(sql, statement);
+        return statement;
+    }
+
     [[noreturn]] void Fail(int code)
     {
         std::string message = std::string("sqlite: ") + sqlite3_errmsg(db);
@@ -108,7 +119,124 @@ private:
     }
 
     sqlite3* db = nullptr;
-    std::mutex lock;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+};
+
+class SqliteDatabase : public Database {
+public:
+    explicit SqliteDatabase(std::string path)
+        : path(std::move(path)), writer(this->path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    {
+        // WAL lets readers go on while a run is written; FULL syncs each commit, so a
+        // 201 means the run survives a crash of the machine as well as of the server.
+        writer.Query("PRAGMA journal_mode=WAL");
+        writer.Query("PRAGMA synchronous=FULL");
+    }
+
+    void Transaction(const std::function<void(SqlConnection&)>& work) override
+    {
+        // One connection, one writer: SQLite takes one write at a time anyway.
+        std::lock_guard<std::mutex> hold(writeLock);
+        writer.Query("BEGIN IMMEDIATE");
+        try {
+            work(writer);
+            writer.Query("COMMIT");
+        } catch (...) {
+            writer.Quietly("ROLLBACK");
+            throw;
+        }
+    }
+
+    // A deferred transaction on a reader of its own: in WAL mode it reads the last
+    // commit before it began, whoever holds the write lock meanwhile, and waits for no one.
+    void ReadTransaction(const std::function<void(SqlConnection&)>& work) override
+    {
+        std::unique_ptr<SqliteConnection> reader = AcquireReader();
+        try {
+            reader->Query("BEGIN");
+            // The snapshot starts here, with a read of the file, not at the first table.
+            reader->Query("PRAGMA schema_version");
+            work(*reader);
+            reader->Query("COMMIT");
+        } catch (...) {
+            reader->Quietly("ROLLBACK");
+            ReleaseReader(std::move(reader));
+            throw;
+        }
+        ReleaseReader(std::move(reader));
+    }
+
+    // SQLite's online backup, in one step on a reader: the copy is of one moment, and
+    // the board's writes go on meanwhile (WAL). The copy is written beside `path` and
+    // renamed onto it, so `path` never holds half a copy.
+    void Backup(const std::string& target) override
+    {
+        const std::string partial = target + ".partial";
+        std::remove(partial.c_str());
+        std::string error;
+        {
+            SqliteConnection copy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            std::unique_ptr<SqliteConnection> reader = AcquireReader();
+            sqlite3_backup* backup = sqlite3_backup_init(copy.Handle(), "main", reader->Handle(), "main");
+            if (backup == nullptr) {
+                error = sqlite3_errmsg(copy.Handle());
+            } else {
+                const int code = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+                if (code != SQLITE_DONE) error = sqlite3_errstr(code);
+            }
+            ReleaseReader(std::move(reader));
+        }
+        if (error.empty() && std::rename(partial.c_str(), target.c_str()) != 0) error = "cannot rename it";
+        if (!error.empty()) {
+            std::remove(partial.c_str());
+            throw std::runtime_error("sqlite: backup to " + target + " failed: " + error);
+        }
+    }
+
+    const char* Kind() const override { return "sqlite"; }
+    const char* SerialKey() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
+    void LockSchema(SqlConnection&) override {}
+
+private:
+    std::unique_ptr<SqliteConnection> AcquireReader()
+    {
+        {
+            std::unique_lock<std::mutex> hold(readLock);
+            readerFreed.wait(hold, [&] { return !readers.empty() || openReaders < sqliteReadConnections; });
+            if (!readers.empty()) {
+                std::unique_ptr<SqliteConnection> reader = std::move(readers.back());
+                readers.pop_back();
+                return reader;
+            }
+            openReaders++;
+        }
+        try {
+            auto reader = std::make_unique<SqliteConnection>(path, SQLITE_OPEN_READWRITE);
+            reader->Query("PRAGMA query_only=1");
+            return reader;
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(readLock);
+            openReaders--;
+            readerFreed.notify_one();
+            throw;
+        }
+    }
+
+    void ReleaseReader(std::unique_ptr<SqliteConnection> reader)
+    {
+        std::lock_guard<std::mutex> hold(readLock);
+        readers.push_back(std::move(reader));
+        readerFreed.notify_one();
+    }
+
+    const std::string path;
+    SqliteConnection writer;
+    std::mutex writeLock;
+    std::mutex readLock;
+    std::condition_variable readerFreed;
+    std::vector<std::unique_ptr<SqliteConnection>> readers;
+    int openReaders = 0;
 };
 
 }  // namespace

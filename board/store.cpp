@@ -86,13 +86,13 @@ void Store::Prepare()
 
 void Store::Ping()
 {
-    database->Transaction([](SqlConnection& sql) { sql.Query("SELECT 1"); });
+    database->ReadTransaction([](SqlConnection& sql) { sql.Query("SELECT 1"); });
 }
 
 bool Store::TokenUsed(const std::string& nonce)
 {
     bool used = false;
-    database->Transaction([&](SqlConnection& sql) {
+    database->ReadTransaction([&](SqlConnection& sql) {
         used = !sql.Query("SELECT 1 FROM runs WHERE token_nonce = ?", {nonce}).empty();
     });
     return used;
@@ -132,7 +132,7 @@ StoredRun Store::Submit(const NewRun& run)
 BoardPage Store::ReadBoard(const std::string& board, int limit, const std::string& ownKeyHash)
 {
     BoardPage page;
-    database->Transaction([&](SqlConnection& sql) {
+    database->ReadTransaction([&](SqlConnection& sql) {
         page = BoardPage();
         page.total = TotalOf(sql, board);
         SqlRows rows = sql.Query(
@@ -157,7 +157,7 @@ BoardPage Store::ReadBoard(const std::string& board, int limit, const std::strin
 bool Store::ReadReplay(int64_t runId, std::string& replay)
 {
     bool found = false;
-    database->Transaction([&](SqlConnection& sql) {
+    database->ReadTransaction([&](SqlConnection& sql) {
         SqlRows rows = sql.Query("SELECT replay FROM runs WHERE id = ?", {runId});
         found = !rows.empty();
         if (found) replay = rows[0][0];
