@@ -19,90 +19,15 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const {
   withBrowser, waitForGame, waitForLine, waitFrames, press, decodePng, countPixels, checks,
 } = require('./game_page');
+const { makeServer } = require('./static_server');
 
 const [siteDir, shotDir] = process.argv.slice(2);
 const results = checks();
 const { check } = results;
-
-// ---------------------------------------------------------------------------
-// The static server: files of siteDir with their types, Last-Modified and the 304 a
-// browser's revalidation expects, as a static host answers; it adds up the bytes it
-// sent (headers and bodies) since the last reset.
-
-const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.json': 'application/json', '.txt': 'text/plain', '.zip': 'application/zip',
-};
-
-function makeServer() {
-  const served = { bytes: 0, requests: [] };
-  const sockets = new Set();
-  const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    let file = path.join(siteDir, pathname);
-    if (!file.startsWith(siteDir)) file = siteDir + '/missing';
-    if (pathname.endsWith('/')) file = path.join(file, 'index.html');
-    let stat = null;
-    try {
-      stat = fs.statSync(file);
-    } catch (error) {
-      stat = null;
-    }
-    let status = 200;
-    let body = Buffer.alloc(0);
-    const headers = {};
-    if (!stat || !stat.isFile()) {
-      status = 404;
-      body = Buffer.from('not found\n');
-      headers['Content-Type'] = 'text/plain';
-    } else {
-      const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
-      headers['Last-Modified'] = modified.toUTCString();
-      headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
-      const since = Date.parse(request.headers['if-modified-since'] || '');
-      if (!Number.isNaN(since) && modified.getTime() <= since) status = 304;
-      else body = fs.readFileSync(file);
-    }
-    headers['Content-Length'] = body.length;
-    response.writeHead(status, headers);
-    response.end(request.method === 'HEAD' ? undefined : body);
-    served.requests.push(`${status} ${pathname}`);
-    // What went over the wire for this answer: its status line, headers and body.
-    response.on('finish', () => {
-      served.bytes += Buffer.byteLength(response._header || '') + (request.method === 'HEAD' ? 0 : body.length);
-    });
-  });
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.on('close', () => sockets.delete(socket));
-  });
-  return {
-    served,
-    port: 0,
-    async start(port = 0) {
-      await new Promise((resolve, reject) => {
-        server.once('error', reject);
-        server.listen(port, '127.0.0.1', () => resolve());
-      });
-      this.port = server.address().port;
-    },
-    // Stopped as a host gone away: every connection closed, no new one taken.
-    async stop() {
-      const closed = new Promise((resolve) => server.close(() => resolve()));
-      for (const socket of sockets) socket.destroy();
-      await closed;
-    },
-    reset() {
-      served.bytes = 0;
-      served.requests = [];
-    },
-  };
-}
 
 // ---------------------------------------------------------------------------
 // Pages.
@@ -430,7 +355,7 @@ async function checkOffline(browser, server) {
 
 (async () => {
   fs.mkdirSync(shotDir, { recursive: true });
-  const server = makeServer();
+  const server = makeServer(siteDir);
   await server.start();
   try {
     await withBrowser(async (browser) => {
