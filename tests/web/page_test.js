@@ -94,6 +94,20 @@ async function pageShot(page, name) {
 
 const near = (a, b, slack) => Math.abs(a - b) <= slack;
 
+// The page's frames per second over a span: one game frame per animation frame.
+function framesPerSecond(page, seconds) {
+  return page.evaluate((span) => new Promise((resolve) => {
+    let frames = 0;
+    const start = performance.now();
+    const step = (now) => {
+      frames++;
+      if (now - start < span * 1000) requestAnimationFrame(step);
+      else resolve(frames / ((now - start) / 1000));
+    };
+    requestAnimationFrame(step);
+  }), seconds);
+}
+
 // ---------------------------------------------------------------------------
 // Touches, as a phone's screen sends them (CDP Input.dispatchTouchEvent: real touch
 // events, with the browser's own gestures on them).
@@ -205,6 +219,18 @@ async function checkPhone(browser, address, size) {
     await waitFrames(page, 10);
     check(!(await page.evaluate(() => !!document.fullscreenElement)), `${size.name}: it asks only once a page`);
     await page.close();
+
+    // For the figures: a run at the phone's pixels, the scene at dynamic resolution's
+    // choice. Seed 14452's first gates leave the middle open: flown straight, a run keeps
+    // going for twelve seconds. Printed, never judged.
+    const run = await openPage(context, `${address}?seed=14452`, { width: size.width, height: size.height, ...phone });
+    await press(run.page, 'Enter');  // [ ENCRYPT ]
+    await waitFrames(run.page, 30);
+    const rate = await framesPerSecond(run.page, 4);
+    const drawn = await measure(run.page);
+    console.log(`figure: ${size.name}, a run at ${drawn.width} x ${drawn.height}: ${rate.toFixed(1)} frames per second`);
+    await pageShot(run.page, `${size.name}_run`);
+    await run.page.close();
   } finally {
     await context.close();
   }
