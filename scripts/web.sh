@@ -40,12 +40,13 @@ cp "$build/icons/hicolor/64x64/apps/dazo.png" "$out/favicon.png"
 node "$build/render_icons.js" "$build/icons" 192 512
 for size in 192 512; do cp "$build/icons/hicolor/${size}x$size/apps/dazo.png" "$out/icon-$size.png"; done
 cp "$root/web/manifest.json" "$out/"
-# The service worker keeps exactly these files, under a name that changes with any of
-# them (or with the worker itself), so that a new build replaces the old one.
+# The service worker keeps exactly these files, each checked by its hash, under a name
+# that changes with any of them (or with the worker itself), so that a new build
+# replaces the old one.
 kept=(index.html dazo.js dazo.wasm favicon.png icon-192.png icon-512.png manifest.json)
 buildName=$( (cd "$out" && sha256sum "${kept[@]}"; sha256sum <"$root/web/sw.js") | sha256sum | cut -c1-16)
-keptList=$(printf "'%s', " "${kept[@]}")
-sed -e "s/@BUILD@/$version-$buildName/" -e "s/'@FILES@'/${keptList%, }/" "$root/web/sw.js" >"$out/sw.js"
+keptList=$(cd "$out" && sha256sum "${kept[@]}" | awk '{ printf "%s\x27%s\x27: \x27%s\x27", (NR > 1 ? ", " : ""), $2, $1 }')
+sed -e "s/@BUILD@/$version-$buildName/" -e "s/'@FILES@': ''/$keptList/" "$root/web/sw.js" >"$out/sw.js"
 files=("${kept[@]}" sw.js)
 cp "$root/LICENSE" "$out/LICENSE.txt"
 # index.html at the archive's root, as static hosts and game portals expect; the

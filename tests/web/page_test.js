@@ -18,6 +18,7 @@
 // Screenshots: SCREENSHOT_DIR/web_page_*.png.
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const {
@@ -350,14 +351,36 @@ async function checkOffline(browser, server) {
     check(!log.fromCache.some((u) => u.includes('/api/')), 'no board request was answered from the cache');
     await pageShot(page, 'offline_detection');
 
-    // A new build on the same host: the page in play keeps its build, says a new one is
-    // ready, and the next start is the new build, with the old cache gone.
+    // A new build on the same host. Half of it first (its sw.js, and a page that is
+    // still the old one): the worker refuses it and the kept build stays.
     const site = path.join(siteDir, 'games/dazo');
+    // As web.sh writes it: the changed page's hash and a new build name in sw.js.
+    const sha256 = (text) => crypto.createHash('sha256').update(text).digest('hex');
     const index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
-    fs.writeFileSync(path.join(site, 'index.html'), index.replace('</body>', '<!-- the next build -->\n</body>'));
+    const nextIndex = index.replace('</body>', '<!-- the next build -->\n</body>');
     const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
-    fs.writeFileSync(path.join(site, 'sw.js'), worker.replace(/const build = '([^']*)'/, "const build = '$1-next'"));
+    check(worker.includes(`'index.html': '${sha256(index)}'`), 'sw.js holds the page\'s hash');
+    fs.writeFileSync(path.join(site, 'sw.js'), worker.replace(/const build = '([^']*)'/, "const build = '$1-next'")
+      .replace(sha256(index), sha256(nextIndex)));
     await server.start(server.port);
+    const halfDone = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const worker = registration.installing || registration.waiting;
+      if (!worker) return { state: 'none', names: await caches.keys() };
+      const final = ['redundant', 'installed', 'activated'];
+      const state = await new Promise((resolve) => {
+        if (final.includes(worker.state)) resolve(worker.state);
+        worker.addEventListener('statechange', () => { if (final.includes(worker.state)) resolve(worker.state); });
+      });
+      return { state, names: await caches.keys() };
+    });
+    check(halfDone.state === 'redundant' && halfDone.names.length === 1 && !halfDone.names[0].endsWith('-next'),
+          `half a new build is refused, the kept one stays (the new worker ${halfDone.state}, caches ${halfDone.names.join(', ')})`);
+
+    // Then the whole of it: the page in play keeps its build and says a new one is
+    // ready, and the next start is the new build, with the old cache gone.
+    fs.writeFileSync(path.join(site, 'index.html'), nextIndex);
     const updateFrom = log.console.length;
     await page.reload({ waitUntil: 'load' });
     await waitForGame(page, log, updateFrom);
@@ -379,6 +402,23 @@ async function checkOffline(browser, server) {
   }
 }
 
+// For the figures: a first visit's bytes from a server that sends no validators, where
+// the service worker's copies are downloads of their own. Printed, never judged.
+async function firstVisitWithoutValidators(browser) {
+  const server = makeServer(siteDir, { validators: false });
+  await server.start();
+  const context = await browser.createBrowserContext();
+  try {
+    const { page } = await openPage(context, `http://127.0.0.1:${server.port}/games/dazo/`, { width: 800, height: 450 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000, polling: 200 });
+    console.log(`figure: a first visit from a server without validators: ${server.served.bytes} bytes sent, ` +
+                `${server.served.requests.length} answers`);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+}
+
 (async () => {
   fs.mkdirSync(shotDir, { recursive: true });
   const server = makeServer(siteDir);
@@ -388,6 +428,7 @@ async function checkOffline(browser, server) {
       const address = `http://127.0.0.1:${server.port}/games/dazo/`;
       for (const size of sizes) await checkPhone(browser, address, size);
       await checkOffline(browser, server);
+      await firstVisitWithoutValidators(browser);
     });
   } finally {
     await server.stop().catch(() => {});

@@ -13,7 +13,10 @@ const types = {
   '.json': 'application/json', '.txt': 'text/plain', '.zip': 'application/zip',
 };
 
-function makeServer(folder) {
+// With validators false it sends no Last-Modified, as some servers do (dazo-board's
+// --web, on cpp-httplib 0.11): a browser can then reuse nothing it has without
+// downloading it again.
+function makeServer(folder, { validators = true } = {}) {
   const siteDir = path.resolve(folder);
   const served = { bytes: 0, requests: [] };
   const sockets = new Set();
@@ -37,7 +40,7 @@ function makeServer(folder) {
       headers['Content-Type'] = 'text/plain';
     } else {
       const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
-      headers['Last-Modified'] = modified.toUTCString();
+      if (validators) headers['Last-Modified'] = modified.toUTCString();
       headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
       const since = Date.parse(request.headers['if-modified-since'] || '');
       if (!Number.isNaN(since) && modified.getTime() <= since) status = 304;
