@@ -14,8 +14,10 @@
 // - a first visit downloads under 1.2 MB, the service worker then keeps every file, a
 //   reload with the server stopped starts the game from its cache, and the daily board
 //   is offline (its requests never come from the cache);
-// - a new build served later replaces the kept one and its old cache.
-// Screenshots: SCREENSHOT_DIR/web_page_*.png.
+// - half of a new build (its sw.js alone) is refused; a whole new build served later
+//   replaces the kept one and its old cache.
+// Prints, never judges, a run's frame rate at each phone size and a first visit's bytes
+// from a server without validators. Screenshots: SCREENSHOT_DIR/web_page_*.png.
 'use strict';
 
 const crypto = require('crypto');
