@@ -6,6 +6,9 @@
 // - a phone emulated upright (390 x 844 CSS pixels) and sideways (844 x 390), at three
 //   screen pixels to a CSS pixel: the canvas draws at the screen's own pixels, fills the
 //   page sideways and is the largest 16:9 upright, between black bars;
+// - the phone turned the other way and back: the canvas follows; at other sizes (a
+//   small phone, a 4:3 tablet, a page wider than 21:9, a screen past 4K) it sits where
+//   it should and draws at the size it should;
 // - two-finger spreads and one-finger drags, on the canvas and on the bars, leave the
 //   page's zoom at 1 and its scroll at 0;
 // - fullscreen asked for a run started by a tap, never after a click, and once a page;
@@ -144,8 +147,40 @@ async function tap(page, cdp, x, y) {
   await waitFrames(page, 3);
 }
 
+// Where the canvas goes at other sizes, as fitCanvas in web/pre.js places it: its box on
+// the page in CSS pixels [x, y, width, height] and its drawing size.
+const fits = [
+  { name: 'a small phone upright, 2 pixels a pixel',
+    viewport: { width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+    box: [0, 194, 320, 180], drawn: [640, 360] },
+  { name: 'a 4:3 tablet, 2 pixels a pixel',
+    viewport: { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+    box: [0, 96, 1024, 576], drawn: [2048, 1152] },
+  { name: 'a page wider than 21:9', viewport: { width: 1800, height: 600 }, box: [200, 0, 1400, 600], drawn: [1400, 600] },
+  { name: 'a screen past 4K, held to a 4K\'s pixels',
+    viewport: { width: 1920, height: 1080, deviceScaleFactor: 2.5 }, box: [0, 0, 1920, 1080], drawn: [3840, 2160] },
+];
+
 // ---------------------------------------------------------------------------
 // The checks.
+
+async function checkFits(browser, address) {
+  const context = await browser.createBrowserContext();
+  try {
+    for (const fit of fits) {
+      const { page } = await openPage(context, address, fit.viewport);
+      const m = await measure(page);
+      const box = [m.box.x, m.box.y, m.box.width, m.box.height];
+      check(box.every((v, i) => near(v, fit.box[i], 1)) && near(m.width, fit.drawn[0], 1) && near(m.height, fit.drawn[1], 1) &&
+            m.viewport && m.viewport[2] === m.width && m.viewport[3] === m.height,
+            `${fit.name}: the canvas at ${box.join(', ')} draws ${m.width} x ${m.height} ` +
+            `(expected ${fit.box.join(', ')}, ${fit.drawn.join(' x ')})`);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+}
 
 async function checkPhone(browser, address, size) {
   const context = await browser.createBrowserContext();
@@ -204,6 +239,22 @@ async function checkPhone(browser, address, size) {
     const moved = await pageMoved(page);
     check(moved === '', `${size.name}: the browser's own pinch gesture leaves the page as it was ${moved}`);
     check((await measure(page)).box.width === m.box.width, `${size.name}: the canvas keeps its size after the gestures`);
+
+    // The phone turned the other way up, and back: the canvas follows each time.
+    for (const [width, height] of [[size.height, size.width], [size.width, size.height]]) {
+      await page.setViewport({ width, height, ...phone });
+      const wide = width > height;
+      const turned = await page.waitForFunction((w, h, fills) => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        return fills ? box.width === w && box.height === h : box.width === w && box.height < h;
+      }, { timeout: 30000, polling: 100 }, width, height, wide).then(() => true, () => false);
+      await waitFrames(page, 3);
+      const t = await measure(page);
+      check(turned && near(t.width, t.box.width * 3, 1) && near(t.height, t.box.height * 3, 1) &&
+            t.viewport[2] === t.width && t.viewport[3] === t.height,
+            `${size.name}: turned to ${width} x ${height}, the canvas follows (${t.box.width} x ${t.box.height}, ` +
+            `drawing ${t.width} x ${t.height})`);
+    }
 
     // Fullscreen for a run started by a tap (the game asks RequestFullscreenOnGesture
     // as a run starts), and only once a page.
@@ -429,6 +480,7 @@ async function firstVisitWithoutValidators(browser) {
     await withBrowser(async (browser) => {
       const address = `http://127.0.0.1:${server.port}/games/dazo/`;
       for (const size of sizes) await checkPhone(browser, address, size);
+      await checkFits(browser, address);
       await checkOffline(browser, server);
       await firstVisitWithoutValidators(browser);
     });
