@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Dazo for the browser (WebAssembly and WebGL 2) into build/web: index.html,
-# dazo.js, dazo.wasm, favicon.png and dazo-web-<version>.zip holding the four, ready
-# for any static host. Installs Debian's emscripten when it is missing, and builds raylib
-# for the web from the same checksum-verified source as the desktop build, into
-# build/web-deps. Safe to run again: finished steps are skipped.
+# dazo.js, dazo.wasm, the icons (favicon.png, icon-192.png, icon-512.png, rendered from
+# the game's emblem), manifest.json and sw.js (to install the game and play it offline),
+# and dazo-web-<version>.zip holding them, ready for any static host. Installs Debian's
+# emscripten when it is missing, and builds raylib for the web from the same
+# checksum-verified source as the desktop build, into build/web-deps. Safe to run again: finished steps are skipped.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,7 +36,18 @@ mkdir -p "$out"
 cp "$build/dazo.html" "$out/index.html"
 cp "$build/dazo.js" "$build/dazo.wasm" "$out/"
 cp "$build/icons/hicolor/64x64/apps/dazo.png" "$out/favicon.png"
-files=(index.html dazo.js dazo.wasm favicon.png)
+# The installed game's icons, from the same renderer as the favicon.
+node "$build/render_icons.js" "$build/icons" 192 512
+for size in 192 512; do cp "$build/icons/hicolor/${size}x$size/apps/dazo.png" "$out/icon-$size.png"; done
+cp "$root/web/manifest.json" "$out/"
+# The service worker keeps exactly these files, each checked by its hash, under a name
+# that changes with any of them (or with the worker itself), so that a new build
+# replaces the old one.
+kept=(index.html dazo.js dazo.wasm favicon.png icon-192.png icon-512.png manifest.json)
+buildName=$( (cd "$out" && sha256sum "${kept[@]}"; sha256sum <"$root/web/sw.js") | sha256sum | cut -c1-16)
+keptList=$(cd "$out" && sha256sum "${kept[@]}" | awk '{ printf "%s\x27%s\x27: \x27%s\x27", (NR > 1 ? ", " : ""), $2, $1 }')
+sed -e "s/@BUILD@/$version-$buildName/" -e "s/'@FILES@': ''/$keptList/" "$root/web/sw.js" >"$out/sw.js"
+files=("${kept[@]}" sw.js)
 cp "$root/LICENSE" "$out/LICENSE.txt"
 # index.html at the archive's root, as static hosts and game portals expect; the
 # licence travels with it.

@@ -15,14 +15,15 @@ mkdir -p "$work"
 # the web, like the desktop's deps, is kept once built).
 rm -rf "$work/build" "$site"
 DAZO_WEB_BUILD_DIR="$work/build" DAZO_WEB_OUT="$site/games/dazo" bash "$DAZO_SOURCE_DIR/scripts/web.sh" >/dev/null
-for f in index.html dazo.js dazo.wasm favicon.png; do
+for f in index.html dazo.js dazo.wasm favicon.png icon-192.png icon-512.png manifest.json sw.js; do
   [ -s "$site/games/dazo/$f" ] || { echo "web build: $f missing" >&2; exit 1; }
 done
 zip=$(ls "$site"/games/dazo/dazo-web-*.zip)
 python3 - "$zip" <<'PY'
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-want = ["LICENSE.txt", "dazo.js", "dazo.wasm", "favicon.png", "index.html"]
+want = ["LICENSE.txt", "dazo.js", "dazo.wasm", "favicon.png", "icon-192.png", "icon-512.png", "index.html",
+        "manifest.json", "sw.js"]
 if names != want:
     sys.exit(f"the archive holds {names}, expected {want} at its root")
 PY
@@ -31,6 +32,12 @@ echo "download: $bytes bytes uncompressed"
 # The game alone came to about 0.92 MB; the daily board's client (its requests, the
 # answers' reading, the link, the board screen, built for size) adds about 0.1 MB.
 [ "$bytes" -lt 1100000 ] || { echo "the page's download is over 1.1 MB" >&2; exit 1; }
+# With what installs the game and keeps it for offline play (icons, manifest, service
+# worker): tests/web_page_test.sh measures a first visit's bytes on the wire.
+all=$(cd "$site/games/dazo" && du -cb index.html dazo.js dazo.wasm favicon.png icon-192.png icon-512.png \
+  manifest.json sw.js | tail -1 | cut -f1)
+echo "download with the installed game's files: $all bytes uncompressed"
+[ "$all" -lt 1200000 ] || { echo "the page's files come to over 1.2 MB" >&2; exit 1; }
 
 install_test_browser_driver "$work/node"
 serve_directory "$site" "$work/server.log"

@@ -170,3 +170,81 @@ document.addEventListener('pointerlockchange', function () {
     leftByPlayer = true;
   });
 })();
+
+// The canvas's size. It fills the page's safe area (clear of a phone's notch and
+// rounded corners) where that is 16:9 or wider, up to the widest phones' 21:9, so a
+// phone held sideways is all game; a narrower page (a phone upright, a 4:3 tablet) gets
+// the largest 16:9 in it, centred between black bars that are only the page. Drawn at
+// the screen's own pixels (CSS size times devicePixelRatio) so that nothing is
+// blurred, up to a 4K screen's count: beyond that a pixel costs more than it shows.
+// Returns [width, height] in drawing pixels; the CSS size is set here, through the
+// stylesheet's variables, since emscripten clears the canvas's own style at a resize.
+(function () {
+  var widestAspect = 21 / 9;
+  var narrowestAspect = 16 / 9;
+  var mostPixels = 3840 * 2160;
+  var shown = '';
+
+  Module.fitCanvas = function () {
+    var frame = document.getElementById('frame');
+    if (!frame) return [0, 0];
+    var box = frame.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.floor(box.width * ratio);
+    var height = Math.floor(box.height * ratio);
+    if (width <= 0 || height <= 0) return [0, 0];
+    if (width < height * narrowestAspect) height = Math.floor(width / narrowestAspect);
+    else if (width > height * widestAspect) width = Math.floor(height * widestAspect);
+    var css = width / ratio + 'px ' + height / ratio + 'px';
+    if (css !== shown) {
+      shown = css;
+      var root = document.documentElement.style;
+      root.setProperty('--canvas-width', width / ratio + 'px');
+      root.setProperty('--canvas-height', height / ratio + 'px');
+    }
+    if (width * height > mostPixels) {
+      var shrink = Math.sqrt(mostPixels / (width * height));
+      width = Math.floor(width * shrink);
+      height = Math.floor(height * shrink);
+    }
+    return [width, height];
+  };
+})();
+
+// Fullscreen for the first run on a phone or a tablet (RequestFullscreenOnGesture): only
+// when the last press was a finger's, never with a mouse or keys, once per page and
+// without the setting. The game asks in the frame right after the tap that started the
+// run, while it still counts as the player's; else the next tap asks. A phone held
+// sideways then turns nothing but the game; one held upright keeps its bars.
+(function () {
+  var lastPressByTouch = false;
+  var asked = false;
+
+  document.addEventListener('pointerdown', function (event) {
+    lastPressByTouch = event.pointerType === 'touch';
+  }, true);
+  document.addEventListener('keydown', function () { lastPressByTouch = false; }, true);
+
+  function ask() {
+    try {
+      Promise.resolve(document.documentElement.requestFullscreen({ navigationUI: 'hide' })).catch(function () {});
+    } catch (error) {
+      // The browser has no fullscreen for a page (an iPhone): the page plays as it is.
+    }
+  }
+
+  function askAtNextTouch() {
+    document.addEventListener('touchend', function once() {
+      document.removeEventListener('touchend', once, true);
+      if (!document.fullscreenElement) ask();
+    }, true);
+  }
+
+  Module.requestFullscreenOnGesture = function () {
+    if (asked || !lastPressByTouch || !document.fullscreenEnabled || document.fullscreenElement) return;
+    asked = true;
+    var activation = navigator.userActivation;
+    if (activation && !activation.isActive) askAtNextTouch();
+    else ask();
+  };
+})();

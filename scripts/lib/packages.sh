@@ -11,13 +11,14 @@ desktopPackages=(
   libcurl4-openssl-dev nlohmann-json3-dev
 )
 # The tests (scripts/test.sh), including what the browser's and Windows' tests run
-# in: headless chromium and Wine. Their builds install their own (web, windows).
+# in: headless chromium, Firefox ESR in a window and Wine. Their builds install their
+# own (web, windows).
 testPackages=(
   libgtest-dev dpkg-dev
   xvfb xauth xdotool xclip mesa-utils
   alsa-utils sox imagemagick valgrind
   lintian desktop-file-utils x11-utils appstream
-  chromium wine wine64
+  chromium firefox-esr wine wine64
 )
 # The browser build (scripts/web.sh).
 webPackages=(emscripten cmake python3 ca-certificates nlohmann-json3-dev)

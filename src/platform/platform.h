@@ -86,6 +86,14 @@ bool SetPageFullscreen(bool on);
 // the setting asked for it, so that the setting can follow. Desktop: always false.
 bool FullscreenLeftByPlayer();
 
+// Where a phone or a tablet plays in a browser, the whole screen for the first run:
+// called when the player starts a run. The browser asks for fullscreen when the input
+// that started it was a touch, once per page (a player who leaves it is not asked again)
+// and without changing the FULLSCREEN setting; it asks at once while that touch still
+// counts as the player's (the frame right after it), else at the next touch. Played
+// with a mouse or keys, and on the desktop: nothing.
+void RequestFullscreenOnGesture();
+
 // ---------------------------------------------------------------------------
 // Saves
 

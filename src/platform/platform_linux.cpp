@@ -114,6 +114,10 @@ bool FullscreenLeftByPlayer()
     return false;
 }
 
+void RequestFullscreenOnGesture()
+{
+}
+
 // ---------------------------------------------------------------------------
 // Presenting boxes of the window through GLX_MESA_copy_sub_buffer.
 

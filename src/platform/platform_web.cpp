@@ -1,6 +1,6 @@
 // The platform layer in the browser (WebAssembly, WebGL 2): saves in a folder kept in
 // IndexedDB (web/pre.js), the page's animation frames as the frame loop, the canvas
-// fitted to the page, failures shown on the page. The atomic save is
+// fitted to the page at the screen's own pixels (web/pre.js), failures shown on the page. The atomic save is
 // platform_posix_files.cpp over emscripten's file system.
 #include "platform/platform.h"
 
@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* savesFolder = "/saves/";  // mounted and synced by web/pre.js
-constexpr int aspectWidth = 16;                  // the game's 800 x 450
-constexpr int aspectHeight = 9;
 
 struct FrameLoop {
     bool (*frame)(void* context) = nullptr;
@@ -24,18 +22,22 @@ struct FrameLoop {
 };
 FrameLoop frameLoop;
 
-// The largest 16:9 size within the page, so the game draws at the size it is shown.
+// The canvas's drawing size in the screen's own pixels, as the page fits it (web/pre.js:
+// the whole page where it is 16:9 or wider, else the largest 16:9 in it), so the game
+// draws at the size it is shown, sharp at any pixel ratio.
 void FitCanvasToPage()
 {
-    int pageWidth = EM_ASM_INT({ return window.innerWidth; });
-    int pageHeight = EM_ASM_INT({ return window.innerHeight; });
-    if (pageWidth <= 0 || pageHeight <= 0) return;
-    int width = pageWidth;
-    int height = pageWidth * aspectHeight / aspectWidth;
-    if (height > pageHeight) {
-        height = pageHeight;
-        width = pageHeight * aspectWidth / aspectHeight;
-    }
+    int size[2] = {};
+    EM_ASM(
+        {
+            var fitted = Module.fitCanvas();
+            HEAP32[$0 >> 2] = fitted[0];
+            HEAP32[($0 >> 2) + 1] = fitted[1];
+        },
+        size);
+    int width = size[0];
+    int height = size[1];
+    if (width <= 0 || height <= 0) return;
     if (width != GetScreenWidth() || height != GetScreenHeight()) SetWindowSize(width, height);
 }
 
@@ -129,9 +131,8 @@ void SavesChanged()
 
 bool SetPageFullscreen(bool on)
 {
-    // The whole page goes fullscreen, not the canvas: FitCanvasToPage then sizes the
-    // canvas to the largest 16:9 on the screen, centred on black, and back to the
-    // page's size when it ends.
+    // The whole page goes fullscreen, not the canvas: FitCanvasToPage then fits the
+    // canvas to the screen, and to the page again when it ends.
     EM_ASM({ Module.setFullscreen($0 !== 0); }, on ? 1 : 0);
     return true;
 }
@@ -139,6 +140,11 @@ bool SetPageFullscreen(bool on)
 bool FullscreenLeftByPlayer()
 {
     return EM_ASM_INT({ return Module.takeFullscreenLeft() ? 1 : 0; }) != 0;
+}
+
+void RequestFullscreenOnGesture()
+{
+    EM_ASM({ Module.requestFullscreenOnGesture(); });
 }
 
 bool CanPresentBoxes()

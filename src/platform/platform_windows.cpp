@@ -206,6 +206,10 @@ bool FullscreenLeftByPlayer()
     return false;
 }
 
+void RequestFullscreenOnGesture()
+{
+}
+
 bool CanPresentBoxes()
 {
     return false;

@@ -171,5 +171,5 @@ function checks() {
 }
 
 module.exports = {
-  withBrowser, openPage, waitForGame, waitForLine, waitFrames, press, countPixels, shot, checks, readyLine,
+  withBrowser, openPage, waitForGame, waitForLine, waitFrames, press, decodePng, countPixels, shot, checks, readyLine,
 };
