@@ -10,19 +10,9 @@ build=${DAZO_BUILD_DIR:-$root/build/main}
 log="$build/run.log"
 mkdir -p "$build"
 : >"$log"
-say() { printf 'dazo: %s\n' "$*" >&2; }
-# step WHAT COMMAND...: one line of progress, the command's output in the log, and
-# the log's end if it fails.
-step() {
-  local what=$1
-  shift
-  say "$what"
-  if ! "$@" >>"$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    say "failed: $what (the whole output is in $log)"
-    exit 1
-  fi
-}
+progressName=dazo
+progressLog=$log
+source "$root/scripts/lib/progress.sh"
 step "checking the machine: the desktop's packages, GLFW and raylib (the first time takes a few minutes)" \
   bash "$root/scripts/setup.sh" desktop
 step "configuring the build in $build" \
