@@ -1,6 +1,7 @@
 // The board's parts without a network: its rules, tokens, command line, the one
 // verification it asks of the game, and its store on a real SQLite file.
 
+#include "address_limits.h"
 #include "board_harness.h"
 #include "options.h"
 #include "sim/seed.h"
@@ -356,7 +357,7 @@ TEST_F(BoardStore, AnEntryIsThePlayersBestAndOnlyTheirKeyImprovesIt)
     StoredRun better = Submit("mine", "ME AGAIN", 3, 500);
     EXPECT_TRUE(better.best);
     EXPECT_EQ(better.entry.player, "ME AGAIN");
-    StoredRun impostor = Submit("theirs", "ME AGAIN", 9, 50);
+    StoredRun impostor = Submit("theirs", "THEM", 9, 50);
     EXPECT_TRUE(impostor.best);
     BoardPage page = store->ReadBoard("seed-1", 10, Sha256Hex("mine"));
     ASSERT_EQ(page.total, 2);
@@ -365,9 +366,9 @@ TEST_F(BoardStore, AnEntryIsThePlayersBestAndOnlyTheirKeyImprovesIt)
     EXPECT_EQ(page.own.rank, 2);
     // Every accepted run keeps its replay, the entry or not.
     std::string replay;
-    EXPECT_TRUE(store->ReadReplay(worse.runId, replay));
+    EXPECT_TRUE(store->ReadReplay(worse.replayId, replay));
     EXPECT_EQ(replay, "replay of ME");
-    EXPECT_FALSE(store->ReadReplay(impostor.runId + 1, replay));
+    EXPECT_FALSE(store->ReadReplay(std::string(replayIdHexDigits, '0'), replay));
 }
 
 TEST_F(BoardStore, ATokenStoresOneRun)
@@ -390,16 +391,17 @@ TEST_F(BoardStore, ATokenStoresOneRun)
     EXPECT_EQ(page.entries[0].sectors, 1);
 }
 
-TEST_F(BoardStore, ThirtySubmissionsAMinuteFromOneAddress)
+TEST(AddressLimits, ThirtySubmissionsAMinuteFromOneAddress)
 {
+    AddressLimits limits(submissionsPerMinute, flightBudgetMsPerMinute);
     const int64_t t0 = 1000000000;
-    for (int i = 0; i < submissionsPerMinute; i++) EXPECT_TRUE(store->AllowSubmission("a", t0 + i)) << i;
-    EXPECT_FALSE(store->AllowSubmission("a", t0 + 100));
-    EXPECT_TRUE(store->AllowSubmission("b", t0 + 100));  // another address
-    EXPECT_FALSE(store->AllowSubmission("a", t0 + rateWindowMs - 1));
+    for (int i = 0; i < submissionsPerMinute; i++) EXPECT_TRUE(limits.AllowSubmission("a", t0 + i)) << i;
+    EXPECT_FALSE(limits.AllowSubmission("a", t0 + 100));
+    EXPECT_TRUE(limits.AllowSubmission("b", t0 + 100));  // another address
+    EXPECT_FALSE(limits.AllowSubmission("a", t0 + rateWindowMs - 1));
     // A minute after the first, one slot is free again.
-    EXPECT_TRUE(store->AllowSubmission("a", t0 + rateWindowMs));
-    EXPECT_FALSE(store->AllowSubmission("a", t0 + rateWindowMs));
+    EXPECT_TRUE(limits.AllowSubmission("a", t0 + rateWindowMs));
+    EXPECT_FALSE(limits.AllowSubmission("a", t0 + rateWindowMs));
 }
 
 TEST(BoardDatabase, SqliteThatCannotOpenIsUnavailable)
