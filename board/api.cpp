@@ -227,10 +227,11 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
         // The canonical form: one run, one text.
         Replay decoded;
         std::string decodeError;
-        if (!DecodeReplay(replay, decoded, decodeError))
-            return Refuse(422, "replay", "The replay is damaged or not a replay of this game.", addressHash);
-        if (EncodeReplay(decoded) != replay)
+        const bool decodes = DecodeReplay(replay, decoded, decodeError);
+        // The decoder itself refuses a text that another spelling of its run would give.
+        if ((!decodes && decodeError.rfind("not in the form", 0) == 0) || (decodes && EncodeReplay(decoded) != replay))
             return Refuse(422, "form", "The replay is not in the form the game writes.", addressHash);
+        if (!decodes) return Refuse(422, "replay", "The replay is damaged or not a replay of this game.", addressHash);
 
         if (store.OwnerOfName(CanonicalPlayerName(player), keyHash) == NameOwner::ANOTHER)
             return Refuse(409, "name", "This name belongs to another player.", addressHash);

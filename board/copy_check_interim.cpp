@@ -1,46 +1,58 @@
-// INTERIM, to be deleted when board/copy_check.cpp lands: the simplest copy check
-// that keeps the board's side working. A run's one key is a hash of its whole input,
-// and a copy is a run of the same seed with exactly the same input step for step; an
-// edited copy gets through. A run without any input has no key: it cannot be told
-// from another player's idle run.
+// INTERIM, to be deleted when board/copy_check.cpp lands: a plain copy check that
+// keeps the board's side working and testable until then. It compares the decoded
+// steps exactly, index by index: a run copies another of its seed when most of the
+// steps where either of them steers hold the same input in both. Its keys are hashes
+// of the first windows of steps that steer, so that an edited copy still shares one.
+// A run without any input has no key: it cannot be told from another idle run.
 
 #include "copy_check.h"
 
+#include <algorithm>
+
 namespace {
 
-bool HasInput(const Replay& run)
+constexpr size_t windowSteps = 32;
+constexpr size_t keysMax = 16;
+// Of the steps where either run steers, the share that must agree for a copy.
+constexpr double copyAgreement = 0.5;
+
+uint64_t Mix(uint64_t hash, int64_t value)
 {
-    for (const StepInput& step : run.steps) {
-        if (step != StepInput()) return true;
+    for (int i = 0; i < 8; i++) {
+        hash ^= static_cast<uint64_t>(value >> (8 * i)) & 0xff;
+        hash *= 1099511628211ull;  // FNV-1a
     }
-    return false;
+    return hash;
 }
 
 }  // namespace
 
 std::vector<uint64_t> CopyKeys(const Replay& run)
 {
-    if (!HasInput(run)) return {};
-    // FNV-1a over the seed and every step's fields.
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&](int64_t value) {
-        for (int i = 0; i < 8; i++) {
-            hash ^= static_cast<uint64_t>(value >> (8 * i)) & 0xff;
-            hash *= 1099511628211ull;
+    std::vector<uint64_t> keys;
+    for (size_t start = 0; start + windowSteps <= run.steps.size() && keys.size() < keysMax; start += windowSteps) {
+        uint64_t hash = Mix(1469598103934665603ull, run.seed);
+        bool steers = false;
+        for (size_t i = start; i < start + windowSteps; i++) {
+            const StepInput& step = run.steps[i];
+            steers = steers || step != StepInput();
+            hash = Mix(Mix(Mix(Mix(Mix(hash, step.keys), step.padX), step.padY), step.mouseX), step.mouseY);
         }
-    };
-    mix(run.seed);
-    for (const StepInput& step : run.steps) {
-        mix(step.keys);
-        mix(step.padX);
-        mix(step.padY);
-        mix(step.mouseX);
-        mix(step.mouseY);
+        if (steers) keys.push_back(Mix(hash, static_cast<int64_t>(start)));
     }
-    return {hash};
+    return keys;
 }
 
 bool CopiesRun(const Replay& candidate, const Replay& stored)
 {
-    return candidate.seed == stored.seed && candidate.steps == stored.steps && HasInput(candidate);
+    if (candidate.seed != stored.seed) return false;
+    const size_t common = std::min(candidate.steps.size(), stored.steps.size());
+    size_t steering = 0, agreeing = 0;
+    for (size_t i = 0; i < common; i++) {
+        const bool steers = candidate.steps[i] != StepInput() || stored.steps[i] != StepInput();
+        if (!steers) continue;
+        steering++;
+        if (candidate.steps[i] == stored.steps[i]) agreeing++;
+    }
+    return steering > 0 && static_cast<double>(agreeing) >= copyAgreement * static_cast<double>(steering);
 }
