@@ -104,6 +104,8 @@ void RecomputeEntry(SqlConnection& sql, const std::string& board, const std::str
 // The first key to rank with a name keeps it.
 void ClaimName(SqlConnection& sql, const std::string& player, const std::string& keyHash, int64_t nowMs)
 {
+    // A name of marks alone ("---") is nobody's: there is nothing in it to pass for.
+    if (CanonicalPlayerName(player).empty()) return;
     sql.Query("INSERT INTO player_names (canonical, name, key_hash, claimed_ms) VALUES (?, ?, ?, ?)"
               " ON CONFLICT (canonical) DO NOTHING",
               {CanonicalPlayerName(player), player, keyHash, nowMs});
@@ -268,6 +270,7 @@ bool Store::KeyBanned(const std::string& keyHash)
 NameOwner Store::OwnerOfName(const std::string& canonicalName, const std::string& keyHash)
 {
     NameOwner owner = NameOwner::FREE;
+    if (canonicalName.empty()) return owner;
     database->ReadTransaction([&](SqlConnection& sql) {
         SqlRows rows = sql.Query("SELECT key_hash FROM player_names WHERE canonical = ?", {canonicalName});
         owner = rows.empty() ? NameOwner::FREE : rows[0][0] == keyHash ? NameOwner::THIS_KEY : NameOwner::ANOTHER;
@@ -313,8 +316,10 @@ StoredRun Store::Submit(const NewRun& run)
             stored.banned = true;
             return;
         }
-        SqlRows owner = sql.Query("SELECT key_hash FROM player_names WHERE canonical = ?",
-                                  {CanonicalPlayerName(run.player)});
+        const std::string canonical = CanonicalPlayerName(run.player);
+        SqlRows owner = canonical.empty()
+                            ? SqlRows()
+                            : sql.Query("SELECT key_hash FROM player_names WHERE canonical = ?", {canonical});
         if (!owner.empty() && owner[0][0] != run.keyHash) {
             stored.nameTaken = true;
             return;
