@@ -29,9 +29,9 @@ public:
 
 private:
     struct Usage {
-        std::deque<int64_t> submissions;  // times within the window
+        std::deque<int64_t> submissions;                  // times within the window
         std::deque<std::pair<int64_t, int64_t>> flights;  // (time, CPU microseconds)
-        int64_t flightMicroseconds = 0;  // their sum
+        int64_t flightMicroseconds = 0;                   // their sum
     };
     void Expire(Usage& usage, int64_t nowMs);
     void SweepLocked(int64_t nowMs);

@@ -18,23 +18,22 @@ int64_t NowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-constexpr const char* adminUsage =
-    "Usage: dazo-board admin [--db WHERE] COMMAND [ARGUMENT]\n"
-    "The board's moderation, on the database the board runs on (default board.sqlite).\n"
-    "\n"
-    "  pending                  the runs held for review\n"
-    "  approve ID, reject ID    show a held run, or refuse it\n"
-    "  hide ID, unhide ID       take a shown run off its board (the player's best\n"
-    "                           before it comes back), or put it back\n"
-    "  ban KEYHASH, unban KEYHASH\n"
-    "                           take every entry of a key off the boards and refuse\n"
-    "                           its submissions, or let it back\n"
-    "  names                    the names claimed and reserved\n"
-    "  free-name NAME           let anybody claim a name again\n"
-    "  reserve-name NAME        keep a name from every player\n"
-    "  backup FILE              an online, consistent copy of an SQLite board\n"
-    "  purge --keep N           delete stored runs but each key's entry, its held\n"
-    "                           runs and its last N on each board\n";
+constexpr const char* adminUsage = "Usage: dazo-board admin [--db WHERE] COMMAND [ARGUMENT]\n"
+                                   "The board's moderation, on the database the board runs on (default board.sqlite).\n"
+                                   "\n"
+                                   "  pending                  the runs held for review\n"
+                                   "  approve ID, reject ID    show a held run, or refuse it\n"
+                                   "  hide ID, unhide ID       take a shown run off its board (the player's best\n"
+                                   "                           before it comes back), or put it back\n"
+                                   "  ban KEYHASH, unban KEYHASH\n"
+                                   "                           take every entry of a key off the boards and refuse\n"
+                                   "                           its submissions, or let it back\n"
+                                   "  names                    the names claimed and reserved\n"
+                                   "  free-name NAME           let anybody claim a name again\n"
+                                   "  reserve-name NAME        keep a name from every player\n"
+                                   "  backup FILE              an online, consistent copy of an SQLite board\n"
+                                   "  purge --keep N           delete stored runs but each key's entry, its held\n"
+                                   "                           runs and its last N on each board\n";
 
 int Fail(const std::string& line)
 {
@@ -88,15 +87,16 @@ int Command(Store& store, const std::string& command, const std::string& argumen
     }
     if (command == "approve" || command == "reject") {
         const bool approve = command == "approve";
-        if (!store.ModerateRun(argument, {StoredState::PENDING}, approve ? StoredState::SHOWN : StoredState::REJECTED, run,
-                               why))
+        if (!store.ModerateRun(argument, {StoredState::PENDING}, approve ? StoredState::SHOWN : StoredState::REJECTED,
+                               run, why))
             return Fail(why);
         return Done((approve ? "approved " : "rejected ") + argument + ": " + Described(run) +
                     (approve ? " is on its board" : " stays off every board"));
     }
     if (command == "hide") {
         if (!store.ModerateRun(argument, {StoredState::SHOWN}, StoredState::HIDDEN, run, why)) return Fail(why);
-        return Done("hid " + argument + ": " + Described(run) + " is off its board; the player's best before it is back");
+        return Done("hid " + argument + ": " + Described(run) +
+                    " is off its board; the player's best before it is back");
     }
     if (command == "unhide") {
         if (!store.ModerateRun(argument, {StoredState::HIDDEN}, StoredState::SHOWN, run, why)) return Fail(why);
@@ -123,7 +123,8 @@ int Command(Store& store, const std::string& command, const std::string& argumen
     if (command == "free-name") {
         NameClaim was;
         if (!store.FreeName(argument, was, why)) return Fail(why);
-        return Done("freed " + was.name + (was.keyHash.empty() ? ", reserved until now" : ", held by key " + was.keyHash));
+        return Done("freed " + was.name +
+                    (was.keyHash.empty() ? ", reserved until now" : ", held by key " + was.keyHash));
     }
     if (command == "reserve-name") {
         if (!store.ReserveName(argument, NowMs(), why)) return Fail(why);
@@ -138,8 +139,9 @@ int Command(Store& store, const std::string& command, const std::string& argumen
     }
     if (command == "purge") {
         const int deleted = store.Purge(keep);
-        return Done("purged " + std::to_string(deleted) + " stored runs; kept each key's entry, its held runs and its last " +
-                    std::to_string(keep) + " on each board");
+        return Done("purged " + std::to_string(deleted) +
+                    " stored runs; kept each key's entry, its held runs and its last " + std::to_string(keep) +
+                    " on each board");
     }
     return Usage("unknown command: " + command);
 }
@@ -180,9 +182,9 @@ int RunAdmin(int argc, char** argv)
         const char* name;
         const char* argument;  // nullptr: none
     } commands[] = {
-        {"pending", nullptr},     {"approve", "ID"},          {"reject", "ID"},   {"hide", "ID"},
-        {"unhide", "ID"},         {"ban", "KEYHASH"},         {"unban", "KEYHASH"}, {"names", nullptr},
-        {"free-name", "NAME"},    {"reserve-name", "NAME"},   {"backup", "FILE"}, {"purge", nullptr},
+        {"pending", nullptr},  {"approve", "ID"},        {"reject", "ID"},     {"hide", "ID"},
+        {"unhide", "ID"},      {"ban", "KEYHASH"},       {"unban", "KEYHASH"}, {"names", nullptr},
+        {"free-name", "NAME"}, {"reserve-name", "NAME"}, {"backup", "FILE"},   {"purge", nullptr},
     };
     const char* kind = "";
     for (const auto& c : commands) {

@@ -27,8 +27,11 @@ std::string ReplayPath(const std::string& replayId)
 
 json EntryJson(const BoardEntry& entry)
 {
-    return json{{"rank", entry.rank},       {"player", entry.player}, {"sectors", entry.sectors},
-                {"steps", entry.steps},     {"replay", ReplayPath(entry.replayId)}};
+    return json{{"rank", entry.rank},
+                {"player", entry.player},
+                {"sectors", entry.sectors},
+                {"steps", entry.steps},
+                {"replay", ReplayPath(entry.replayId)}};
 }
 
 // The CPU time of the calling thread, in microseconds: what a flight costs, however
@@ -157,7 +160,8 @@ ApiResponse BoardApi::StartRun(const std::string& body)
         token.kind = BoardKind::SEED;
         token.seed = static_cast<uint32_t>(seed->get<uint64_t>());
         if (int day = FutureDailyDateOfSeed(token.seed, token.date))
-            return ErrorResponse(403, "This seed is the daily seed of " + FormatDate(day) + ", whose board has not opened yet.");
+            return ErrorResponse(403, "This seed is the daily seed of " + FormatDate(day) +
+                                          ", whose board has not opened yet.");
     } else {
         return ErrorResponse(400, "The board must be \"daily\" or \"seed\".");
     }

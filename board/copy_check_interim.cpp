@@ -3,7 +3,8 @@
 // steps exactly, index by index: a run copies another of its seed when most of the
 // steps where either of them steers hold the same input in both. Its keys are hashes
 // of the first windows of steps that steer, so that an edited copy still shares one.
-// A run without any input has no key: it cannot be told from another idle run.
+// A run that hardly steers has no key: it cannot be told from another player's run of
+// a key held for a moment, or of none.
 
 #include "copy_check.h"
 
@@ -15,6 +16,15 @@ constexpr size_t windowSteps = 32;
 constexpr size_t keysMax = 16;
 // Of the steps where either run steers, the share that must agree for a copy.
 constexpr double copyAgreement = 0.5;
+// Two seconds of steering make a run of its own.
+constexpr size_t steeringStepsMin = 120;
+
+size_t SteeringSteps(const Replay& run)
+{
+    size_t steering = 0;
+    for (const StepInput& step : run.steps) steering += step != StepInput();
+    return steering;
+}
 
 uint64_t Mix(uint64_t hash, int64_t value)
 {
@@ -30,6 +40,7 @@ uint64_t Mix(uint64_t hash, int64_t value)
 std::vector<uint64_t> CopyKeys(const Replay& run)
 {
     std::vector<uint64_t> keys;
+    if (SteeringSteps(run) < steeringStepsMin) return keys;
     for (size_t start = 0; start + windowSteps <= run.steps.size() && keys.size() < keysMax; start += windowSteps) {
         uint64_t hash = Mix(1469598103934665603ull, run.seed);
         bool steers = false;
@@ -45,7 +56,7 @@ std::vector<uint64_t> CopyKeys(const Replay& run)
 
 bool CopiesRun(const Replay& candidate, const Replay& stored)
 {
-    if (candidate.seed != stored.seed) return false;
+    if (candidate.seed != stored.seed || SteeringSteps(candidate) < steeringStepsMin) return false;
     const size_t common = std::min(candidate.steps.size(), stored.steps.size());
     size_t steering = 0, agreeing = 0;
     for (size_t i = 0; i < common; i++) {

@@ -194,13 +194,13 @@ bool ReadReplayHeader(const std::string& text, ReplayHeader& header)
     size_t at = 0;
     std::string line;
     uint64_t value = 0;
-    if (!NextLine(text, at, line) || line.rfind("DAZO-REPLAY ", 0) != 0 ||
-        !ParseUnsigned(line.substr(12), 99, value))
+    if (!NextLine(text, at, line) || line.rfind("DAZO-REPLAY ", 0) != 0 || !ParseUnsigned(line.substr(12), 99, value))
         return false;
     header.format = static_cast<int>(value);
     if (!NextLine(text, at, line) || line.rfind("game ", 0) != 0 || line.size() > 5 + 32) return false;
     header.gameVersion = line.substr(5);
-    if (!NextLine(text, at, line) || line.rfind("seed ", 0) != 0 || !ParseUnsigned(line.substr(5), 0xFFFFFFFFull, value))
+    if (!NextLine(text, at, line) || line.rfind("seed ", 0) != 0 ||
+        !ParseUnsigned(line.substr(5), 0xFFFFFFFFull, value))
         return false;
     header.seed = static_cast<uint32_t>(value);
     for (int skipped = 0; skipped < 4; skipped++) {

@@ -92,10 +92,10 @@ void RecomputeEntry(SqlConnection& sql, const std::string& board, const std::str
 {
     sql.Query("DELETE FROM board_entries WHERE board = ? AND key_hash = ?", {board, keyHash});
     if (Banned(sql, keyHash)) return;
-    SqlRows best = sql.Query(
-        "SELECT id, player, sectors, steps FROM runs WHERE board = ? AND key_hash = ? AND state = 'shown'"
-        " ORDER BY sectors DESC, steps ASC, id ASC LIMIT 1",
-        {board, keyHash});
+    SqlRows best =
+        sql.Query("SELECT id, player, sectors, steps FROM runs WHERE board = ? AND key_hash = ? AND state = 'shown'"
+                  " ORDER BY sectors DESC, steps ASC, id ASC LIMIT 1",
+                  {board, keyHash});
     if (best.empty()) return;
     sql.Query("INSERT INTO board_entries (board, key_hash, run_id, player, sectors, steps) VALUES (?, ?, ?, ?, ?, ?)",
               {board, keyHash, ToInt(best[0][0]), best[0][1], ToInt(best[0][2]), ToInt(best[0][3])});
@@ -419,8 +419,8 @@ std::vector<RunSummary> Store::PendingRuns()
     return runs;
 }
 
-bool Store::ModerateRun(const std::string& replayId, const std::vector<StoredState>& from, StoredState to, RunSummary& run,
-                        std::string& why)
+bool Store::ModerateRun(const std::string& replayId, const std::vector<StoredState>& from, StoredState to,
+                        RunSummary& run, std::string& why)
 {
     bool done = false;
     database->Transaction([&](SqlConnection& sql) {
@@ -438,7 +438,8 @@ bool Store::ModerateRun(const std::string& replayId, const std::vector<StoredSta
             return;
         }
         sql.Query("UPDATE runs SET state = ? WHERE public_id = ?", {StoredStateName(to), replayId});
-        if (to == StoredState::SHOWN && !Banned(sql, run.keyHash)) ClaimName(sql, run.player, run.keyHash, run.submittedMs);
+        if (to == StoredState::SHOWN && !Banned(sql, run.keyHash))
+            ClaimName(sql, run.player, run.keyHash, run.submittedMs);
         RecomputeEntry(sql, run.board, run.keyHash);
         run.state = to;
         done = true;

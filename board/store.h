@@ -15,13 +15,18 @@
 
 // What became of a stored run: on its board, waiting for a reviewer, refused by one,
 // or taken off its board by the operator.
-enum class StoredState { SHOWN, PENDING, REJECTED, HIDDEN };
+enum class StoredState {
+    SHOWN,
+    PENDING,
+    REJECTED,
+    HIDDEN
+};
 const char* StoredStateName(StoredState state);
 
 // Which runs are held for a person to look at before they are shown.
 struct ReviewPolicy {
-    bool leaders = false;    // a run that would rank first on its board
-    int aboveSectors = -1;   // a run of more sectors than this; -1: none
+    bool leaders = false;   // a run that would rank first on its board
+    int aboveSectors = -1;  // a run of more sectors than this; -1: none
 };
 
 struct NewRun {
@@ -88,7 +93,11 @@ struct NameClaim {
 };
 
 // Whose a name is, for the key that asks.
-enum class NameOwner { FREE, THIS_KEY, ANOTHER };
+enum class NameOwner {
+    FREE,
+    THIS_KEY,
+    ANOTHER
+};
 
 class Store {
 public:

@@ -145,9 +145,11 @@ TEST(BoardAnswers, SubmissionOutcomes)
         const char* screen;
         const char* output;
     } cases[] = {
-        {201, R"({"board":"daily-2026-12-15","rank":12,"of":340,"sectors":17,"steps":3120,"replay":"/api/v1/replays/0123456789abcdef01234567","best":true})",
+        {201,
+         R"({"board":"daily-2026-12-15","rank":12,"of":340,"sectors":17,"steps":3120,"replay":"/api/v1/replays/0123456789abcdef01234567","best":true})",
          BoardReply::OK, "RANK 12 OF 340 TODAY", "board: rank 12 of 340, daily 2026-12-15"},
-        {202, R"({"pending":true,"board":"daily-2026-12-15","sectors":366,"steps":31200,"replay":"/api/v1/replays/0123456789abcdef01234567"})",
+        {202,
+         R"({"pending":true,"board":"daily-2026-12-15","sectors":366,"steps":31200,"replay":"/api/v1/replays/0123456789abcdef01234567"})",
          BoardReply::OK, "PENDING REVIEW", "board: pending review, daily 2026-12-15"},
         {202, R"({"pending":false,"board":"daily-2026-12-15","sectors":366,"steps":31200})", BoardReply::OFFLINE,
          "BOARD OFFLINE", "board: offline"},
@@ -200,8 +202,12 @@ TEST(BoardAnswers, TableKeepsTheTopTenAndTheOwnEntry)
 {
     nlohmann::json entries = nlohmann::json::array();
     for (int i = 1; i <= 12; i++) {
-        entries.push_back({{"rank", i}, {"player", "p" + std::to_string(i)}, {"sectors", 30 - i}, {"steps", 100 * i},
-                           {"replay", "/api/v1/replays/" + std::string(22, '0') + (i < 10 ? "0" : "") + std::to_string(i)}});
+        entries.push_back(
+            {{"rank", i},
+             {"player", "p" + std::to_string(i)},
+             {"sectors", 30 - i},
+             {"steps", 100 * i},
+             {"replay", "/api/v1/replays/" + std::string(22, '0') + (i < 10 ? "0" : "") + std::to_string(i)}});
     }
     nlohmann::json body = {{"board", "daily-2026-12-15"},
                            {"total", 40},

@@ -225,8 +225,8 @@ AdminRun Admin(const std::vector<std::string>& words, const std::string& databas
         for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return q + "'";
     };
-    std::string command = quoted(Env("DAZO_BOARD_BIN")) + " admin --db " +
-                          quoted(database.empty() ? BoardDatabase() : database);
+    std::string command =
+        quoted(Env("DAZO_BOARD_BIN")) + " admin --db " + quoted(database.empty() ? BoardDatabase() : database);
     for (const std::string& w : words) command += " " + quoted(w);
     command += " >" + quoted(out) + " 2>" + quoted(err);
     AdminRun run;
@@ -306,8 +306,7 @@ TEST(FairPlay, RefusesCopiesBorrowedNamesAndWhatIsNotYetOpen)
         std::vector<std::string> board;
         std::function<void()> after = nullptr;
     } cases[] = {
-        {"the original", [&] { return player.Submit("alice", "ALICE", original); }, 201, "",
-         {Row("ALICE", original)}},
+        {"the original", [&] { return player.Submit("alice", "ALICE", original); }, 201, "", {Row("ALICE", original)}},
         {"another pilot's run", [&] { return player.Submit("bob", "BOB", keysRun); }, 201, "", both},
         {"the exact copy", [&] { return player.Submit("mallory", "MALLORY", original); }, 409, copySentence, both},
         {"the copy with one step changed", [&] { return player.Submit("mallory", "MALLORY", oneStep); }, 409,
@@ -323,12 +322,14 @@ TEST(FairPlay, RefusesCopiesBorrowedNamesAndWhatIsNotYetOpen)
          nameSentence, both},
         {"a borrowed name, dashed", [&] { return player.Submit("mallory", "A-LI-CE", HandRun(seed, 2, 12)); }, 409,
          nameSentence, both},
-        {"a borrowed name, underscored", [&] { return player.Submit("mallory", "_ALICE_", HandRun(seed, 2, 13)); },
-         409, nameSentence, both},
-        {"the owner's own name, spelled otherwise", [&] { return player.Submit("bob", "B O-B", bobsOther); },
-         201, "", both},
+        {"a borrowed name, underscored", [&] { return player.Submit("mallory", "_ALICE_", HandRun(seed, 2, 13)); }, 409,
+         nameSentence, both},
+        {"the owner's own name, spelled otherwise", [&] { return player.Submit("bob", "B O-B", bobsOther); }, 201, "",
+         both},
         {"a player about to be banned", [&] { return player.Submit("dave", "DAVE", dave); }, 201, "", withDave,
-         [&] { ExpectDone(Admin({"ban", Sha256Hex(PlayerKey("dave"))}), "banned"); }},
+         [&] {
+             ExpectDone(Admin({"ban", Sha256Hex(PlayerKey("dave"))}), "banned");
+         }},
         {"a banned key", [&] { return player.Submit("dave", "DAVE", daveAgain); }, 403, "This player is banned.", both},
         {"a start on the seed of tomorrow's daily board",
          [&] {
@@ -432,8 +433,8 @@ TEST(FairPlay, TakesEveryDistinctRun)
     runs.push_back({"the keys pilot", EncodeReplay(keys), static_cast<int>(keys.steps.size()), seed});
     for (uint32_t s = seed + 1; s <= seed + 4; s++) {
         const Replay run = PilotRun(s, 5);
-        runs.push_back({"the keys pilot on seed " + std::to_string(s), EncodeReplay(run),
-                        static_cast<int>(run.steps.size()), s});
+        runs.push_back(
+            {"the keys pilot on seed " + std::to_string(s), EncodeReplay(run), static_cast<int>(run.steps.size()), s});
     }
     int taken = 0;
     for (size_t i = 0; i < runs.size(); i++) {
@@ -537,9 +538,9 @@ TEST(FairAdmin, EveryCommandChangesTheLiveBoard)
 
     // What the commands refuse, each in one line.
     ExpectRefused(Admin({"approve", std::string(replayIdHexDigits, '0')}), 1);  // no such run
-    ExpectRefused(Admin({"approve", "12"}), 2);                                   // not an ID
-    ExpectRefused(Admin({"ban", "ben"}), 2);                                      // not a key's hash
-    ExpectRefused(Admin({"purge"}), 2);                                           // no --keep
+    ExpectRefused(Admin({"approve", "12"}), 2);                                 // not an ID
+    ExpectRefused(Admin({"ban", "ben"}), 2);                                    // not a key's hash
+    ExpectRefused(Admin({"purge"}), 2);                                         // no --keep
     ExpectRefused(Admin({"launch"}), 2);
     EXPECT_EQ(server->Stop(), 0) << server->Log();
 }
@@ -573,12 +574,13 @@ TEST(FairAdmin, BacksUpWhileRunsArrive)
                 const Replay& run = idle[static_cast<size_t>(c + n) % seeds];
                 const int64_t now = HarnessNowMs();
                 const std::string token = MintToken(secret, BoardKind::SEED, run.seed, UtcDateOf(now), now - 60000);
-                auto res = client.Post("/api/v1/runs", {{"X-Forwarded-For", NextAddress()}},
-                                       SubmissionBody(token, "B" + std::to_string(c) + "N" + std::to_string(n),
-                                                      PlayerKey("backup " + std::to_string(c) + " " + std::to_string(n)),
-                                                      EncodeReplay(run))
-                                           .dump(),
-                                       "application/json");
+                auto res =
+                    client.Post("/api/v1/runs", {{"X-Forwarded-For", NextAddress()}},
+                                SubmissionBody(token, "B" + std::to_string(c) + "N" + std::to_string(n),
+                                               PlayerKey("backup " + std::to_string(c) + " " + std::to_string(n)),
+                                               EncodeReplay(run))
+                                    .dump(),
+                                "application/json");
                 if (res && res->status == 201) accepted++;
             }
         });
@@ -685,14 +687,20 @@ TEST_F(FairOrder, RefusesALongReplayWithoutFlyingIt)
     } cases[] = {
         {"the wrong seed", Body(LongToken(seed + 1), "ORDER", "order a", longText), 422, "seed"},
         {"too early", Body(Token(seed, HarnessNowMs()), "ORDER", "order b", longText), 422, "sooner"},
-        {"another version", Body(LongToken(seed), "ORDER", "order c", Relabel(longText, std::string("game ") + AcceptedGameVersion(), "game 0.1.9")), 422, "version"},
+        {"another version",
+         Body(LongToken(seed), "ORDER", "order c",
+              Relabel(longText, std::string("game ") + AcceptedGameVersion(), "game 0.1.9")),
+         422, "version"},
         {"format 1", Body(LongToken(seed), "ORDER", "order d", EncodeReplay(formatOne)), 422, "format"},
-        {"another form", Body(LongToken(seed), "ORDER", "order e", Relabel(longText, "seed 7\n", "seed 07\n")), 422, "form"},
+        {"another form", Body(LongToken(seed), "ORDER", "order e", Relabel(longText, "seed 7\n", "seed 07\n")), 422,
+         "form"},
         {"a banned key", Body(LongToken(seed), "ORDER", "order banned", longText), 403, "banned"},
         {"a borrowed name", Body(LongToken(seed), "ORDER_OWNER", "order f", longText), 409, "name"},
         {"a spent token", Body(spent, "ORDER", "order g", longText), 409, "used"},
-        {"tomorrow's seed", Body(Token(DailySeedOf(tomorrow), HarnessNowMs() - 3600000), "ORDER", "order h", longText), 403, "opened"},
-        {"an expired token", Body(Token(seed, HarnessNowMs() - tokenLifetimeMs - 60000), "ORDER", "order i", longText), 403, "expired"},
+        {"tomorrow's seed", Body(Token(DailySeedOf(tomorrow), HarnessNowMs() - 3600000), "ORDER", "order h", longText),
+         403, "opened"},
+        {"an expired token", Body(Token(seed, HarnessNowMs() - tokenLifetimeMs - 60000), "ORDER", "order i", longText),
+         403, "expired"},
     };
     for (const Case& c : cases) {
         const uint64_t flights = api.BoardMetrics().Verifications();
@@ -700,7 +708,8 @@ TEST_F(FairOrder, RefusesALongReplayWithoutFlyingIt)
         ApiResponse answer = api.SubmitRun(c.body, "192.0.2.1");
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
         EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
-        EXPECT_NE(Parse(answer.body).value("error", "").find(c.says), std::string::npos) << c.what << ": " << answer.body;
+        EXPECT_NE(Parse(answer.body).value("error", "").find(c.says), std::string::npos)
+            << c.what << ": " << answer.body;
         EXPECT_EQ(api.BoardMetrics().Verifications(), flights) << c.what << " was flown";
         printf("refused without a flight: %-16s %6.2f ms\n", c.what, ms);
     }
@@ -724,12 +733,11 @@ TEST_F(FairOrder, RefusesALongReplayWithoutFlyingIt)
 
     // What the operator's metrics show of it.
     const std::string metrics = api.BoardMetrics().Render();
-    for (const char* line : {"dazo_board_submissions_total{outcome=\"seed\"} 1",
-                             "dazo_board_submissions_total{outcome=\"early\"} 1",
-                             "dazo_board_submissions_total{outcome=\"used\"} 2",
-                             "dazo_board_submissions_total{outcome=\"replay\"} 1",
-                             "dazo_board_submissions_total{outcome=\"accepted\"} 1",
-                             "dazo_board_verification_seconds_count 2", "dazo_board_pending_runs "})
+    for (const char* line :
+         {"dazo_board_submissions_total{outcome=\"seed\"} 1", "dazo_board_submissions_total{outcome=\"early\"} 1",
+          "dazo_board_submissions_total{outcome=\"used\"} 2", "dazo_board_submissions_total{outcome=\"replay\"} 1",
+          "dazo_board_submissions_total{outcome=\"accepted\"} 1", "dazo_board_verification_seconds_count 2",
+          "dazo_board_pending_runs "})
         EXPECT_NE(metrics.find(line), std::string::npos) << line << " in\n" << metrics;
 }
 

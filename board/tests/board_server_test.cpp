@@ -481,7 +481,9 @@ TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
         const std::string t = MintToken(secret, BoardKind::SEED, verifies ? seed : 1u, UtcDateOf(now),
                                         now - static_cast<int64_t>(std::max(step, 0)) * 1000 / 60 - 1000);
         // A name for each: a name belongs to the first key that ranked with it.
-        const std::string body = SubmissionBody(t, "REC" + std::to_string(taken + refused + tooLarge + copies), PlayerKey(file), text).dump();
+        const std::string body =
+            SubmissionBody(t, "REC" + std::to_string(taken + refused + tooLarge + copies), PlayerKey(file), text)
+                .dump();
         auto res = client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, body,
                                "application/json");
         ASSERT_TRUE(res) << file;
@@ -571,8 +573,7 @@ TEST(BoardServer, KeepsEveryAcceptedRunThroughLoadAndACrash)
                 const std::string key = PlayerKey("load " + std::to_string(c) + " " + std::to_string(n));
                 // A name of its own: a name belongs to the first key that ranked with it.
                 const std::string name = "C" + std::to_string(c) + "N" + std::to_string(n);
-                auto res = Submit(client, SubmissionBody(t, name, key, texts[static_cast<size_t>(s)]),
-                                  NextAddress());
+                auto res = Submit(client, SubmissionBody(t, name, key, texts[static_cast<size_t>(s)]), NextAddress());
                 std::lock_guard<std::mutex> hold(lock);
                 if (!res) {
                     unknown.push_back({key, "", s});

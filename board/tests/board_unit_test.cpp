@@ -415,9 +415,11 @@ TEST(BoardFairRules, ANameIsItsLettersAndDigits)
         const char* name;
         const char* canonical;
     } cases[] = {
-        {"ALICE", "ALICE"},   {"A L I C E", "ALICE"}, {"A-LICE", "ALICE"}, {"_ALICE_", "ALICE"},
-        {"alice", "ALICE"},   {"ACE 1", "ACE1"},      {"ACE1", "ACE1"},    {"A-C_E 1", "ACE1"},
-        {"---", ""},          {"RED-5 LEADER", "RED5LEADER"},
+        {"ALICE", "ALICE"},  {"A L I C E", "ALICE"},
+        {"A-LICE", "ALICE"}, {"_ALICE_", "ALICE"},
+        {"alice", "ALICE"},  {"ACE 1", "ACE1"},
+        {"ACE1", "ACE1"},    {"A-C_E 1", "ACE1"},
+        {"---", ""},         {"RED-5 LEADER", "RED5LEADER"},
     };
     for (const Case& c : cases) EXPECT_EQ(CanonicalPlayerName(c.name), c.canonical) << c.name;
     EXPECT_NE(CanonicalPlayerName("ACE1"), CanonicalPlayerName("ACE 11"));
@@ -454,9 +456,9 @@ TEST(BoardFairRules, TheHeaderIsReadWithoutTheInput)
     replay.format = 1;
     ASSERT_TRUE(ReadReplayHeader(EncodeReplay(replay), header));
     EXPECT_EQ(header.format, 1);
-    for (const std::string& bad : {std::string(), std::string("GIF89a"), text.substr(0, 20),
-                                   Relabel(text, "seed 42\n", "seed 4294967296\n"),
-                                   Relabel(text, "seed 42\n", "seed -1\n")}) {
+    for (const std::string& bad :
+         {std::string(), std::string("GIF89a"), text.substr(0, 20), Relabel(text, "seed 42\n", "seed 4294967296\n"),
+          Relabel(text, "seed 42\n", "seed -1\n")}) {
         EXPECT_FALSE(ReadReplayHeader(bad, header)) << bad;
     }
 }
