@@ -615,7 +615,7 @@ TEST(BoardStoreMigration, TheFirstSchemaMigrates)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "board.sqlite").string();
-    const std::string replay = EncodeReplay(PilotRun(9, 2));
+    const std::string replay = EncodeReplay(HandRun(9, 2, 1));
     {
         auto database = OpenDatabase(path, 1);
         database->Transaction([&](SqlConnection& sql) {
