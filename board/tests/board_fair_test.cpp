@@ -275,7 +275,10 @@ TEST(FairPlay, RefusesCopiesBorrowedNamesAndWhatIsNotYetOpen)
     const uint32_t seed = 606001;
 
     const Replay original = HandRun(seed, 4, 1);
-    const Replay keysRun = PilotRun(seed, 3);
+    const Replay keysRun = PilotRun(seed, 10);
+    // Enough steering of their own to be told from others' runs, and so to be copied.
+    ASSERT_FALSE(CopyKeys(original).empty());
+    ASSERT_FALSE(CopyKeys(keysRun).empty());
     Replay otherHeader = keysRun;  // a keys-only run: the mouse's settings change nothing
     otherHeader.invertY = true;
     otherHeader.sensitivity = 1.5f;
@@ -565,7 +568,7 @@ TEST(FairAdmin, BacksUpWhileRunsArrive)
     std::vector<Replay> idle;
     for (int s = 0; s < seeds; s++) idle.push_back(IdleRun(firstSeed + s));
     std::atomic<bool> stop{false};
-    std::atomic<int> accepted{0};
+    std::atomic<int> accepted{0}, finished{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < 16; c++) {
         clients.emplace_back([&, c] {
@@ -583,13 +586,15 @@ TEST(FairAdmin, BacksUpWhileRunsArrive)
                                 "application/json");
                 if (res && res->status == 201) accepted++;
             }
+            finished++;
         });
     }
-    while (accepted < 50) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The backup starts with runs on the board and more arriving.
+    while (accepted < 50 && finished == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string copy = WorkDir() + "/copy.sqlite";
     std::filesystem::remove(copy);
+    const int acceptedAtBackup = accepted;  // answered 201, so committed, before the copy began
     AdminRun backup = Admin({"backup", copy}, database);
-    const int acceptedAtBackup = accepted;
     stop = true;
     for (auto& t : clients) t.join();
     ExpectDone(backup, "backed up to " + copy);

@@ -459,8 +459,13 @@ TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
         Replay run;
         std::string error;
         if (!DecodeReplay(text, run, error)) return false;
+        // As the board finds them: a copy shares an index key with what it copies.
+        const std::vector<uint64_t> keys = CopyKeys(run);
         for (const Replay& earlier : takenRuns) {
-            if (CopiesRun(run, earlier)) return true;
+            bool sharesKey = false;
+            for (uint64_t key : CopyKeys(earlier))
+                sharesKey = sharesKey || std::count(keys.begin(), keys.end(), key) > 0;
+            if (sharesKey && CopiesRun(run, earlier)) return true;
         }
         return false;
     };
