@@ -149,6 +149,10 @@ void FillSchemaTwo(SqlConnection& sql)
     }
 }
 
+// Thrown inside Submit's transaction to roll it back: another key claimed the name
+// at the same moment.
+struct NameLostRace {};
+
 struct Migration {
     std::vector<std::string> statements;
     std::function<void(SqlConnection&)> fill;  // after the statements, or none
@@ -310,6 +314,17 @@ bool Store::AnyCopyCandidate(const std::string& board, const std::vector<uint64_
 StoredRun Store::Submit(const NewRun& run)
 {
     StoredRun stored;
+    try {
+        SubmitIn(run, stored);
+    } catch (const NameLostRace&) {
+        stored = StoredRun();
+        stored.nameTaken = true;
+    }
+    return stored;
+}
+
+void Store::SubmitIn(const NewRun& run, StoredRun& stored)
+{
     database->Transaction([&](SqlConnection& sql) {
         stored = StoredRun();
         if (Banned(sql, run.keyHash)) {
@@ -362,10 +377,12 @@ StoredRun Store::Submit(const NewRun& run)
             {run.board, run.keyHash, stored.runId, run.player, run.sectors, run.steps});
         stored.best = !replaced.empty();
         ClaimName(sql, run.player, run.keyHash, run.submittedMs);
+        if (!canonical.empty() &&
+            sql.Query("SELECT key_hash FROM player_names WHERE canonical = ?", {canonical}).at(0).at(0) != run.keyHash)
+            throw NameLostRace();
         if (!ReadEntry(sql, run.board, run.keyHash, stored.entry)) throw std::runtime_error("the entry vanished");
         stored.total = TotalOf(sql, run.board);
     });
-    return stored;
 }
 
 BoardPage Store::ReadBoard(const std::string& board, int limit, const std::string& ownKeyHash)

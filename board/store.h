@@ -146,6 +146,8 @@ public:
     void Backup(const std::string& path) { database->Backup(path); }
 
 private:
+    void SubmitIn(const NewRun& run, StoredRun& stored);
+
     std::unique_ptr<Database> database;
     std::string secret;
     std::atomic<unsigned> tokensSpent{0};

@@ -406,6 +406,35 @@ TEST(FairPlay, HoldsALeaderForReview)
     EXPECT_EQ(server->Stop(), 0) << server->Log();
 }
 
+// Keys that claim one new name at the same moment: one of them gets it.
+TEST(FairPlay, ANameClaimedAtOnceGoesToOneKey)
+{
+    auto server = NewServer("fair_name_race");
+    server->Start();
+    const uint32_t seed = 606004;
+    constexpr int keys = 8;
+    std::vector<Replay> runs;
+    for (int k = 0; k < keys; k++) runs.push_back(HandRun(seed, 2, 800u + static_cast<uint32_t>(k)));
+    std::vector<int> statuses(keys, 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int k = 0; k < keys; k++) {
+        threads.emplace_back([&, k] {
+            Player player(*server);
+            ready++;
+            while (ready < keys) std::this_thread::yield();
+            auto res = player.Submit("race " + std::to_string(k), k % 2 == 0 ? "RA CE" : "RACE", runs[k]);
+            statuses[k] = res ? res->status : 0;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 409), keys - 1);
+    Player player(*server);
+    EXPECT_EQ(player.Board(seed).size(), 1u);
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
 // Distinct runs on one board must all be taken: hands of their own, the keys pilot,
 // the game's hand-played reference runs, and the pilot on perturbed seeds.
 TEST(FairPlay, TakesEveryDistinctRun)
