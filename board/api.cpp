@@ -1,6 +1,8 @@
 #include "api.h"
 
+#include "copy_check.h"
 #include "rules.h"
+#include "sim/replay.h"
 #include "sim/seed.h"
 #include "token.h"
 #include "verify.h"
@@ -11,21 +13,40 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <time.h>
 
 using nlohmann::json;
 
 namespace {
 
 // The replays' URL, which the game's client fetches.
-std::string ReplayPath(int64_t runId)
+std::string ReplayPath(const std::string& replayId)
 {
-    return "/api/v1/replays/" + std::to_string(runId);
+    return "/api/v1/replays/" + replayId;
 }
 
 json EntryJson(const BoardEntry& entry)
 {
-    return json{{"rank", entry.rank},       {"player", entry.player}, {"sectors", entry.sectors},
-                {"steps", entry.steps},     {"replay", ReplayPath(entry.runId)}};
+    return json{{"rank", entry.rank},
+                {"player", entry.player},
+                {"sectors", entry.sectors},
+                {"steps", entry.steps},
+                {"replay", ReplayPath(entry.replayId)}};
+}
+
+// The CPU time of the calling thread, in microseconds: what a flight costs, however
+// busy the machine is.
+int64_t ThreadCpuMicroseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+std::string VersionRefusal(const std::string& version)
+{
+    return "The replay was recorded by version " + version.substr(0, 16) + " of the game; this board takes version " +
+           AcceptedGameVersion() + ".";
 }
 
 ApiResponse JsonResponse(int status, const json& body)
@@ -76,7 +97,25 @@ void LogLine(const std::string& line)
     fflush(stderr);
 }
 
-BoardApi::BoardApi(Store& store, Clock clock) : store(store), clock(std::move(clock)) {}
+BoardApi::BoardApi(Store& store, Clock clock)
+    : BoardApi(store, std::move(clock), submissionsPerMinute, flightBudgetMsPerMinute)
+{
+}
+
+BoardApi::BoardApi(Store& store, Clock clock, int submissionsPerMinute, int64_t flightMsPerMinute)
+    : store(store), clock(std::move(clock)), limits(submissionsPerMinute, flightMsPerMinute)
+{
+    metrics.AddGauge("dazo_board_pending_runs", "Runs held for review.",
+                     [this] { return static_cast<double>(this->store.PendingCount()); });
+}
+
+ApiResponse BoardApi::Refuse(int status, const char* outcome, const std::string& sentence,
+                             const std::string& addressHash)
+{
+    metrics.CountSubmission(outcome);
+    LogLine("refused " + std::to_string(status) + " " + outcome + " from " + addressHash + ": " + sentence);
+    return ErrorResponse(status, sentence);
+}
 
 ApiResponse BoardApi::Guarded(const std::function<ApiResponse()>& call)
 {
@@ -120,6 +159,9 @@ ApiResponse BoardApi::StartRun(const std::string& body)
             return ErrorResponse(400, "A seed board needs a seed from 0 to 4294967295.");
         token.kind = BoardKind::SEED;
         token.seed = static_cast<uint32_t>(seed->get<uint64_t>());
+        if (int day = FutureDailyDateOfSeed(token.seed, token.date))
+            return ErrorResponse(403, "This seed is the daily seed of " + FormatDate(day) +
+                                          ", whose board has not opened yet.");
     } else {
         return ErrorResponse(400, "The board must be \"daily\" or \"seed\".");
     }
@@ -130,45 +172,103 @@ ApiResponse BoardApi::StartRun(const std::string& body)
 
 ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& address)
 {
-    return Guarded([&]() -> ApiResponse {
-        const int64_t arrived = clock();
-        if (!store.AllowSubmission(HmacHex(store.Secret(), "address " + address), arrived))
-            return ErrorResponse(429, "Too many submissions from this address; wait a minute.");
+    // Cheap checks first, the flight last: whatever can be refused from the request,
+    // the token and the replay's header costs nothing like flying hours of play.
+    const int64_t arrived = clock();
+    const std::string addressHash = limits.HashOf(address, arrived);
+    if (!limits.AllowSubmission(addressHash, arrived))
+        return Refuse(429, "rate", "Too many submissions from this address; wait a minute.", addressHash);
 
-        json request = json::parse(body, nullptr, false);
-        if (request.is_discarded() || !request.is_object())
-            return ErrorResponse(400, "The request is not a JSON object.");
-        std::string tokenText, player, key, replay;
-        if (!ReadString(request, "token", tokenText) || !ReadString(request, "player", player) ||
-            !ReadString(request, "key", key) || !ReadString(request, "replay", replay))
-            return ErrorResponse(400, "The request needs a token, a player, a key and a replay, each a string.");
-        if (!ValidPlayerName(player))
-            return ErrorResponse(400, "A name is 1 to 16 characters of A-Z, 0-9, space, '-' and '_'.");
-        if (!ValidPlayerKey(key)) return ErrorResponse(400, "The player key is not one the game makes.");
+    json request = json::parse(body, nullptr, false);
+    if (request.is_discarded() || !request.is_object())
+        return Refuse(400, "request", "The request is not a JSON object.", addressHash);
+    std::string tokenText, player, key, replay;
+    if (!ReadString(request, "token", tokenText) || !ReadString(request, "player", player) ||
+        !ReadString(request, "key", key) || !ReadString(request, "replay", replay))
+        return Refuse(400, "request", "The request needs a token, a player, a key and a replay, each a string.",
+                      addressHash);
+    if (!ValidPlayerName(player))
+        return Refuse(400, "request", "A name is 1 to 16 characters of A-Z, 0-9, space, '-' and '_'.", addressHash);
+    if (!ValidPlayerKey(key)) return Refuse(400, "request", "The player key is not one the game makes.", addressHash);
 
-        RunToken token;
-        if (!ReadToken(tokenText, store.Secret(), token))
-            return ErrorResponse(403, "The token is not one this board issued.");
-        if (token.kind == BoardKind::DAILY && !DailyBoardOpen(token.date, arrived))
-            return ErrorResponse(403, "The daily board of " + FormatDate(token.date) + " is closed.");
-        if (arrived - token.issuedMs > tokenLifetimeMs || token.issuedMs > arrived + networkMarginMs)
-            return ErrorResponse(403, "The token has expired.");
-        if (store.TokenUsed(token.nonce)) return ErrorResponse(409, "The token has been used already.");
+    RunToken token;
+    if (!ReadToken(tokenText, store.Secret(), token))
+        return Refuse(403, "token", "The token is not one this board issued.", addressHash);
+    // A closed day says more than its token's age.
+    if (token.kind == BoardKind::DAILY && !DailyBoardOpen(token.date, arrived))
+        return Refuse(403, "closed", "The daily board of " + FormatDate(token.date) + " is closed.", addressHash);
+    if (arrived - token.issuedMs > tokenLifetimeMs || token.issuedMs > arrived + networkMarginMs)
+        return Refuse(403, "expired", "The token has expired.", addressHash);
 
+    ApiResponse answer = Guarded([&]() -> ApiResponse {
+        if (store.TokenUsed(token.nonce)) return Refuse(409, "used", "The token has been used already.", addressHash);
+        if (token.kind == BoardKind::SEED) {
+            if (int day = FutureDailyDateOfSeed(token.seed, UtcDateOf(arrived)))
+                return Refuse(403, "future",
+                              "This seed is the daily seed of " + FormatDate(day) + ", whose board has not opened yet.",
+                              addressHash);
+        }
+        const std::string keyHash = Sha256Hex(key);
+        if (store.KeyBanned(keyHash)) return Refuse(403, "banned", "This player is banned.", addressHash);
+
+        // The header, read without decoding the input.
+        ReplayHeader header;
+        if (!ReadReplayHeader(replay, header))
+            return Refuse(422, "replay", "The replay is damaged or not a replay of this game.", addressHash);
+        if (header.seed != token.seed)
+            return Refuse(422, "seed", "The replay's seed is not the seed of its token.", addressHash);
+        if (header.gameVersion != AcceptedGameVersion())
+            return Refuse(422, "version", VersionRefusal(header.gameVersion), addressHash);
+        // Only the first version wrote format 1; a newer version's name on one is not the game's.
+        if (header.format != replayFormatVersion)
+            return Refuse(422, "format",
+                          "The replay is in format " + std::to_string(header.format) + "; this board takes format " +
+                              std::to_string(replayFormatVersion) + ".",
+                          addressHash);
+        if (!FlownInTime(token.issuedMs, arrived, header.steps))
+            return Refuse(422, "early", "The run arrived sooner than it could have been flown.", addressHash);
+
+        // The canonical form: one run, one text.
+        Replay decoded;
+        std::string decodeError;
+        const bool decodes = DecodeReplay(replay, decoded, decodeError);
+        // The decoder itself refuses a text that another spelling of its run would give.
+        if ((!decodes && decodeError.rfind("not in the form", 0) == 0) || (decodes && EncodeReplay(decoded) != replay))
+            return Refuse(422, "form", "The replay is not in the form the game writes.", addressHash);
+        if (!decodes) return Refuse(422, "replay", "The replay is damaged or not a replay of this game.", addressHash);
+
+        if (store.OwnerOfName(CanonicalPlayerName(player), keyHash) == NameOwner::ANOTHER)
+            return Refuse(409, "name", "This name belongs to another player.", addressHash);
+        if (!limits.FlightBudgetLeft(addressHash, arrived))
+            return Refuse(429, "budget", "This address has had its minute's share of verification; wait a minute.",
+                          addressHash);
+
+        // The flight: whatever it finds, the token is spent by it.
+        if (!store.SpendToken(token.nonce, arrived))
+            return Refuse(409, "used", "The token has been used already.", addressHash);
         const auto flightStart = std::chrono::steady_clock::now();
+        const int64_t cpuStart = ThreadCpuMicroseconds();
         RunVerdict verdict = VerifyRun(replay);
+        limits.ChargeFlight(addressHash, arrived, ThreadCpuMicroseconds() - cpuStart);
         metrics.CountVerification(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - flightStart).count());
-        if (!verdict.accepted) return ErrorResponse(422, verdict.error);
+        if (!verdict.accepted) return Refuse(422, "replay", verdict.error, addressHash);
         if (verdict.seed != token.seed)
-            return ErrorResponse(422, "The replay's seed is not the seed of its token.");
-        // The clock is read again: verification takes its time too, but not the player's.
+            return Refuse(422, "seed", "The replay's seed is not the seed of its token.", addressHash);
         if (!FlownInTime(token.issuedMs, arrived, verdict.steps))
-            return ErrorResponse(422, "The run arrived sooner than it could have been flown.");
+            return Refuse(422, "early", "The run arrived sooner than it could have been flown.", addressHash);
 
         NewRun run;
         run.board = token.kind == BoardKind::DAILY ? DailyBoardName(token.date) : SeedBoardName(token.seed);
-        run.keyHash = Sha256Hex(key);
+        run.copyKeys = CopyKeys(decoded);
+        const bool copy = store.AnyCopyCandidate(run.board, run.copyKeys, [&](const std::string& storedText) {
+            Replay stored;
+            std::string error;
+            return DecodeReplay(storedText, stored, error) && CopiesRun(decoded, stored);
+        });
+        if (copy) return Refuse(409, "copy", "This run copies one already on the board.", addressHash);
+
+        run.keyHash = keyHash;
         run.player = player;
         run.seed = verdict.seed;
         run.sectors = verdict.sectors;
@@ -176,16 +276,32 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
         run.submittedMs = arrived;
         run.nonce = token.nonce;
         run.replay = replay;
+        run.review = review;
         StoredRun stored = store.Submit(run);
-        if (stored.tokenUsed) return ErrorResponse(409, "The token has been used already.");
+        if (stored.tokenUsed) return Refuse(409, "used", "The token has been used already.", addressHash);
+        if (stored.nameTaken) return Refuse(409, "name", "This name belongs to another player.", addressHash);
+        if (stored.banned) return Refuse(403, "banned", "This player is banned.", addressHash);
+        if (stored.pending) {
+            metrics.CountSubmission("pending");
+            LogLine("held for review: " + stored.replayId + " on " + run.board + ", " + std::to_string(run.sectors) +
+                    " sectors");
+            return JsonResponse(202, json{{"pending", true},
+                                          {"board", run.board},
+                                          {"sectors", run.sectors},
+                                          {"steps", run.steps},
+                                          {"replay", ReplayPath(stored.replayId)}});
+        }
+        metrics.CountSubmission("accepted");
         return JsonResponse(201, json{{"board", run.board},
                                       {"rank", stored.entry.rank},
                                       {"of", stored.total},
                                       {"sectors", run.sectors},
                                       {"steps", run.steps},
-                                      {"replay", ReplayPath(stored.runId)},
+                                      {"replay", ReplayPath(stored.replayId)},
                                       {"best", stored.best}});
     });
+    if (answer.status == 503) metrics.CountSubmission("unavailable");
+    return answer;
 }
 
 ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, const std::string& limitText,
@@ -221,11 +337,10 @@ ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, 
 
 ApiResponse BoardApi::ReadReplay(const std::string& id)
 {
-    uint64_t runId = 0;
-    if (!ParseCount(id, 9999999999ull, runId)) return ErrorResponse(404, "There is no such replay.");
+    if (!ValidReplayId(id)) return ErrorResponse(404, "There is no such replay.");
     return Guarded([&] {
         std::string replay;
-        if (!store.ReadReplay(static_cast<int64_t>(runId), replay)) return ErrorResponse(404, "There is no such replay.");
+        if (!store.ReadReplay(id, replay)) return ErrorResponse(404, "There is no such replay.");
         ApiResponse response;
         response.contentType = "text/plain; charset=utf-8";
         response.body = replay;

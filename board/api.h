@@ -7,13 +7,16 @@
 //                                             -> {"token", "seed", "date"}
 //   POST /api/v1/runs                         {"token", "player", "key", "replay"}
 //                                             -> 201 {"board", "rank", "of", "sectors", "steps", "replay", "best"}
+//                                             or, held for review, 202 {"pending": true, "board", "sectors",
+//                                             "steps", "replay"}
 //   GET  /api/v1/boards/daily/2026-12-15?limit=10, /api/v1/boards/seed/N
 //                                             -> {"board", "total", "entries": [...]}; with the
 //                                                header X-Player-Key, "own": the key's entry
-//   GET  /api/v1/replays/ID                   the replay as text/plain
+//   GET  /api/v1/replays/ID                   the replay as text/plain; ID is 24 random hex digits
 // Every refusal is a 4xx with {"error": "one sentence"}; the database out of reach
 // is 503 with the same form.
 
+#include "address_limits.h"
 #include "metrics.h"
 #include "store.h"
 
@@ -40,10 +43,15 @@ class BoardApi {
 public:
     using Clock = std::function<int64_t()>;  // milliseconds since the Unix epoch
     BoardApi(Store& store, Clock clock);
+    // With other limits per address and minute than the board's own (rules.h), for tests.
+    BoardApi(Store& store, Clock clock, int submissionsPerMinute, int64_t flightMsPerMinute);
+
+    // Which runs wait for a reviewer (none unless the operator asks).
+    void SetReviewPolicy(const ReviewPolicy& policy) { review = policy; }
 
     ApiResponse Health();
     ApiResponse StartRun(const std::string& body);
-    // `address` is the submitter's, for the limit of submissions a minute.
+    // `address` is the submitter's, for the limits of each minute (kept in memory only).
     ApiResponse SubmitRun(const std::string& body, const std::string& address);
     // kind is "daily" (id a date) or "seed" (id a seed); limit as in the query, or empty.
     ApiResponse ReadBoard(const std::string& kind, const std::string& id, const std::string& limit,
@@ -52,13 +60,20 @@ public:
 
     // What the operator's /metrics shows; the HTTP layer counts requests into it too.
     Metrics& BoardMetrics() { return metrics; }
+    // The address as the log may name it: a hash that is the same for one address on
+    // this instance for a UTC day, and says nothing of it.
+    std::string HashedAddress(const std::string& address) { return limits.HashOf(address, clock()); }
 
 private:
     ApiResponse Guarded(const std::function<ApiResponse()>& call);
+    // A refused submission: counted by its short name, logged with the sentence.
+    ApiResponse Refuse(int status, const char* outcome, const std::string& sentence, const std::string& addressHash);
 
     Store& store;
     Clock clock;
     Metrics metrics;
+    AddressLimits limits;
+    ReviewPolicy review;
     std::atomic<bool> databaseDown{false};
 };
 

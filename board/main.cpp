@@ -1,5 +1,6 @@
 // dazo-board: the daily board's HTTP server (see api.h for the API).
 
+#include "admin.h"
 #include "api.h"
 #include "options.h"
 #include "rules.h"
@@ -59,6 +60,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "admin") return RunAdmin(argc - 1, argv + 1);
     BoardOptions options;
     std::string error;
     if (!ParseBoardOptions(argc, argv, options, error)) {
@@ -95,6 +97,7 @@ int main(int argc, char** argv)
         return 1;
     }
     BoardApi api(*store, NowMs);
+    api.SetReviewPolicy(ReviewPolicy{options.reviewLeaders, options.reviewAboveSectors});
 
     BoardHttpServer server;
     const int threads = options.threads;

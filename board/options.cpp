@@ -41,6 +41,19 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
             options.version = true;
             continue;
         }
+        // Review.
+        if (arg == "--review-leaders") {
+            options.reviewLeaders = true;
+            continue;
+        }
+        if (arg == "--review-above") {
+            if (i + 1 >= argc || !ParseInt(argv[i + 1], 0, 999999, options.reviewAboveSectors)) {
+                error = "--review-above takes a number of sectors from 0 to 999999";
+                return false;
+            }
+            i++;
+            continue;
+        }
         if (arg != "--listen" && arg != "--db" && arg != "--web" && arg != "--trust-proxy" && arg != "--threads") {
             error = "unknown argument: " + arg;
             return false;
@@ -85,6 +98,10 @@ const char* BoardUsage()
            "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
            "                       X-Forwarded-For (may be given more than once)\n"
            "  --threads N          requests served at once (default 32)\n"
+           "  --review-leaders     hold a run that would rank first for review\n"
+           "  --review-above N     hold a run of more than N sectors for review\n"
            "  --help               print this help and exit\n"
-           "  --version            print the name and version and exit\n";
+           "  --version            print the name and version and exit\n"
+           "\n"
+           "The operator's tools: dazo-board admin --help\n";
 }

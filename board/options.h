@@ -11,6 +11,9 @@ struct BoardOptions {
     std::string webDir;                   // empty: no game pages
     std::vector<std::string> trustProxy;  // peers whose X-Forwarded-For names the client
     int threads = 32;
+    // Runs held for a reviewer (dazo-board admin pending/approve/reject); off by default.
+    bool reviewLeaders = false;   // --review-leaders: a run that would rank first
+    int reviewAboveSectors = -1;  // --review-above N: a run of more than N sectors
     bool help = false;
     bool version = false;
 };

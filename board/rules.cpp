@@ -1,6 +1,10 @@
 #include "rules.h"
 
+#include "sim/seed.h"
+
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
 
 bool ValidPlayerName(const std::string& name)
 {
@@ -126,4 +130,95 @@ bool RanksAbove(int sectors, int steps, int otherSectors, int otherSteps)
 {
     if (sectors != otherSectors) return sectors > otherSectors;
     return steps < otherSteps;
+}
+
+std::string CanonicalPlayerName(const std::string& name)
+{
+    std::string canonical;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) canonical += c;
+    }
+    return canonical;
+}
+
+int FutureDailyDateOfSeed(uint32_t seed, int today)
+{
+    // The seeds of the coming year, worked out once a day.
+    static std::mutex lock;
+    static int cachedToday = 0;
+    static std::unordered_map<uint32_t, int> dateOfSeed;
+    std::lock_guard<std::mutex> hold(lock);
+    if (cachedToday != today) {
+        dateOfSeed.clear();
+        const int64_t start = UtcDayStartMs(today);
+        for (int day = futureDailyDaysRefused; day >= 1; day--) {
+            const int date = UtcDateOf(start + static_cast<int64_t>(day) * dayMs);
+            dateOfSeed[DailySeedOf(date)] = date;  // the nearest date wins a shared seed
+        }
+        cachedToday = today;
+    }
+    auto it = dateOfSeed.find(seed);
+    return it == dateOfSeed.end() ? 0 : it->second;
+}
+
+namespace {
+
+// The line of `text` starting at `at`, without its newline; `at` moves past it.
+bool NextLine(const std::string& text, size_t& at, std::string& line)
+{
+    if (at >= text.size()) return false;
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    line = text.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
+bool ParseUnsigned(const std::string& text, uint64_t maxValue, uint64_t& value)
+{
+    if (text.empty() || text.size() > 10) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value <= maxValue;
+}
+
+}  // namespace
+
+bool ReadReplayHeader(const std::string& text, ReplayHeader& header)
+{
+    // The header's fields come first and in this order in every format.
+    size_t at = 0;
+    std::string line;
+    uint64_t value = 0;
+    if (!NextLine(text, at, line) || line.rfind("DAZO-REPLAY ", 0) != 0 || !ParseUnsigned(line.substr(12), 99, value))
+        return false;
+    header.format = static_cast<int>(value);
+    if (!NextLine(text, at, line) || line.rfind("game ", 0) != 0 || line.size() > 5 + 32) return false;
+    header.gameVersion = line.substr(5);
+    if (!NextLine(text, at, line) || line.rfind("seed ", 0) != 0 ||
+        !ParseUnsigned(line.substr(5), 0xFFFFFFFFull, value))
+        return false;
+    header.seed = static_cast<uint32_t>(value);
+    for (int skipped = 0; skipped < 4; skipped++) {
+        if (!NextLine(text, at, line)) return false;
+        if (line.rfind("steps ", 0) == 0) {
+            if (!ParseUnsigned(line.substr(6), 0x7FFFFFFFull, value)) return false;
+            header.steps = static_cast<int>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ValidReplayId(const std::string& id)
+{
+    if (id.size() != static_cast<size_t>(replayIdHexDigits)) return false;
+    for (char c : id) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }

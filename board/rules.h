@@ -51,3 +51,34 @@ std::string SeedBoardName(uint32_t seed);
 // Whether a run ranks above another: more sectors, then detected at an earlier step.
 // Equal runs keep the earlier submission ahead.
 bool RanksAbove(int sectors, int steps, int otherSectors, int otherSteps);
+
+// --- Fair play ---
+
+// A name's form for ownership: its letters and digits only, so that "A L I C E",
+// "A-LICE" and "ALICE" are one name (names are upper case already).
+std::string CanonicalPlayerName(const std::string& name);
+
+// Daily seeds are computable for any date, so a seed board could be used to practise a
+// day before it opens. Seeds of daily boards this many days ahead are refused.
+constexpr int futureDailyDaysRefused = 366;
+// The date (yyyymmdd) of the daily board not yet open, within futureDailyDaysRefused
+// days after `today`, whose seed is `seed`; 0 when there is none.
+int FutureDailyDateOfSeed(uint32_t seed, int today);
+
+// What a replay's first lines claim, read without decoding its input: enough to refuse
+// a run for its seed, version, format or length before anything costly.
+struct ReplayHeader {
+    int format = 0;
+    std::string gameVersion;
+    uint32_t seed = 0;
+    int steps = 0;
+};
+// False when the text does not begin as a replay does.
+bool ReadReplayHeader(const std::string& text, ReplayHeader& header);
+
+// Public replay IDs: random, so that nobody can list or count another player's runs.
+constexpr int replayIdHexDigits = 24;  // 96 bits
+bool ValidReplayId(const std::string& id);
+
+// Per address and minute, within each instance: the flights' CPU time.
+constexpr int64_t flightBudgetMsPerMinute = 3000;

@@ -93,7 +93,14 @@ TEST(BoardRequests, PathsAndAddresses)
         const char* id;
         const char* path;
     } ids[] = {
-        {"12", "/api/v1/replays/12"}, {"", ""}, {"../etc", ""}, {"12?x=1", ""}, {"-1", ""}, {"12345678901", ""},
+        {"0123456789abcdef01234567", "/api/v1/replays/0123456789abcdef01234567"},
+        {"", ""},
+        {"12", ""},  // a run number, as the board once gave them: the IDs are random now
+        {"0123456789ABCDEF01234567", ""},
+        {"0123456789abcdef0123456", ""},
+        {"0123456789abcdef012345678", ""},
+        {"../etc/passwd/../../../../x", ""},
+        {"0123456789abcdef0123?x=1", ""},
     };
     for (const Id& i : ids) EXPECT_EQ(ReplayPathOf(i.id), i.path) << i.id;
 }
@@ -138,8 +145,16 @@ TEST(BoardAnswers, SubmissionOutcomes)
         const char* screen;
         const char* output;
     } cases[] = {
-        {201, R"({"board":"daily-2026-12-15","rank":12,"of":340,"sectors":17,"steps":3120,"replay":"/api/v1/replays/9","best":true})",
+        {201,
+         R"({"board":"daily-2026-12-15","rank":12,"of":340,"sectors":17,"steps":3120,"replay":"/api/v1/replays/0123456789abcdef01234567","best":true})",
          BoardReply::OK, "RANK 12 OF 340 TODAY", "board: rank 12 of 340, daily 2026-12-15"},
+        {202,
+         R"({"pending":true,"board":"daily-2026-12-15","sectors":366,"steps":31200,"replay":"/api/v1/replays/0123456789abcdef01234567"})",
+         BoardReply::OK, "PENDING REVIEW", "board: pending review, daily 2026-12-15"},
+        {202, R"({"pending":false,"board":"daily-2026-12-15","sectors":366,"steps":31200})", BoardReply::OFFLINE,
+         "BOARD OFFLINE", "board: offline"},
+        {202, R"({"board":"daily-2026-12-15","sectors":366,"steps":31200})", BoardReply::OFFLINE, "BOARD OFFLINE",
+         "board: offline"},
         {201, R"({"board":"daily-2026-12-15","rank":0,"of":340,"sectors":17,"steps":3120})", BoardReply::OFFLINE,
          "BOARD OFFLINE", "board: offline"},
         {201, R"({"board":"daily-2026-12-15","rank":5,"of":4,"sectors":17,"steps":3120})", BoardReply::OFFLINE,
@@ -168,7 +183,13 @@ TEST(BoardAnswers, SubmissionOutcomes)
     }
     SubmitOutcome best = ReadSubmitAnswer(201, cases[0].body);
     EXPECT_TRUE(best.best);
+    EXPECT_FALSE(best.pending);
     EXPECT_EQ(best.sectors, 17);
+    SubmitOutcome held = ReadSubmitAnswer(202, cases[1].body);
+    EXPECT_TRUE(held.pending);
+    EXPECT_FALSE(held.best);
+    EXPECT_EQ(held.rank, 0);  // no rank until approved
+    EXPECT_EQ(held.sectors, 366);
 
     BoardId seed;
     seed.daily = false;
@@ -181,8 +202,12 @@ TEST(BoardAnswers, TableKeepsTheTopTenAndTheOwnEntry)
 {
     nlohmann::json entries = nlohmann::json::array();
     for (int i = 1; i <= 12; i++) {
-        entries.push_back({{"rank", i}, {"player", "p" + std::to_string(i)}, {"sectors", 30 - i}, {"steps", 100 * i},
-                           {"replay", "/api/v1/replays/" + std::to_string(i)}});
+        entries.push_back(
+            {{"rank", i},
+             {"player", "p" + std::to_string(i)},
+             {"sectors", 30 - i},
+             {"steps", 100 * i},
+             {"replay", "/api/v1/replays/" + std::string(22, '0') + (i < 10 ? "0" : "") + std::to_string(i)}});
     }
     nlohmann::json body = {{"board", "daily-2026-12-15"},
                            {"total", 40},
@@ -193,7 +218,7 @@ TEST(BoardAnswers, TableKeepsTheTopTenAndTheOwnEntry)
     EXPECT_EQ(table.total, 40);
     ASSERT_EQ(static_cast<int>(table.entries.size()), boardTopCount);
     EXPECT_EQ(table.entries[0].player, "P1");
-    EXPECT_EQ(table.entries[0].replay, "/api/v1/replays/1");
+    EXPECT_EQ(table.entries[0].replay, "/api/v1/replays/000000000000000000000001");
     ASSERT_TRUE(table.hasOwn);
     EXPECT_EQ(table.own.rank, 33);
     EXPECT_EQ(table.own.player, "ME");

@@ -191,6 +191,24 @@ inline Replay PilotRun(uint32_t seed, int sectors)
     return replay;
 }
 
+// A run of the pilot steering with the mouse as a hand does, each hand seed its own
+// hand from the first step: distinct runs of one seed, as different players fly them.
+// It lets go once `sectors` are encrypted.
+inline Replay HandRun(uint32_t seed, int sectors, uint32_t hand, int maxSteps = 60 * 60 * 10)
+{
+    Replay replay;
+    replay.seed = seed;
+    RunSimulation run(seed, false, 1.0f);
+    RunPilot pilot;
+    RunRandom random(hand);
+    while (!run.Detected() && static_cast<int>(replay.steps.size()) < maxSteps) {
+        replay.steps.push_back(run.Sectors() < sectors ? pilot.ChooseMouse(run, &random) : StepInput());
+        run.Step(replay.steps.back());
+    }
+    replay.sectors = run.Sectors();
+    return replay;
+}
+
 // The text with one line replaced and the checksum made right again: a relabelling
 // that only the simulation can catch.
 inline std::string Relabel(const std::string& text, const std::string& from, const std::string& to)

@@ -4,6 +4,7 @@
 // Every test uses boards of its own, so they share one database.
 
 #include "board_harness.h"
+#include "copy_check.h"
 #include "sim/seed.h"
 #include "verify.h"
 
@@ -391,16 +392,19 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
         auto res = Submit(client, SubmissionBody(t, player, PlayerKey(who), EncodeReplay(run)), NextAddress());
         return Parse(res);
     };
-    // Three runs of different results: the pilot lets go after a few sectors, and
-    // the ship may pass a gate or two more on its own.
+    // Runs of four different results, each flown by a hand of its own (a run that
+    // follows another would be refused as its copy): the pilot lets go after a few
+    // sectors, and the ship may pass a gate or two more on its own.
     std::map<int, Replay> bySectors;
-    for (int target = 1; target <= 12 && bySectors.size() < 3; target++) {
-        Replay run = PilotRun(seed, target);
+    for (int target = 1; target <= 12 && bySectors.size() < 4; target++) {
+        Replay run = HandRun(seed, target, 100u + static_cast<uint32_t>(target));
         bySectors.emplace(run.sectors, run);
     }
-    ASSERT_EQ(bySectors.size(), 3u);
+    ASSERT_EQ(bySectors.size(), 4u);
     auto it = bySectors.begin();
-    const Replay one = (it++)->second, three = (it++)->second, five = it->second;
+    const Replay one = (it++)->second, three = (it++)->second, five = (it++)->second, seven = it->second;
+    const Replay bobs = HandRun(seed, 1, 999u);
+    ASSERT_LT(bobs.sectors, three.sectors);
 
     json a = submit("alice", "ALICE", three);
     EXPECT_EQ(a["rank"], 1);
@@ -410,20 +414,23 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
     EXPECT_EQ(worse["sectors"], one.sectors);  // the run's own result
     EXPECT_EQ(worse["rank"], 1);               // the entry's rank
     json impostor = submit("mallory", "ALICE", five);  // the same name, another key
-    EXPECT_EQ(impostor["rank"], 1);
-    EXPECT_EQ(impostor["of"], 2);
-    json b = submit("bob", "BOB", three);  // as good as Alice's, later
+    EXPECT_EQ(impostor["error"], "This name belongs to another player.");
+    json mallory = submit("mallory", "MALLORY", five);
+    EXPECT_EQ(mallory["rank"], 1);
+    EXPECT_EQ(mallory["of"], 2);
+    json b = submit("bob", "BOB", bobs);  // below Alice's entry
     EXPECT_EQ(b["rank"], 3);
-    json better = submit("alice", "ALICE 2", five);
+    json better = submit("alice", "ALICE 2", seven);
     EXPECT_EQ(better["best"], true);
-    EXPECT_EQ(better["rank"], 2);
+    EXPECT_EQ(better["rank"], 1);
 
     json page = ReadBoardJson(client, "/api/v1/boards/seed/14452", PlayerKey("bob"));
     ASSERT_EQ(page["total"], 3) << page.dump();
     std::vector<std::string> order;
     for (const json& e : page["entries"]) order.push_back(e["player"].get<std::string>() + " " + std::to_string(e["sectors"].get<int>()));
-    EXPECT_EQ(order, (std::vector<std::string>{"ALICE " + std::to_string(five.sectors), "ALICE 2 " + std::to_string(five.sectors),
-                                               "BOB " + std::to_string(three.sectors)}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ALICE 2 " + std::to_string(seven.sectors),
+                                               "MALLORY " + std::to_string(five.sectors),
+                                               "BOB " + std::to_string(bobs.sectors)}));
     EXPECT_EQ(page["own"]["player"], "BOB");
     EXPECT_EQ(page["own"]["rank"], 3);
     EXPECT_EQ(StoredRuns("seed-14452"), std::make_pair(5, 5));
@@ -444,7 +451,24 @@ TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
     server->Start();
     httplib::Client client = server->Client();
     const std::string secret = BoardSecret(BoardDatabase());
-    int taken = 0, refused = 0, tooLarge = 0;
+    int taken = 0, refused = 0, tooLarge = 0, copies = 0;
+    // Runs made from one another (the graze pairs differ in one step) are copies on
+    // their board: the board keeps the first and refuses the rest.
+    std::vector<Replay> takenRuns;
+    auto copiesTaken = [&](const std::string& text) {
+        Replay run;
+        std::string error;
+        if (!DecodeReplay(text, run, error)) return false;
+        // As the board finds them: a copy shares an index key with what it copies.
+        const std::vector<uint64_t> keys = CopyKeys(run);
+        for (const Replay& earlier : takenRuns) {
+            bool sharesKey = false;
+            for (uint64_t key : CopyKeys(earlier))
+                sharesKey = sharesKey || std::count(keys.begin(), keys.end(), key) > 0;
+            if (sharesKey && CopiesRun(run, earlier)) return true;
+        }
+        return false;
+    };
     std::string line;
     while (std::getline(expected, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -461,7 +485,10 @@ TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
         const int64_t now = HarnessNowMs();
         const std::string t = MintToken(secret, BoardKind::SEED, verifies ? seed : 1u, UtcDateOf(now),
                                         now - static_cast<int64_t>(std::max(step, 0)) * 1000 / 60 - 1000);
-        const std::string body = SubmissionBody(t, "RECORDED", PlayerKey(file), text).dump();
+        // A name for each: a name belongs to the first key that ranked with it.
+        const std::string body =
+            SubmissionBody(t, "REC" + std::to_string(taken + refused + tooLarge + copies), PlayerKey(file), text)
+                .dump();
         auto res = client.Post("/api/v1/runs", httplib::Headers{{"X-Forwarded-For", NextAddress()}}, body,
                                "application/json");
         ASSERT_TRUE(res) << file;
@@ -471,6 +498,10 @@ TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
         } else if (!verifies) {
             ExpectRefusal(res, 422, file + " (" + verdict + ")");
             refused++;
+        } else if (copiesTaken(text)) {
+            ExpectRefusal(res, 409, file + " (a copy)");
+            EXPECT_EQ(Parse(res).value("error", ""), "This run copies one already on the board.") << file;
+            copies++;
         } else {
             ASSERT_EQ(res->status, 201) << file << ": " << res->body;
             json accepted = Parse(res);
@@ -480,11 +511,14 @@ TEST(BoardServer, AgreesWithTheGameOnItsReferenceReplays)
             auto back = client.Get(accepted["replay"].get<std::string>().c_str());
             ASSERT_TRUE(back);
             EXPECT_EQ(back->body, text) << file;
+            Replay run;
+            std::string error;
+            if (DecodeReplay(text, run, error)) takenRuns.push_back(run);
             taken++;
         }
     }
-    printf("reference replays: %d taken, %d refused as the game refuses them, %d over %zu KiB\n", taken, refused,
-           tooLarge, bodyMaxBytes / 1024);
+    printf("reference replays: %d taken, %d refused as the game refuses them, %d as copies, %d over %zu KiB\n", taken,
+           refused, copies, tooLarge, bodyMaxBytes / 1024);
     EXPECT_GT(taken, 0);
     EXPECT_EQ(server->Stop(), 0);
 }
@@ -542,8 +576,9 @@ TEST(BoardServer, KeepsEveryAcceptedRunThroughLoadAndACrash)
                 if (!top || top->status != 200) readFailures++;
                 WaitFlown(IssuedMs(t), steps[static_cast<size_t>(s)]);
                 const std::string key = PlayerKey("load " + std::to_string(c) + " " + std::to_string(n));
-                auto res = Submit(client, SubmissionBody(t, "C" + std::to_string(c), key, texts[static_cast<size_t>(s)]),
-                                  NextAddress());
+                // A name of its own: a name belongs to the first key that ranked with it.
+                const std::string name = "C" + std::to_string(c) + "N" + std::to_string(n);
+                auto res = Submit(client, SubmissionBody(t, name, key, texts[static_cast<size_t>(s)]), NextAddress());
                 std::lock_guard<std::mutex> hold(lock);
                 if (!res) {
                     unknown.push_back({key, "", s});

@@ -1,7 +1,9 @@
 // The board's parts without a network: its rules, tokens, command line, the one
 // verification it asks of the game, and its store on a real SQLite file.
 
+#include "address_limits.h"
 #include "board_harness.h"
+#include "copy_check.h"
 #include "options.h"
 #include "sim/seed.h"
 #include "verify.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -356,7 +359,7 @@ TEST_F(BoardStore, AnEntryIsThePlayersBestAndOnlyTheirKeyImprovesIt)
     StoredRun better = Submit("mine", "ME AGAIN", 3, 500);
     EXPECT_TRUE(better.best);
     EXPECT_EQ(better.entry.player, "ME AGAIN");
-    StoredRun impostor = Submit("theirs", "ME AGAIN", 9, 50);
+    StoredRun impostor = Submit("theirs", "THEM", 9, 50);
     EXPECT_TRUE(impostor.best);
     BoardPage page = store->ReadBoard("seed-1", 10, Sha256Hex("mine"));
     ASSERT_EQ(page.total, 2);
@@ -365,9 +368,9 @@ TEST_F(BoardStore, AnEntryIsThePlayersBestAndOnlyTheirKeyImprovesIt)
     EXPECT_EQ(page.own.rank, 2);
     // Every accepted run keeps its replay, the entry or not.
     std::string replay;
-    EXPECT_TRUE(store->ReadReplay(worse.runId, replay));
+    EXPECT_TRUE(store->ReadReplay(worse.replayId, replay));
     EXPECT_EQ(replay, "replay of ME");
-    EXPECT_FALSE(store->ReadReplay(impostor.runId + 1, replay));
+    EXPECT_FALSE(store->ReadReplay(std::string(replayIdHexDigits, '0'), replay));
 }
 
 TEST_F(BoardStore, ATokenStoresOneRun)
@@ -390,16 +393,290 @@ TEST_F(BoardStore, ATokenStoresOneRun)
     EXPECT_EQ(page.entries[0].sectors, 1);
 }
 
-TEST_F(BoardStore, ThirtySubmissionsAMinuteFromOneAddress)
+TEST(AddressLimits, ThirtySubmissionsAMinuteFromOneAddress)
 {
+    AddressLimits limits(submissionsPerMinute, flightBudgetMsPerMinute);
     const int64_t t0 = 1000000000;
-    for (int i = 0; i < submissionsPerMinute; i++) EXPECT_TRUE(store->AllowSubmission("a", t0 + i)) << i;
-    EXPECT_FALSE(store->AllowSubmission("a", t0 + 100));
-    EXPECT_TRUE(store->AllowSubmission("b", t0 + 100));  // another address
-    EXPECT_FALSE(store->AllowSubmission("a", t0 + rateWindowMs - 1));
+    for (int i = 0; i < submissionsPerMinute; i++) EXPECT_TRUE(limits.AllowSubmission("a", t0 + i)) << i;
+    EXPECT_FALSE(limits.AllowSubmission("a", t0 + 100));
+    EXPECT_TRUE(limits.AllowSubmission("b", t0 + 100));  // another address
+    EXPECT_FALSE(limits.AllowSubmission("a", t0 + rateWindowMs - 1));
     // A minute after the first, one slot is free again.
-    EXPECT_TRUE(store->AllowSubmission("a", t0 + rateWindowMs));
-    EXPECT_FALSE(store->AllowSubmission("a", t0 + rateWindowMs));
+    EXPECT_TRUE(limits.AllowSubmission("a", t0 + rateWindowMs));
+    EXPECT_FALSE(limits.AllowSubmission("a", t0 + rateWindowMs));
+}
+
+// --- Fair play: names, days not begun, the replay's header, review options, the
+// limits per address and the store's moderation and migration.
+
+TEST(BoardFairRules, ANameIsItsLettersAndDigits)
+{
+    struct Case {
+        const char* name;
+        const char* canonical;
+    } cases[] = {
+        {"ALICE", "ALICE"},  {"A L I C E", "ALICE"},
+        {"A-LICE", "ALICE"}, {"_ALICE_", "ALICE"},
+        {"alice", "ALICE"},  {"ACE 1", "ACE1"},
+        {"ACE1", "ACE1"},    {"A-C_E 1", "ACE1"},
+        {"---", ""},         {"RED-5 LEADER", "RED5LEADER"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CanonicalPlayerName(c.name), c.canonical) << c.name;
+    EXPECT_NE(CanonicalPlayerName("ACE1"), CanonicalPlayerName("ACE 11"));
+}
+
+TEST(BoardFairRules, TheDailySeedsOfTheComingYearAreRefused)
+{
+    const int today = 20261215;
+    const int64_t day = 86400000LL;
+    const int tomorrow = UtcDateOf(UtcDayStartMs(today) + day);
+    const int lastRefused = UtcDateOf(UtcDayStartMs(today) + futureDailyDaysRefused * day);
+    const int firstAllowed = UtcDateOf(UtcDayStartMs(today) + (futureDailyDaysRefused + 1) * day);
+    EXPECT_EQ(FutureDailyDateOfSeed(DailySeedOf(tomorrow), today), tomorrow);
+    EXPECT_EQ(FutureDailyDateOfSeed(DailySeedOf(lastRefused), today), lastRefused);
+    EXPECT_EQ(FutureDailyDateOfSeed(DailySeedOf(today), today), 0);  // today's board is open
+    EXPECT_EQ(FutureDailyDateOfSeed(DailySeedOf(20261214), today), 0);
+    if (DailySeedOf(firstAllowed) != DailySeedOf(lastRefused)) {
+        EXPECT_EQ(FutureDailyDateOfSeed(DailySeedOf(firstAllowed), today), 0);
+    }
+    // A new day moves the window.
+    EXPECT_EQ(FutureDailyDateOfSeed(DailySeedOf(tomorrow), tomorrow), 0);
+}
+
+TEST(BoardFairRules, TheHeaderIsReadWithoutTheInput)
+{
+    Replay replay = IdleRun(42);
+    const std::string text = EncodeReplay(replay);
+    ReplayHeader header;
+    ASSERT_TRUE(ReadReplayHeader(text, header));
+    EXPECT_EQ(header.format, replayFormatVersion);
+    EXPECT_EQ(header.gameVersion, ReplayGameVersion());
+    EXPECT_EQ(header.seed, 42u);
+    EXPECT_EQ(header.steps, static_cast<int>(replay.steps.size()));
+    replay.format = 1;
+    ASSERT_TRUE(ReadReplayHeader(EncodeReplay(replay), header));
+    EXPECT_EQ(header.format, 1);
+    for (const std::string& bad :
+         {std::string(), std::string("GIF89a"), text.substr(0, 20), Relabel(text, "seed 42\n", "seed 4294967296\n"),
+          Relabel(text, "seed 42\n", "seed -1\n")}) {
+        EXPECT_FALSE(ReadReplayHeader(bad, header)) << bad;
+    }
+}
+
+TEST(BoardFairRules, ReplayIdsAreTwentyFourHexDigits)
+{
+    EXPECT_TRUE(ValidReplayId("0123456789abcdef01234567"));
+    EXPECT_FALSE(ValidReplayId("0123456789ABCDEF01234567"));
+    EXPECT_FALSE(ValidReplayId("0123456789abcdef0123456"));
+    EXPECT_FALSE(ValidReplayId("12"));
+    EXPECT_FALSE(ValidReplayId("../../../../../etc/passwd"));
+}
+
+TEST(BoardFairRules, ReviewIsOffUnlessAsked)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        bool leaders;
+        int above;
+    } cases[] = {
+        {{}, true, false, -1},
+        {{"--review-leaders"}, true, true, -1},
+        {{"--review-above", "300"}, true, false, 300},
+        {{"--review-above", "0", "--review-leaders"}, true, true, 0},
+        {{"--review-above"}, false, false, -1},
+        {{"--review-above", "-1"}, false, false, -1},
+        {{"--review-above", "many"}, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"dazo-board"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        BoardOptions options;
+        std::string error;
+        const bool ok = ParseBoardOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(ok, c.ok) << argv.size() << ": " << error;
+        if (!ok) continue;
+        EXPECT_EQ(options.reviewLeaders, c.leaders);
+        EXPECT_EQ(options.reviewAboveSectors, c.above);
+    }
+}
+
+TEST(AddressLimits, FlightsHaveABudgetAMinuteAndOldAddressesGo)
+{
+    AddressLimits limits(submissionsPerMinute, 100);
+    const int64_t t0 = 2000000000;
+    EXPECT_TRUE(limits.FlightBudgetLeft("a", t0));
+    limits.ChargeFlight("a", t0, 60000);  // 60 ms
+    EXPECT_TRUE(limits.FlightBudgetLeft("a", t0 + 1));
+    limits.ChargeFlight("a", t0 + 1, 40000);
+    EXPECT_FALSE(limits.FlightBudgetLeft("a", t0 + 2));
+    EXPECT_TRUE(limits.FlightBudgetLeft("b", t0 + 2));
+    EXPECT_TRUE(limits.FlightBudgetLeft("a", t0 + rateWindowMs + 1));  // a minute on
+    // The hash names an address the same way all day, and tells addresses apart.
+    EXPECT_EQ(limits.HashOf("192.0.2.1", t0), limits.HashOf("192.0.2.1", t0 + 1000));
+    EXPECT_NE(limits.HashOf("192.0.2.1", t0), limits.HashOf("192.0.2.2", t0));
+    EXPECT_EQ(limits.HashOf("192.0.2.1", t0).find("192"), std::string::npos);
+    // A minute's addresses are all it keeps.
+    for (int i = 0; i < 1000; i++) limits.AllowSubmission("addr" + std::to_string(i), t0 + 2 * rateWindowMs);
+    for (int i = 0; i < 256; i++) limits.AllowSubmission("late", t0 + 4 * rateWindowMs);
+    EXPECT_LE(limits.Tracked(), 2u);
+}
+
+TEST_F(BoardStore, ModerationMovesEntriesAndNames)
+{
+    StoredRun best = Submit("mod-key-a-0123456", "ACE", 9, 900);
+    StoredRun next = Submit("mod-key-a-0123456", "ACE", 5, 500);
+    StoredRun other = Submit("mod-key-b-0123456", "BEE", 7, 700);
+    std::string why;
+    RunSummary run;
+    ASSERT_TRUE(store->ModerateRun(best.replayId, {StoredState::SHOWN}, StoredState::HIDDEN, run, why)) << why;
+    BoardPage page = store->ReadBoard("seed-1", 10, "");
+    ASSERT_EQ(page.total, 2);
+    EXPECT_EQ(page.entries[0].player, "BEE");
+    EXPECT_EQ(page.entries[1].replayId, next.replayId);  // the best before it
+    EXPECT_FALSE(store->ModerateRun(best.replayId, {StoredState::SHOWN}, StoredState::HIDDEN, run, why));
+    ASSERT_TRUE(store->ModerateRun(best.replayId, {StoredState::HIDDEN}, StoredState::SHOWN, run, why)) << why;
+    EXPECT_EQ(store->ReadBoard("seed-1", 10, "").entries[0].replayId, best.replayId);
+
+    int entries = 0;
+    ASSERT_TRUE(store->BanKey(Sha256Hex("mod-key-b-0123456"), 1, entries, why)) << why;
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(store->KeyBanned(Sha256Hex("mod-key-b-0123456")));
+    EXPECT_EQ(store->ReadBoard("seed-1", 10, "").total, 1);
+    EXPECT_TRUE(Submit("mod-key-b-0123456", "BEE", 8, 10).banned);
+    ASSERT_TRUE(store->UnbanKey(Sha256Hex("mod-key-b-0123456"), entries, why)) << why;
+    EXPECT_EQ(store->ReadBoard("seed-1", 10, "").total, 2);
+    EXPECT_EQ(other.entry.player, "BEE");
+
+    // The name is the first key's, in any spelling; freed, anyone may claim it.
+    EXPECT_EQ(store->OwnerOfName("ACE", Sha256Hex("mod-key-a-0123456")), NameOwner::THIS_KEY);
+    EXPECT_EQ(store->OwnerOfName("ACE", Sha256Hex("mod-key-c-0123456")), NameOwner::ANOTHER);
+    EXPECT_TRUE(Submit("mod-key-c-0123456", "A C-E", 1, 10).nameTaken);
+    NameClaim was;
+    ASSERT_TRUE(store->FreeName("A-CE", was, why)) << why;
+    EXPECT_EQ(was.keyHash, Sha256Hex("mod-key-a-0123456"));
+    EXPECT_FALSE(Submit("mod-key-c-0123456", "A C-E", 1, 10).nameTaken);
+    ASSERT_TRUE(store->ReserveName("ZED", 1, why)) << why;
+    EXPECT_TRUE(Submit("mod-key-c-0123456", "Z_E_D", 1, 10).nameTaken);
+    EXPECT_FALSE(store->ReserveName("Z E D", 1, why));
+    // A name of marks alone is nobody's.
+    EXPECT_FALSE(Submit("mod-key-a-0123456", "---", 1, 10).nameTaken);
+    EXPECT_FALSE(Submit("mod-key-c-0123456", "_ _", 1, 10).nameTaken);
+}
+
+TEST_F(BoardStore, ReviewHoldsTheLeaderAndTheLongRun)
+{
+    auto submit = [&](const std::string& key, int sectors, const ReviewPolicy& review) {
+        NewRun run;
+        run.board = "seed-2";
+        run.keyHash = Sha256Hex(key);
+        run.player = "P" + key.substr(0, 3);
+        run.sectors = sectors;
+        run.steps = 100;
+        run.nonce = NewNonce();
+        run.replay = "r";
+        run.review = review;
+        return store->Submit(run);
+    };
+    const ReviewPolicy leaders{true, -1}, above{false, 50};
+    EXPECT_TRUE(submit("k01-0123456789abc", 10, leaders).pending);  // the first on an empty board
+    EXPECT_EQ(store->PendingCount(), 1);
+    EXPECT_FALSE(submit("k02-0123456789abc", 10, ReviewPolicy()).pending);
+    EXPECT_FALSE(submit("k03-0123456789abc", 10, leaders).pending);  // equal, later: second
+    EXPECT_TRUE(submit("k04-0123456789abc", 11, leaders).pending);
+    EXPECT_FALSE(submit("k05-0123456789abc", 50, above).pending);
+    EXPECT_TRUE(submit("k06-0123456789abc", 51, above).pending);
+    EXPECT_EQ(store->PendingCount(), 3);
+    EXPECT_EQ(store->PendingRuns().size(), 3u);
+    EXPECT_EQ(store->ReadBoard("seed-2", 10, "").total, 3);
+}
+
+TEST_F(BoardStore, PurgeKeepsTheEntryTheHeldAndTheLast)
+{
+    std::vector<StoredRun> runs;
+    for (int sectors : {9, 1, 2, 3, 4}) runs.push_back(Submit("purge-key-0123456", "PURGE", sectors, 100));
+    EXPECT_EQ(store->Purge(2), 2);  // the 1 and the 2; the 9 is the entry
+    std::string replay;
+    EXPECT_TRUE(store->ReadReplay(runs[0].replayId, replay));
+    EXPECT_FALSE(store->ReadReplay(runs[1].replayId, replay));
+    EXPECT_FALSE(store->ReadReplay(runs[2].replayId, replay));
+    EXPECT_TRUE(store->ReadReplay(runs[3].replayId, replay));
+    EXPECT_TRUE(store->ReadReplay(runs[4].replayId, replay));
+    EXPECT_EQ(store->Purge(2), 0);
+    EXPECT_EQ(store->ReadBoard("seed-1", 10, "").entries.at(0).replayId, runs[0].replayId);
+}
+
+// A database of the first schema, with runs in it, comes up in the second: random
+// replay IDs, the names its keys ranked with, its tokens spent, and no addresses.
+TEST(BoardStoreMigration, TheFirstSchemaMigrates)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("board_migration_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "board.sqlite").string();
+    const std::string replay = EncodeReplay(HandRun(9, 2, 1));
+    {
+        auto database = OpenDatabase(path, 1);
+        database->Transaction([&](SqlConnection& sql) {
+            for (const char* statement : {
+                     "CREATE TABLE board_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                     "INSERT INTO board_meta (name, value) VALUES ('schema', '1'), ('secret', 'old secret')",
+                     "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, board TEXT NOT NULL, key_hash TEXT NOT "
+                     "NULL, player TEXT NOT NULL, seed BIGINT NOT NULL, sectors INTEGER NOT NULL, steps INTEGER NOT "
+                     "NULL, submitted_ms BIGINT NOT NULL, token_nonce TEXT NOT NULL UNIQUE, replay TEXT NOT NULL)",
+                     "CREATE TABLE board_entries (board TEXT NOT NULL, key_hash TEXT NOT NULL, run_id BIGINT NOT NULL,"
+                     " player TEXT NOT NULL, sectors INTEGER NOT NULL, steps INTEGER NOT NULL,"
+                     " PRIMARY KEY (board, key_hash))",
+                     "CREATE INDEX board_entries_rank ON board_entries (board, sectors DESC, steps, run_id)",
+                     "CREATE TABLE recent_submissions (address_hash TEXT NOT NULL, at_ms BIGINT NOT NULL)",
+                     "CREATE INDEX recent_submissions_address ON recent_submissions (address_hash, at_ms)",
+                     "INSERT INTO recent_submissions VALUES ('an address', 1)",
+                 })
+                sql.Query(statement);
+            int id = 0;
+            for (const char* who : {"OLD ONE", "OLD-ONE", "OLD TWO"}) {
+                id++;
+                sql.Query("INSERT INTO runs (board, key_hash, player, seed, sectors, steps, submitted_ms, token_nonce,"
+                          " replay) VALUES ('seed-9', ?, ?, 9, 2, 100, ?, ?, ?)",
+                          {"hash" + std::to_string(id), who, id, "nonce" + std::to_string(id), replay});
+                sql.Query("INSERT INTO board_entries VALUES ('seed-9', ?, ?, ?, 2, 100)",
+                          {"hash" + std::to_string(id), id, who});
+            }
+        });
+    }
+    Store store(OpenDatabase(path, 1));
+    store.Prepare();
+    EXPECT_EQ(store.Secret(), "old secret");
+    BoardPage page = store.ReadBoard("seed-9", 10, "");
+    ASSERT_EQ(page.total, 3);
+    std::set<std::string> ids;
+    for (const BoardEntry& e : page.entries) {
+        EXPECT_TRUE(ValidReplayId(e.replayId)) << e.replayId;
+        ids.insert(e.replayId);
+        std::string text;
+        EXPECT_TRUE(store.ReadReplay(e.replayId, text));
+        EXPECT_EQ(text, replay);
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_TRUE(store.TokenUsed("nonce2"));
+    // The first key to rank with a name has it; the second spelling was another key's.
+    EXPECT_EQ(store.OwnerOfName("OLDONE", "hash1"), NameOwner::THIS_KEY);
+    EXPECT_EQ(store.OwnerOfName("OLDONE", "hash2"), NameOwner::ANOTHER);
+    EXPECT_EQ(store.OwnerOfName("OLDTWO", "hash3"), NameOwner::THIS_KEY);
+    // The run is in the copy check's index.
+    Replay decoded;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(replay, decoded, error));
+    EXPECT_TRUE(store.AnyCopyCandidate("seed-9", CopyKeys(decoded), [](const std::string&) { return true; }));
+    // Nothing of an address is left.
+    bool addressesLeft = true;
+    auto database = OpenDatabase(path, 1);
+    database->Transaction([&](SqlConnection& sql) {
+        addressesLeft = !sql.Query("SELECT name FROM sqlite_master WHERE name = 'recent_submissions'").empty();
+    });
+    EXPECT_FALSE(addressesLeft);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BoardDatabase, SqliteThatCannotOpenIsUnavailable)

@@ -19,6 +19,7 @@ constexpr int playerKeyMinLength = 16;  // what the board takes
 constexpr int playerKeyMaxLength = 128;
 constexpr const char* keyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr int httpCreated = 201;
+constexpr int httpAccepted = 202;  // held for review
 constexpr int httpTooMany = 429;
 
 // A JSON string of text. The game writes its few bodies itself, so the parser's
@@ -75,7 +76,7 @@ bool ParseDateText(const std::string& text, int& yyyymmdd)
     return true;
 }
 
-// The board's replay links are "/api/v1/replays/" and a run number; nothing else is
+// The board's replay links are "/api/v1/replays/" and a replay ID; nothing else is
 // ever followed.
 std::string CheckedReplayLink(const std::string& link)
 {
@@ -157,9 +158,9 @@ std::string BoardPath(const BoardId& board, int limit)
 
 std::string ReplayPathOf(const std::string& id)
 {
-    if (id.empty() || id.size() > 10) return std::string();
+    if (id.size() != static_cast<size_t>(boardReplayIdLength)) return std::string();
     for (char c : id)
-        if (c < '0' || c > '9') return std::string();
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::string();
     return "/api/v1/replays/" + id;
 }
 
@@ -186,9 +187,21 @@ SubmitOutcome ReadSubmitAnswer(int status, const std::string& body)
         outcome.reply = BoardReply::REFUSED;
         return outcome;
     }
-    if (status != httpCreated) return outcome;
     json answer = Parse(body);
     std::string board;
+    if (status == httpAccepted) {
+        // Stored, but shown only once a person has looked at it.
+        auto pending = answer.is_object() ? answer.find("pending") : answer.end();
+        if (pending == answer.end() || !pending->is_boolean() || !pending->get<bool>() ||
+            !ReadText(answer, "board", board) || !ReadInt(answer, "sectors", outcome.sectors) ||
+            !ReadInt(answer, "steps", outcome.steps))
+            return outcome;
+        outcome.pending = true;
+        outcome.board = FontSafe(board);
+        outcome.reply = BoardReply::OK;
+        return outcome;
+    }
+    if (status != httpCreated) return outcome;
     if (!answer.is_object() || !ReadText(answer, "board", board) || !ReadInt(answer, "rank", outcome.rank) ||
         !ReadInt(answer, "of", outcome.of) || !ReadInt(answer, "sectors", outcome.sectors) ||
         !ReadInt(answer, "steps", outcome.steps) || outcome.rank < 1 || outcome.of < outcome.rank)
@@ -379,6 +392,7 @@ std::string BoardScreenLine(const SubmitOutcome& outcome, bool daily)
 {
     switch (outcome.reply) {
     case BoardReply::OK:
+        if (outcome.pending) return "PENDING REVIEW";
         return "RANK " + std::to_string(outcome.rank) + " OF " + std::to_string(outcome.of) +
                (daily ? " TODAY" : "");
     case BoardReply::REFUSED: return "NOT RANKED: " + outcome.reason;
@@ -391,8 +405,10 @@ std::string BoardOutputLine(const SubmitOutcome& outcome, const BoardId& board)
 {
     switch (outcome.reply) {
     case BoardReply::OK:
-        return "board: rank " + std::to_string(outcome.rank) + " of " + std::to_string(outcome.of) + ", " +
-               (board.daily ? "daily " + DateText(board.date) : "seed " + std::to_string(board.seed));
+        return "board: " +
+               (outcome.pending ? std::string("pending review")
+                                : "rank " + std::to_string(outcome.rank) + " of " + std::to_string(outcome.of)) +
+               ", " + (board.daily ? "daily " + DateText(board.date) : "seed " + std::to_string(board.seed));
     case BoardReply::REFUSED: {
         std::string reason = outcome.reason;
         for (char& c : reason)

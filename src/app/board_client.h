@@ -38,7 +38,9 @@ std::string SubmitRunBody(const std::string& token, const std::string& player, c
                           const std::string& replayText);
 // "/api/v1/boards/daily/2026-12-15?limit=10", "/api/v1/boards/seed/42?limit=10".
 std::string BoardPath(const BoardId& board, int limit);
-// "/api/v1/replays/12"; empty when id is not a run number.
+// The board names each stored run by this many random lower-case hex digits.
+constexpr int boardReplayIdLength = 24;
+// "/api/v1/replays/0123456789abcdef01234567"; empty when id is not a replay ID.
 std::string ReplayPathOf(const std::string& id);
 // "2026-12-15".
 std::string DateText(int yyyymmdd);
@@ -63,6 +65,7 @@ struct SubmitOutcome {
     int sectors = 0;
     int steps = 0;
     bool best = false;   // the run became the player's entry
+    bool pending = false;  // OK, but held for a reviewer: no rank until approved
 };
 SubmitOutcome ReadSubmitAnswer(int status, const std::string& body);
 
@@ -71,7 +74,7 @@ struct BoardRow {
     std::string player;  // limited to the font
     int sectors = 0;
     int steps = 0;
-    std::string replay;  // "/api/v1/replays/12", or empty when it is not one
+    std::string replay;  // "/api/v1/replays/<ID>", or empty when it is not one
 };
 struct BoardTable {
     int total = 0;
