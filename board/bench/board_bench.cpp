@@ -87,8 +87,8 @@ struct Phase {
     std::vector<double> ms;
 };
 
-// Every client sends runs as fast as answers come, each with a key, an address and a
-// token of its own (dated as if asked for when the run began), or reads a top ten.
+// Every client sends runs as fast as answers come, each with a key, a name, an address
+// and a token of its own (dated as if asked for when the run began), or reads a top ten.
 Phase LoadPhase(const std::vector<std::unique_ptr<BoardServer>>& servers, const std::string& secret,
                 const std::vector<Replay>& runs, const std::vector<std::string>& texts, bool submitting, int seconds,
                 int clients)
@@ -117,13 +117,20 @@ Phase LoadPhase(const std::vector<std::unique_ptr<BoardServer>>& servers, const 
                                   now - static_cast<int64_t>(runs[r].steps.size()) * 1000 / 60 - 1000);
                     const std::string who = std::to_string(benchId) + " " + std::to_string(phaseId) + " " +
                                             std::to_string(c) + " " + std::to_string(n);
-                    const std::string body = SubmissionBody(t, "BENCH", PlayerKey(who), texts[r]).dump();
+                    // A name of its own for every key: a name belongs to the first key that ranked with it.
+                    // (fixed widths, since '-' and spaces do not tell names apart).
+                    char name[17];
+                    snprintf(name, sizeof name, "B%d%03d%07d", phaseId % 10, c % 1000, n % 10000000);
+                    const std::string body = SubmissionBody(t, name, PlayerKey(who), texts[r]).dump();
                     const httplib::Headers headers{
                         {"X-Forwarded-For", "10.9." + std::to_string(c) + "." + std::to_string(n % 250)}};
                     auto begin = std::chrono::steady_clock::now();
                     auto res = client.Post("/api/v1/runs", headers, body, "application/json");
                     mine.push_back(Seconds(std::chrono::steady_clock::now() - begin) * 1000.0);
-                    if (res && res->status == 201) {
+                    // The same few runs come again and again: a board that refuses copies flies each one
+                    // and then refuses it, which is as much work as storing it.
+                    if (res && (res->status == 201 || (res->status == 409 && res->body.find("copies") !=
+                                                                                 std::string::npos))) {
                         answered++;
                     } else {
                         other++;
@@ -192,7 +199,7 @@ int Serve(const std::string& database, int instances)
     const std::string kind = database.rfind("postgres", 0) == 0 ? "postgresql" : "sqlite";
     printf("serve %s, %d instance(s), %d clients, %d s a phase, runs of %.0f s of play:\n", kind.c_str(), instances,
            clients, seconds, static_cast<double>(runs[0].steps.size()) / stepsPerSecond);
-    printf("  submissions verified and stored: %.1f/s (%d accepted, %d not)\n",
+    printf("  submissions verified (stored, or refused as copies): %.1f/s (%d verified, %d not)\n",
            static_cast<double>(submitted.answered) / seconds, submitted.answered, submitted.other);
     printf("  submission latency: p50 %.2f ms, p99 %.2f ms\n", Percentile(submitted.ms, 0.5),
            Percentile(submitted.ms, 0.99));
