@@ -96,8 +96,12 @@ TEST(Verdict, TheSeedsBestIsWhatItsRecordScores)
     int steps = static_cast<int>(replay.steps.size());
     EXPECT_FALSE(BeatsSeedBest(replay.sectors - 1, steps + 500, kept)) << "fewer sectors";
     EXPECT_FALSE(BeatsSeedBest(replay.sectors, steps, kept)) << "a tie";
-    EXPECT_TRUE(BeatsSeedBest(replay.sectors, steps + 1, kept)) << "as many sectors, flown longer";
+    // On equal sectors the seed's best follows the board's order (RanksAbove): the
+    // run detected sooner is ahead, so a longer flight to the same score is not.
+    EXPECT_FALSE(BeatsSeedBest(replay.sectors, steps + 1, kept)) << "as many sectors, flown longer";
+    EXPECT_TRUE(BeatsSeedBest(replay.sectors, steps - 1, kept)) << "as many sectors, detected sooner";
     EXPECT_TRUE(BeatsSeedBest(replay.sectors + 1, 10, kept));
+    EXPECT_TRUE(BeatsSeedBest(replay.sectors + 1, steps + 500, kept)) << "more sectors, however long";
 
     // A forged record claims a score nobody can beat; played, it is nothing.
     Replay forged = replay;

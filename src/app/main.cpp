@@ -19,7 +19,9 @@ int main(int argc, char** argv)
     const char* replayPath = commandLine.verifyReplay != nullptr ? commandLine.verifyReplay : commandLine.replay;
     std::string replayBytes;
     std::string readError;
-    bool replayRead = replayPath == nullptr || ReadReplayBytes(replayPath, replayBytes, readError);
+    // (It comes in the C library's code page, so fopen takes it as it is.)
+    bool replayRead =
+        replayPath == nullptr || ReadReplayBytes(std::fopen(replayPath, "rb"), replayPath, replayBytes, readError);
     StartPlatform(commandLine.console || printsOnly);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());
