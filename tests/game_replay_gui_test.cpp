@@ -49,7 +49,7 @@ std::string Snapshot(const GameProbe& probe)
     const Player& p = probe.Ship();
     std::snprintf(buffer, sizeof buffer, "ship %a %a velocity %a %a bank %a pitch %a roll %a of %a exhaust %zu\n",
                   p.position.x, p.position.y, p.velocity.x, p.velocity.y, p.bankTilt, p.pitchTilt, p.rollAngle,
-                  p.rollTarget, p.exhaust.size());
+                  p.rollTarget, probe.Exhaust().particles.size());
     out << buffer;
     const GateManager& f = probe.Gates();
     std::snprintf(buffer, sizeof buffer, "field next %a density %a gates %zu\n", f.nextSpawnZ, f.spawnDensity,
