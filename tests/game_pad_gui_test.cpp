@@ -303,7 +303,8 @@ void PadAndPause::FlyByStick(int sectors, bool crash, int frameLimit)
     for (int frame = 0; frame < frameLimit && probe.State() == GameState::PLAYING && probe.Sectors() < sectors;
          frame++) {
         const Gate* next = nullptr;
-        for (const Gate* gate : probe.Gates().gates) {
+        for (const auto& owned : probe.Gates().gates) {
+            const Gate* gate = owned.get();
             if (!gate->passed) {
                 next = gate;
                 break;
