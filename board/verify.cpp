@@ -9,7 +9,8 @@ RunVerdict VerifyRun(const std::string& replayText)
     const ReplayVerdict judged = JudgeReplayBytes(replayText);
     RunVerdict verdict;
     switch (judged.fault) {
-    case ReplayFault::NONE: break;
+    case ReplayFault::NONE:
+        break;
     case ReplayFault::UNREADABLE:
         // Another spelling of a run is refused here too: it could pass for a new run.
         verdict.error = "The replay is damaged or not a replay of this game.";

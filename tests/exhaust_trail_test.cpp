@@ -15,7 +15,8 @@
 
 namespace {
 
-ExhaustParticle Particle(float life, float tag) {
+ExhaustParticle Particle(float life, float tag)
+{
     ExhaustParticle p = {};
     p.position = {0.0f, 0.0f, 0.0f};
     p.velocity = {1.0f, 2.0f, -4.0f};
@@ -27,12 +28,14 @@ ExhaustParticle Particle(float life, float tag) {
 
 }  // namespace
 
-TEST(ExhaustTrail, StartsEmpty) {
+TEST(ExhaustTrail, StartsEmpty)
+{
     ExhaustTrail trail;
     EXPECT_TRUE(trail.particles.empty());
 }
 
-TEST(ExhaustTrail, DeadParticlesAreSwappedOutAndEachIsAgedOnce) {
+TEST(ExhaustTrail, DeadParticlesAreSwappedOutAndEachIsAgedOnce)
+{
     ExhaustTrail p;
     // Tags 0 … 4; those with 0.05 s or less to live die this step.
     const float lives[] = {0.05f, 0.5f, 0.02f, 0.3f, 0.04f};
@@ -57,7 +60,8 @@ TEST(ExhaustTrail, DeadParticlesAreSwappedOutAndEachIsAgedOnce) {
     EXPECT_TRUE(p.particles.empty());
 }
 
-TEST(ExhaustTrail, SpawnDrawsSevenValuesPerParticleInOrder) {
+TEST(ExhaustTrail, SpawnDrawsSevenValuesPerParticleInOrder)
+{
     const Vector3 origin = {1.0f, 2.0f, 3.0f};
     const Vector3 direction = {0.6f, 0.0f, -0.8f};
     ExhaustTrail p;
@@ -90,7 +94,8 @@ TEST(ExhaustTrail, SpawnDrawsSevenValuesPerParticleInOrder) {
     }
 }
 
-TEST(ExhaustTrail, SpawnedParticlesStayInTheirRanges) {
+TEST(ExhaustTrail, SpawnedParticlesStayInTheirRanges)
+{
     ExhaustTrail p;
     const Vector3 forward = {0.0f, 0.0f, -1.0f};
     for (int i = 0; i < 300; i++) p.Emit({0.0f, 0.0f, 0.0f}, forward);
@@ -114,7 +119,8 @@ TEST(ExhaustTrail, SpawnedParticlesStayInTheirRanges) {
     EXPECT_NEAR(maxSpeed, 5.0f, 1e-6f);
 }
 
-TEST(ExhaustTrail, FollowingARunAgesByItsStepsThenEmitsThree) {
+TEST(ExhaustTrail, FollowingARunAgesByItsStepsThenEmitsThree)
+{
     RunState run;
     StartRun(run, 7);
     ExhaustTrail trail;
@@ -145,7 +151,8 @@ TEST(ExhaustTrail, FollowingARunAgesByItsStepsThenEmitsThree) {
     EXPECT_EQ(trail.particles.size(), 3u) << "0.5 s outlives every cube";
 }
 
-TEST(ExhaustTrail, ANewRunStartsItsStreamAgainAndTheOldCubesAgeOut) {
+TEST(ExhaustTrail, ANewRunStartsItsStreamAgainAndTheOldCubesAgeOut)
+{
     RunState run;
     ExhaustTrail trail;
     StartRun(run, 99);
@@ -175,7 +182,8 @@ namespace {
 // The way each gate pass rolled the ship, "+" or "-", with the run drawn at a frame
 // rate (0: never drawn): frames of that length are turned into steps by the game's
 // own StepClock, and each frame the trail follows the run, as Game::Draw3DScene does.
-std::string RollsDrawnAt(const Replay& replay, double framesPerSecond, int& frames) {
+std::string RollsDrawnAt(const Replay& replay, double framesPerSecond, int& frames)
+{
     RunState run;
     StartRun(run, replay.seed);
     ExhaustTrail trail;
@@ -202,7 +210,8 @@ std::string RollsDrawnAt(const Replay& replay, double framesPerSecond, int& fram
 
 }  // namespace
 
-TEST(ExhaustTrail, ARunRollsTheSameHoweverOftenItIsDrawn) {
+TEST(ExhaustTrail, ARunRollsTheSameHoweverOftenItIsDrawn)
+{
     const Replay replay = FlyAndRecord(42);
     ASSERT_GE(replay.sectors, 20) << "the pilot flies enough gates to roll at";
     int frames = 0;
@@ -214,7 +223,9 @@ TEST(ExhaustTrail, ARunRollsTheSameHoweverOftenItIsDrawn) {
         double framesPerSecond;
         const char* what;
     } cases[] = {
-        {120.0, "two draws a step"}, {60.0, "one draw a step"}, {30.0, "a draw every two steps"},
+        {120.0, "two draws a step"},
+        {60.0, "one draw a step"},
+        {30.0, "a draw every two steps"},
         {7.0, "a draw every eight or nine steps"},
     };
     for (const Case& c : cases) {

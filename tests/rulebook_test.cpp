@@ -32,7 +32,7 @@ TEST(RanksAbove, SectorsThenTheEarlierDetectionThenTheEarlierSubmission)
 TEST(RanksAbove, SortsABoardTheSameFromAnyStart)
 {
     // A strict order: any shuffle of the same runs sorts to the one board.
-    std::vector<RankedRun> runs = {{5, 900, 1}, {5, 800, 2}, {6, 5000, 3}, {5, 800, 4},
+    std::vector<RankedRun> runs = {{5, 900, 1}, {5, 800, 2},  {6, 5000, 3},  {5, 800, 4},
                                    {0, 60, 5},  {6, 4999, 6}, {12, 20000, 7}};
     std::vector<RankedRun> sorted = runs;
     std::sort(sorted.begin(), sorted.end(), RanksAbove);
@@ -50,9 +50,16 @@ TEST(PlayerNames, OneToSixteenOfTheFontsCharacters)
         const char* name;
         bool valid;
     } cases[] = {
-        {"A", true},          {"RED-5 LEADER", true}, {"0123456789ABCDEF", true}, {"0123456789ABCDEFG", false},
-        {"", false},          {"   ", false},         {"ace", false},             {"A.B", false},
-        {"A\tB", false},      {"\xC3\x89T", false},
+        {"A", true},
+        {"RED-5 LEADER", true},
+        {"0123456789ABCDEF", true},
+        {"0123456789ABCDEFG", false},
+        {"", false},
+        {"   ", false},
+        {"ace", false},
+        {"A.B", false},
+        {"A\tB", false},
+        {"\xC3\x89T", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ValidPlayerName(c.name), c.valid) << '"' << c.name << '"';
     // A key typed into the name field: letters raised, the rest of the font kept.

@@ -23,8 +23,8 @@ namespace {
 constexpr size_t rollsCompared = 12;
 
 struct Flight {
-    std::string rolls;     // "+" or "-" for each roll a gate pass started
-    int frames = 0;        // frames drawn
+    std::string rolls;       // "+" or "-" for each roll a gate pass started
+    int frames = 0;          // frames drawn
     size_t exhaustMost = 0;  // the most exhaust cubes a frame drew
 };
 
@@ -85,8 +85,8 @@ TEST(WorldDraw, ARunRollsTheSameDrawnAtSixtyThirtyAndSevenFramesASecond)
             EXPECT_EQ(drawn.rolls, undrawn.rolls);
             EXPECT_GT(drawn.frames, 0);
             EXPECT_GT(drawn.exhaustMost, 0u) << "the exhaust was drawn";
-            std::printf("%.0f frames a second: %d frames drawn, rolls %s, up to %zu exhaust cubes\n", fps,
-                        drawn.frames, drawn.rolls.c_str(), drawn.exhaustMost);
+            std::printf("%.0f frames a second: %d frames drawn, rolls %s, up to %zu exhaust cubes\n", fps, drawn.frames,
+                        drawn.rolls.c_str(), drawn.exhaustMost);
         }
         UnloadRenderTexture(target);
     }
