@@ -179,6 +179,7 @@ struct BenchProbe : GameProbe {
         Apply(world.gates, gates);
         world.gates.Draw(run.gates, run.camera, game.ClockTime());
         Apply(world.gates, own);
+        world.exhaust.Draw();
         world.ship.Draw(run.player, run.camera, sceneTime);
     }
     // This frame with the floor's tube and gate shaders (FloorFrame), and the dust, the
@@ -261,7 +262,8 @@ struct BenchProbe : GameProbe {
         lap(2);
         world.gates.Draw(run.gates, run.camera, static_cast<float>(GetTime()));
         lap(3);
-        run.player.EmitExhaust(run.camera);
+        world.exhaust.EmitAt(run.camera);
+        world.exhaust.Draw();
         world.ship.Draw(run.player, run.camera, static_cast<float>(GetTime()));
         lap(4);
         EndMode3D();

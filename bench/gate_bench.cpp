@@ -209,9 +209,9 @@ void NinePlates(RenderTexture2D target, BenchField& gates)
     for (int i = 0; i < 9; i++) {
         float z = cameraZ + 8.0f - 10.0f * static_cast<float>(i);
         Vector2 c = Tunnel::GetCenter(z);
-        if (i % 3 == 0) gates.gates.push_back(new StandardGate(c.x, c.y, z, 0.3f, 1.0f, -1.0f, 1.5f, 1.5f));
-        if (i % 3 == 1) gates.gates.push_back(new CircleHoleGate(c.x, c.y, z, -0.2f, -1.0f, 0.5f, 1.35f));
-        if (i % 3 == 2) gates.gates.push_back(new DualHoleGate(c.x, c.y, z, 0.0f, 2.0f, 1.0f, -2.0f, -1.0f, 1.05f, 1.05f));
+        if (i % 3 == 0) gates.gates.push_back(std::make_unique<StandardGate>(c.x, c.y, z, 0.3f, 1.0f, -1.0f, 1.5f, 1.5f));
+        if (i % 3 == 1) gates.gates.push_back(std::make_unique<CircleHoleGate>(c.x, c.y, z, -0.2f, -1.0f, 0.5f, 1.35f));
+        if (i % 3 == 2) gates.gates.push_back(std::make_unique<DualHoleGate>(c.x, c.y, z, 0.0f, 2.0f, 1.0f, -2.0f, -1.0f, 1.05f, 1.05f));
     }
     Samples withGates, empty;
     for (int frame = 0; frame < frameCount; frame++) {
@@ -231,7 +231,7 @@ void PlateFillingTheView(RenderTexture2D target, BenchField& gates)
     gates.Reset();
     float gateZ = -1500.0f;
     Vector2 c = Tunnel::GetCenter(gateZ);
-    gates.gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 2.5f, 2.5f, 1.5f, 1.5f));
+    gates.gates.push_back(std::make_unique<StandardGate>(c.x, c.y, gateZ, 0.0f, 2.5f, 2.5f, 1.5f, 1.5f));
     Samples withGates, empty;
     for (int frame = 0; frame < frameCount; frame++) {
         Camera3D camera = PathCamera(gateZ + 3.2f);
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
                     rlGetVersion() == RL_OPENGL_33 ? "OpenGL 3.3" : "other than OpenGL 3.3");
         // Draw a plate untimed first, so shader compilation is not counted.
         Vector2 c = Tunnel::GetCenter(-40.0f);
-        gates.gates.push_back(new StandardGate(c.x, c.y, -40.0f, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+        gates.gates.push_back(std::make_unique<StandardGate>(c.x, c.y, -40.0f, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
         for (int i = 0; i < 20; i++) TimeFrame(target, gates, PathCamera(-30.0f), 0.0f, true, nullptr);
 
         if (wanted("run")) LateRunField(target, gates);

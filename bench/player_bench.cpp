@@ -3,6 +3,7 @@
 // The drawing part needs a display (run under xvfb-run without one).
 
 #include "app/game.h"
+#include "render/exhaust_trail.h"
 #include "render/ship.h"
 
 #include "rlgl.h"
@@ -29,6 +30,7 @@ Figures Summarise(std::vector<double> samples) {
 // The flight step as in play: keys, a mouse delta and ~50 live particles.
 void BenchFlight() {
     Player ship;
+    ExhaustTrail exhaust;
     FlightKeys keys;
     keys.right = true;
     keys.w = true;
@@ -38,8 +40,9 @@ void BenchFlight() {
         auto start = Clock::now();
         for (int i = 0; i < batch; i++) {
             // Three particles per frame, as Draw would spawn them.
-            ship.SpawnExhaustParticles({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
+            exhaust.Emit({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
             ship.Fly(1.0f / 60.0f, keys, {3.0f, -2.0f}, false, 1.0f);
+            exhaust.Age(1.0f / 60.0f);
             if (i % 97 == 0) ship.TriggerBarrelRoll();
         }
         std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
@@ -47,7 +50,7 @@ void BenchFlight() {
     }
     Figures f = Summarise(perCall);
     std::printf("flight step + exhaust ageing (%zu particles alive): median %.0f ns, p95 %.0f ns\n",
-                ship.exhaust.size(), f.median, f.p95);
+                exhaust.particles.size(), f.median, f.p95);
 }
 
 Camera3D ViewDownTheTunnel() {
@@ -68,6 +71,7 @@ void BenchDraw() {
     rlSetClipPlanes(0.01, 1000.0);
     {
         Player ship;
+        ExhaustTrail exhaust;
         ShipRenderer renderer;
         renderer.Init();
         ship.bankTilt = 0.28f;  // trails on
@@ -76,12 +80,13 @@ void BenchDraw() {
             std::vector<double> frameMs;
             for (int frame = 0; frame < 400; frame++) {
                 auto start = Clock::now();
-                ship.UpdateParticles(1.0f / 60.0f);
+                exhaust.Age(1.0f / 60.0f);
                 BeginDrawing();
                 ClearBackground(BLACK);
                 BeginMode3D(camera);
                 if (withShip) {
-                    ship.EmitExhaust(camera);
+                    exhaust.EmitAt(camera);
+                    exhaust.Draw();
                     renderer.Draw(ship, camera, static_cast<float>(GetTime()));
                 }
                 EndMode3D();
@@ -91,7 +96,7 @@ void BenchDraw() {
             }
             Figures f = Summarise(frameMs);
             std::printf("frame %s ship (%zu particles): median %.3f ms, p95 %.3f ms\n",
-                        withShip ? "with" : "without", ship.exhaust.size(), f.median, f.p95);
+                        withShip ? "with" : "without", exhaust.particles.size(), f.median, f.p95);
         }
     }
     CloseWindow();

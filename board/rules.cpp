@@ -6,18 +6,6 @@
 #include <mutex>
 #include <unordered_map>
 
-bool ValidPlayerName(const std::string& name)
-{
-    if (name.empty() || name.size() > static_cast<size_t>(playerNameMaxLength)) return false;
-    bool shown = false;
-    for (char c : name) {
-        bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && c != ' ' && c != '-' && c != '_') return false;
-        if (c != ' ') shown = true;
-    }
-    return shown;
-}
-
 bool ValidPlayerKey(const std::string& key)
 {
     if (key.size() < static_cast<size_t>(playerKeyMinLength) || key.size() > static_cast<size_t>(playerKeyMaxLength))
@@ -124,12 +112,6 @@ std::string DailyBoardName(int yyyymmdd)
 std::string SeedBoardName(uint32_t seed)
 {
     return "seed-" + std::to_string(seed);
-}
-
-bool RanksAbove(int sectors, int steps, int otherSectors, int otherSteps)
-{
-    if (sectors != otherSectors) return sectors > otherSectors;
-    return steps < otherSteps;
 }
 
 std::string CanonicalPlayerName(const std::string& name)

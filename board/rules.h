@@ -1,12 +1,14 @@
 #pragma once
-// The board's rules that need no database and no network: names, keys, the daily
-// board's window, the run's time against its token and the order of a board.
-// Times are milliseconds since the Unix epoch, passed in, so tests can name any.
+// The board's rules that need no database and no network: keys, the daily board's
+// window and the run's time against its token. Names and the order of a board are
+// the game's as well: sim/rulebook.h. Times are milliseconds since the Unix epoch,
+// passed in, so tests can name any.
+
+#include "sim/rulebook.h"
 
 #include <cstdint>
 #include <string>
 
-constexpr int playerNameMaxLength = 16;
 constexpr int playerKeyMinLength = 16;
 constexpr int playerKeyMaxLength = 128;
 // A daily board still takes a run for this long past its day's end (UTC midnight),
@@ -26,8 +28,6 @@ constexpr int64_t rateWindowMs = 60 * 1000;
 constexpr int boardDefaultLimit = 10;
 constexpr int boardMaxLimit = 100;
 
-// 1 to 16 characters of A-Z, 0-9, space, '-' and '_', at least one of them not a space.
-bool ValidPlayerName(const std::string& name);
 // The game's random key: 16 to 128 printable ASCII characters, no space.
 bool ValidPlayerKey(const std::string& key);
 
@@ -47,10 +47,6 @@ bool FlownInTime(int64_t issuedMs, int64_t submittedMs, int steps);
 // "daily-2026-12-15" and "seed-42".
 std::string DailyBoardName(int yyyymmdd);
 std::string SeedBoardName(uint32_t seed);
-
-// Whether a run ranks above another: more sectors, then detected at an earlier step.
-// Equal runs keep the earlier submission ahead.
-bool RanksAbove(int sectors, int steps, int otherSectors, int otherSteps);
 
 // --- Fair play ---
 

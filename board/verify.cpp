@@ -1,36 +1,32 @@
 #include "verify.h"
 
 #include "sim/replay.h"
-#include "sim/run.h"
+#include "sim/verdict.h"
 
+// The game's own verdict (sim/verdict.h), worded for the player on the board.
 RunVerdict VerifyRun(const std::string& replayText)
 {
+    const ReplayVerdict judged = JudgeReplayBytes(replayText);
     RunVerdict verdict;
-    Replay replay;
-    std::string error;
-    if (!DecodeReplay(replayText, replay, error)) {
+    switch (judged.fault) {
+    case ReplayFault::NONE:
+        break;
+    case ReplayFault::UNREADABLE:
+        // Another spelling of a run is refused here too: it could pass for a new run.
         verdict.error = "The replay is damaged or not a replay of this game.";
         return verdict;
-    }
-    if (replay.gameVersion != AcceptedGameVersion()) {
-        verdict.error = "The replay was recorded by version " + replay.gameVersion.substr(0, 16) +
+    case ReplayFault::OTHER_VERSION:
+        verdict.error = "The replay was recorded by version " + judged.version.substr(0, 16) +
                         " of the game; this board takes version " + AcceptedGameVersion() + ".";
         return verdict;
-    }
-    // One run, one text: another spelling of the same run could pass for a new one.
-    if (EncodeReplay(replay) != replayText) {
-        verdict.error = "The replay is not in the form the game writes.";
-        return verdict;
-    }
-    const ReplayCheck check = VerifyReplay(replay);
-    if (!check.reproduced) {
+    case ReplayFault::NOT_REPRODUCED:
         verdict.error = "The replay does not reproduce the result it claims.";
         return verdict;
     }
-    verdict.accepted = true;
-    verdict.seed = replay.seed;
-    verdict.sectors = check.sectors;
-    verdict.steps = check.detectedStep;
+    verdict.accepted = judged.ok;
+    verdict.seed = judged.seed;
+    verdict.sectors = judged.sectors;
+    verdict.steps = judged.detectedStep;
     return verdict;
 }
 

@@ -51,7 +51,7 @@ done
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src"
   -I"$root/build/deps/prefix/include")
 for target in settings best_score; do
-  clang++ "${flags[@]}" "$root/tests/fuzz/${target}_fuzz.cpp" "$root/src/sim/settings.cpp" \
+  clang++ "${flags[@]}" "$root/tests/fuzz/${target}_fuzz.cpp" "$root/src/screens/settings.cpp" "$root/src/sim/rulebook.cpp" \
     "$root/src/platform/saves.cpp" "$root/src/platform/platform_posix_files.cpp" "$root/src/platform/platform_linux.cpp" -o "$out/${target}_fuzz"
 done
 # The replay reader needs raylib's header for the types a step's input is read into.

@@ -340,11 +340,6 @@ bool IsBarKind(GateType type)
     return type == GateType::SWEEPER || type == GateType::CROSS;
 }
 
-bool IsPlateKind(GateType type)
-{
-    return type == GateType::STANDARD || type == GateType::CIRCLE_HOLE || type == GateType::DUAL_HOLE;
-}
-
 // Settings.cfg and campaign_save.cfg stay the test's own.
 ::testing::Environment* const workDir = ::testing::AddGlobalTestEnvironment(new WorkingInTempDir("dazo_autopilot"));
 
@@ -408,7 +403,8 @@ RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
         // The next gate to be judged is the nearest one not yet passed.
         const Gate* next = nullptr;
         const Gate* after = nullptr;
-        for (const Gate* gate : field.gates) {
+        for (const auto& owned : field.gates) {
+            const Gate* gate = owned.get();
             if (gate->passed) continue;
             if (next == nullptr) {
                 next = gate;
@@ -456,11 +452,12 @@ RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
             GateType type;
         };
         std::vector<Pending> pending;
-        for (const Gate* gate : field.gates) {
+        for (const auto& owned : field.gates) {
+            const Gate* gate = owned.get();
             if (!gate->passed) pending.push_back({gate, gate->type});
         }
         float cameraZ = probe.Camera().position.z;
-        const Gate* farthest = field.gates.empty() ? nullptr : field.gates.back();
+        const Gate* farthest = field.gates.empty() ? nullptr : field.gates.back().get();
 
         // One picture of the late field, with the ship lined up on a gate 20 frames out.
         bool shoot = !shotTaken && sectors >= 30 && !crashing && log.frames + 21 == nextJudgementFrame;
@@ -484,11 +481,11 @@ RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
         // The first gate of a run stands at -35.
         size_t firstNew = 0;
         if (farthest != nullptr) {
-            firstNew = static_cast<size_t>(std::find(field.gates.begin(), field.gates.end(), farthest) -
+            firstNew = static_cast<size_t>(std::find_if(field.gates.begin(), field.gates.end(), [&](const auto& g) { return g.get() == farthest; }) -
                                            field.gates.begin()) + 1;
         }
         for (size_t i = firstNew; i < field.gates.size(); i++) {
-            const Gate* gate = field.gates[i];
+            const Gate* gate = field.gates[i].get();
             EXPECT_FLOAT_EQ(gate->z, expectedSpawnZ);
             float nextZ = i + 1 < field.gates.size() ? field.gates[i + 1]->z : field.nextSpawnZ;
             EXPECT_NEAR(gate->z - nextZ, ExpectedSpawnStep(sectors), 1e-3f) << "at " << sectors << " sectors";
@@ -510,7 +507,7 @@ RunLog Autopilot::Fly(Goal goal, const std::string& shotName)
         if (probe.State() == GameState::PLAYING) {
             int judged = 0;
             for (const Pending& p : pending) {
-                if (std::find(field.gates.begin(), field.gates.end(), p.gate) == field.gates.end()) continue;
+                if (std::find_if(field.gates.begin(), field.gates.end(), [&](const auto& g) { return g.get() == p.gate; }) == field.gates.end()) continue;
                 if (p.gate->passed) {
                     log.passedByKind[static_cast<int>(p.type)]++;
                     judged++;

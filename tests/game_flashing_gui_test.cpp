@@ -44,7 +44,8 @@ constexpr int steeringKeys[4] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
 Vector2 NextHole(const GameProbe& probe)
 {
     const Gate* next = nullptr;
-    for (const Gate* gate : probe.Gates().gates) {
+    for (const auto& owned : probe.Gates().gates) {
+        const Gate* gate = owned.get();
         if (!gate->passed) {
             next = gate;
             break;

@@ -303,7 +303,8 @@ void PadAndPause::FlyByStick(int sectors, bool crash, int frameLimit)
     for (int frame = 0; frame < frameLimit && probe.State() == GameState::PLAYING && probe.Sectors() < sectors;
          frame++) {
         const Gate* next = nullptr;
-        for (const Gate* gate : probe.Gates().gates) {
+        for (const auto& owned : probe.Gates().gates) {
+            const Gate* gate = owned.get();
             if (!gate->passed) {
                 next = gate;
                 break;
@@ -510,7 +511,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     float z = probe.Camera().position.z;
     Vector2 position = ship.position;
     Vector2 velocity = ship.velocity;
-    size_t exhaust = ship.exhaust.size();
+    size_t exhaust = probe.Exhaust().particles.size();
     int sectors = probe.Sectors();
 
     // P pauses: that frame already moves nothing.
@@ -535,7 +536,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_EQ(ship.position.y, position.y);
     EXPECT_EQ(ship.velocity.x, velocity.x);
     EXPECT_EQ(ship.velocity.y, velocity.y);
-    EXPECT_EQ(ship.exhaust.size(), exhaust) << "exhaust emitted or aged while paused";
+    EXPECT_EQ(probe.Exhaust().particles.size(), exhaust) << "exhaust emitted or aged while paused";
     EXPECT_EQ(probe.Sectors(), sectors);
     EXPECT_EQ(probe.RunClock(), clock) << "the gates' clock ran on while paused";
     EXPECT_NEAR(probe.Audio().GameMusicPosition(), held, 1e-3f) << "the music went on while paused";
@@ -588,7 +589,7 @@ TEST_F(PadAndPause, StickFliesThroughGatesThenPausesAndResumes)
     EXPECT_NEAR(ship.position.x, resumed.x + resumedVelocity.x * (1.0f - k) * frameTime, 1e-4f)
         << "the mouse jumped after the capture";
     EXPECT_NEAR(ship.position.y, resumed.y + resumedVelocity.y * (1.0f - k) * frameTime, 1e-4f);
-    EXPECT_GT(ship.exhaust.size(), 0u);
+    EXPECT_GT(probe.Exhaust().particles.size(), 0u);
     // The same track goes on. (The device here plays into nothing, at no sound
     // card's pace, so how far it gets is not told.)
     EXPECT_TRUE(probe.Audio().IsGameMusicPlaying());

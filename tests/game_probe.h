@@ -66,6 +66,7 @@ struct GameProbe {
     float Speed() const { return game.GameSession().Run().speed; }
     Camera3D& Camera() const { return game.GameSession().Run().camera; }
     Player& Ship() const { return game.GameSession().Run().player; }
+    const ExhaustTrail& Exhaust() const { return game.GameWorld().exhaust; }
     GateManager& Gates() const { return game.GameSession().Run().gates; }
     int& MenuIndex() const { return game.MenuIndex(); }
     int& SetupIndex() const { return game.SetupIndex(); }

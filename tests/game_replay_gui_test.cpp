@@ -49,13 +49,14 @@ std::string Snapshot(const GameProbe& probe)
     const Player& p = probe.Ship();
     std::snprintf(buffer, sizeof buffer, "ship %a %a velocity %a %a bank %a pitch %a roll %a of %a exhaust %zu\n",
                   p.position.x, p.position.y, p.velocity.x, p.velocity.y, p.bankTilt, p.pitchTilt, p.rollAngle,
-                  p.rollTarget, p.exhaust.size());
+                  p.rollTarget, probe.Exhaust().particles.size());
     out << buffer;
     const GateManager& f = probe.Gates();
     std::snprintf(buffer, sizeof buffer, "field next %a density %a gates %zu\n", f.nextSpawnZ, f.spawnDensity,
                   f.gates.size());
     out << buffer;
-    for (const Gate* gate : f.gates) {
+    for (const auto& owned : f.gates) {
+        const Gate* gate = owned.get();
         std::snprintf(buffer, sizeof buffer, "gate %d at %a %a %a spin %a passed %d", static_cast<int>(gate->type),
                       gate->x, gate->y, gate->z, gate->rotationSpeed, gate->passed ? 1 : 0);
         out << buffer;
@@ -114,7 +115,8 @@ public:
         const Player& ship = probe.Ship();
         const GateManager& field = probe.Gates();
         const Gate* next = nullptr;
-        for (const Gate* gate : field.gates) {
+        for (const auto& owned : field.gates) {
+            const Gate* gate = owned.get();
             if (!gate->passed) {
                 next = gate;
                 break;

@@ -814,11 +814,11 @@ TEST(RunRules, BestScoreDecisions)
 
 namespace {
 // A plate whose square hole is centred on the ship's collision centre (0, -0.5), or far off it.
-Gate* PlateAt(float z, bool open)
+std::unique_ptr<Gate> PlateAt(float z, bool open)
 {
     Vector2 c = Tunnel::GetCenter(z);
     float holeY = open ? -0.5f : 3.0f;
-    return new StandardGate(c.x, c.y, z, 0.0f, 0.0f, holeY, 2.0f, 2.0f);
+    return std::make_unique<StandardGate>(c.x, c.y, z, 0.0f, 0.0f, holeY, 2.0f, 2.0f);
 }
 }  // namespace
 

@@ -24,7 +24,7 @@ TEST(GateSpawning, RunStartsWithOneStandardGateAt35ThenAt70)
     manager.Reset();
     manager.SpawnGates(9.8f, 0);  // the camera after the first frame of a run
     ASSERT_EQ(manager.gates.size(), 1u);
-    const Gate* first = manager.gates[0];
+    const Gate* first = manager.gates[0].get();
     EXPECT_EQ(first->type, GateType::STANDARD);
     EXPECT_EQ(first->z, -35.0f);
     Vector2 c = Tunnel::GetCenter(-35.0f);
@@ -104,7 +104,7 @@ TEST(GateSpawning, EarlyGatesAreStandardSquaresNearTheCentre)
         int spinning = 0;
         for (int i = 0; i < 2000; i++) {
             SpawnOne(manager, sectors);
-            const Gate* gate = manager.gates.back();
+            const Gate* gate = manager.gates.back().get();
             ASSERT_EQ(gate->type, GateType::STANDARD) << "sectors " << sectors;
             const auto* s = static_cast<const StandardGate*>(gate);
             EXPECT_FLOAT_EQ(s->holeWidth, side);
@@ -129,7 +129,7 @@ TEST(GateSpawning, KindParametersFollowTheScore)
     bool sweeperTurnsBothWays[2] = {false, false};
     for (int i = 0; i < 5000; i++) {
         SpawnOne(manager, sectors);
-        const Gate* gate = manager.gates.back();
+        const Gate* gate = manager.gates.back().get();
         Vector2 c = Tunnel::GetCenter(gate->z);
         EXPECT_EQ(gate->x, c.x);
         EXPECT_EQ(gate->y, c.y);
@@ -202,7 +202,7 @@ TEST(GateSpawning, SizesReachTheirFloorsAtHighScores)
     GateManager manager;
     for (int i = 0; i < 3000; i++) {
         SpawnOne(manager, 200);
-        const Gate* gate = manager.gates.back();
+        const Gate* gate = manager.gates.back().get();
         if (gate->type == GateType::STANDARD) {
             EXPECT_FLOAT_EQ(static_cast<const StandardGate*>(gate)->holeWidth, 1.5f);
         } else if (gate->type == GateType::CIRCLE_HOLE) {
@@ -272,7 +272,7 @@ TEST(GateRemoval, KeepsTenBehindAndDropsBeyond)
     };
     for (const Case& c : cases) {
         GateManager manager;
-        manager.gates.push_back(new StandardGate(0.0f, 0.0f, c.gateZ, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
+        manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, c.gateZ, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
         manager.RemoveOldGates(c.cameraZ);
         EXPECT_EQ(manager.gates.size(), c.kept ? 1u : 0u) << "camera " << c.cameraZ << " gate " << c.gateZ;
     }
@@ -282,7 +282,7 @@ TEST(GateRemoval, DropsLeftBehindGatesFromTheFrontOnly)
 {
     GateManager manager;
     for (float z : {30.0f, 20.0f, 5.0f, -20.0f}) {
-        manager.gates.push_back(new SweeperGate(0.0f, 0.0f, z, 0.0f, 0.0f, 0.5f));
+        manager.gates.push_back(std::make_unique<SweeperGate>(0.0f, 0.0f, z, 0.0f, 0.0f, 0.5f));
     }
     manager.RemoveOldGates(0.0f);
     ASSERT_EQ(manager.gates.size(), 2u);
@@ -291,7 +291,7 @@ TEST(GateRemoval, DropsLeftBehindGatesFromTheFrontOnly)
 
     // The field keeps its nearest-first order, so a far-behind gate after a kept one
     // waits for the front to go.
-    manager.gates.push_back(new SweeperGate(0.0f, 0.0f, 50.0f, 0.0f, 0.0f, 0.5f));
+    manager.gates.push_back(std::make_unique<SweeperGate>(0.0f, 0.0f, 50.0f, 0.0f, 0.0f, 0.5f));
     manager.RemoveOldGates(0.0f);
     EXPECT_EQ(manager.gates.size(), 3u);
 }
@@ -309,7 +309,7 @@ TEST(GateRemoval, ARunKeepsTheFieldBetweenTenBehindAndSeventyAhead)
         cameraZ -= std::fmin(0.0025f * s, 0.35f) + 0.2f;
         manager.SpawnGates(cameraZ, sectors);
         manager.RemoveOldGates(cameraZ);
-        for (const Gate* gate : manager.gates) {
+        for (const auto& gate : manager.gates) {
             EXPECT_LE(gate->z, cameraZ + 10.0f);
             EXPECT_GT(gate->z, cameraZ - 70.0f);
         }
@@ -335,7 +335,7 @@ void Judge(GateManager& manager, float planeZ, float shipX, float shipY, float r
 TEST(GatePassage, JudgedOnceWhenTheShipsPlaneReachesIt)
 {
     GateManager manager;
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     Frame f;
     // Camera at -31.99: the ship's plane is at -34.99, still short of the gate.
     Judge(manager, -31.99f - 3.0f, 0.0f, -0.5f, 0.35f, f, 0.0f);
@@ -355,7 +355,7 @@ TEST(GatePassage, JudgedOnceWhenTheShipsPlaneReachesIt)
 TEST(GatePassage, AHitEndsTheRunAndStillMarksTheGate)
 {
     GateManager manager;
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     Frame f;
     f.sectors = 7;
     Judge(manager, -35.5f, 3.0f, 0.0f, 0.35f, f, 0.0f);
@@ -368,9 +368,9 @@ TEST(GatePassage, TwoGatesInOneFrameAreBothJudged)
 {
     GateManager manager;
     // Nearest first: a hit on the first, a clean pass through the second.
-    manager.gates.push_back(new SweeperGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.5f));
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -36.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -80.0f, 0.0f, 5.0f, 5.0f, 1.0f, 1.0f));
+    manager.gates.push_back(std::make_unique<SweeperGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.5f));
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -36.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -80.0f, 0.0f, 5.0f, 5.0f, 1.0f, 1.0f));
     Frame f;
     Judge(manager, -37.0f, 0.0f, 0.0f, 0.35f, f, 0.0f);
     EXPECT_TRUE(f.detected);
@@ -381,8 +381,8 @@ TEST(GatePassage, TwoGatesInOneFrameAreBothJudged)
 
     // Two clean passes in one frame count two.
     GateManager clean;
-    clean.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
-    clean.gates.push_back(new CircleHoleGate(0.0f, 0.0f, -36.0f, 0.0f, 0.0f, 0.0f, 2.0f));
+    clean.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
+    clean.gates.push_back(std::make_unique<CircleHoleGate>(0.0f, 0.0f, -36.0f, 0.0f, 0.0f, 0.0f, 2.0f));
     Frame g;
     Judge(clean, -37.0f, 0.0f, 0.0f, 0.35f, g, 0.0f);
     EXPECT_FALSE(g.detected);
@@ -399,7 +399,7 @@ TEST(GatePassage, ASpinningGateIsJudgedAtTheGivenTime)
     // The hole starts at (2, 0) and is a quarter turn on at time 1; the ship waits at (0, 2).
     for (Case c : {Case{0.0f, true}, Case{1.0f, false}}) {
         GateManager manager;
-        manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, quarterTurnPerSecond, 2.0f, 0.0f, 1.0f, 1.0f));
+        manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, quarterTurnPerSecond, 2.0f, 0.0f, 1.0f, 1.0f));
         Frame f;
         Judge(manager, -35.0f, 0.0f, 2.0f, 0.1f, f, c.time);
         EXPECT_EQ(f.detected, c.hit) << "time " << c.time;
@@ -410,7 +410,7 @@ TEST(GatePassage, ASpinningGateIsJudgedAtTheGivenTime)
 TEST(GatePassage, ACleanPassReportsNoDetection)
 {
     GateManager manager;
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));
     GatePassage passage = manager.CheckCollisions(-35.0f, 0.0f, 0.0f, 0.35f, 0.0f);
     EXPECT_FALSE(passage.detected);
     EXPECT_EQ(passage.passed, 1);
@@ -443,8 +443,8 @@ TEST(GateBracketing, NoGates)
 TEST(GateBracketing, OnlyAheadTakesTheNearestAheadForBoth)
 {
     GateManager manager;
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 120
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -70.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 120
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -70.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
     Bracket b = BracketOf(manager, 9.8f);
     EXPECT_EQ(b.aheadHue, 120.0f);
     EXPECT_EQ(b.behindHue, 120.0f);
@@ -455,8 +455,8 @@ TEST(GateBracketing, OnlyAheadTakesTheNearestAheadForBoth)
 TEST(GateBracketing, OnlyBehindTakesTheNearestBehindForBoth)
 {
     GateManager manager;
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 120
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -41.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 120
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -41.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
     Bracket b = BracketOf(manager, -42.0f);
     EXPECT_EQ(b.behindHue, 180.0f);
     EXPECT_EQ(b.aheadHue, 180.0f);
@@ -467,10 +467,10 @@ TEST(GateBracketing, OnlyBehindTakesTheNearestBehindForBoth)
 TEST(GateBracketing, NearestOnEachSideAndLevelCountsAsAhead)
 {
     GateManager manager;
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));   // 120
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -12.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 120
-    manager.gates.push_back(new StandardGate(0.0f, 0.0f, -41.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));   // 120
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -12.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 120
+    manager.gates.push_back(std::make_unique<StandardGate>(0.0f, 0.0f, -41.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f));  // 180
 
     Bracket between = BracketOf(manager, -20.0f);
     EXPECT_EQ(between.behindZ, -12.0f);

@@ -2,6 +2,7 @@
 // load into the shader, and the shutter's breathing and pulsing.
 
 #include "sim/gate.h"
+#include "render/gate_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(GateKinds, NewGatesAreUnpassedAndCarryTheirKind)
 TEST(GatePlateUniforms, HalfSizesHueAndPassedFlag)
 {
     StandardGate standard(0.0f, 0.0f, -6.0f, 0.0f, 0.5f, -1.0f, 3.0f, 2.0f);
-    PlateUniforms s = standard.GetPlateUniforms();
+    PlateUniforms s = PlateUniformsOf(standard);
     EXPECT_EQ(s.holeShape, 0);
     EXPECT_EQ(s.holeRect.x, 0.5f);
     EXPECT_EQ(s.holeRect.y, -1.0f);
@@ -92,7 +93,7 @@ TEST(GatePlateUniforms, HalfSizesHueAndPassedFlag)
 
     CircleHoleGate circle(0.0f, 0.0f, -3.0f, 0.0f, 1.0f, 2.0f, 2.4f);
     circle.passed = true;
-    PlateUniforms c = circle.GetPlateUniforms();
+    PlateUniforms c = PlateUniformsOf(circle);
     EXPECT_EQ(c.holeShape, 1);
     EXPECT_EQ(c.holeRect.x, 1.0f);
     EXPECT_EQ(c.holeRect.y, 2.0f);
@@ -102,7 +103,7 @@ TEST(GatePlateUniforms, HalfSizesHueAndPassedFlag)
     EXPECT_EQ(c.passed, 1.0f);
 
     DualHoleGate dual(0.0f, 0.0f, -35.0f, 0.0f, 2.0f, 1.0f, -2.0f, -1.0f, 1.4f, 1.2f);
-    PlateUniforms d = dual.GetPlateUniforms();
+    PlateUniforms d = PlateUniformsOf(dual);
     EXPECT_EQ(d.holeShape, 2);
     EXPECT_EQ(d.holeRect.x, 2.0f);
     EXPECT_EQ(d.holeRect.y, 1.0f);

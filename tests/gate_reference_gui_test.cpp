@@ -73,28 +73,22 @@ Camera3D HeadOn(const Gate& gate, float distance)
 }
 
 template <typename Kind, typename... Args>
-Gate* OnPath(float z, float rotationSpeed, Args... args)
+std::unique_ptr<Gate> OnPath(float z, float rotationSpeed, Args... args)
 {
     Vector2 c = Tunnel::GetCenter(z);
-    return new Kind(c.x, c.y, z, rotationSpeed, args...);
+    return std::make_unique<Kind>(c.x, c.y, z, rotationSpeed, args...);
 }
 
 // A hole shape the game never sets: the shader then cuts no hole at all.
-class NoHolePlate : public Gate {
-public:
-    NoHolePlate(float x, float y, float z) : Gate(x, y, z, 0.0f, GateType::STANDARD) {}
-    bool IsPlate() const override { return true; }
-    PlateUniforms GetPlateUniforms() const override
-    {
-        PlateUniforms plate;
-        plate.holeShape = 3;
-        plate.holeRect = {0.5f, 0.5f, 1.0f, 1.0f};
-        plate.gateHue = Gate::GetHue(z);
-        plate.passed = 0.0f;
-        return plate;
-    }
-    bool CheckCollision(float, float, float, float) const override { return true; }
-};
+PlateUniforms NoHole(float z)
+{
+    PlateUniforms plate;
+    plate.holeShape = 3;
+    plate.holeRect = {0.5f, 0.5f, 1.0f, 1.0f};
+    plate.gateHue = Gate::GetHue(z);
+    plate.passed = 0.0f;
+    return plate;
+}
 
 // A field of gates, the camera and the clock to draw them at.
 struct Scene {
@@ -102,6 +96,7 @@ struct Scene {
     std::function<void(GateManager&)> fill;
     std::function<Camera3D(const GateManager&)> camera;
     float time;
+    bool noHole = false;  // the first gate drawn as a plate with NoHole's uniforms
 };
 
 std::vector<Scene> Scenes()
@@ -110,7 +105,7 @@ std::vector<Scene> Scenes()
     auto headOn = [](float distance) {
         return [distance](const GateManager& m) { return HeadOn(*m.gates[0], distance); };
     };
-    auto one = [](std::function<Gate*()> make) {
+    auto one = [](std::function<std::unique_ptr<Gate>()> make) {
         return [make](GateManager& m) { m.gates.push_back(make()); };
     };
     const float z = -100.0f;
@@ -127,10 +122,8 @@ std::vector<Scene> Scenes()
     scenes.push_back({"sweeper", one([=] { return OnPath<SweeperGate>(z, 0.35f, 0.3f, 0.5f); }), headOn(12.0f), 2.0f});
     scenes.push_back({"cross", one([=] { return OnPath<CrossGate>(z, -0.25f, 0.2f, 0.6f); }), headOn(12.0f), 3.0f});
     scenes.push_back({"shutter", one([=] { return OnPath<ShutterGate>(z, 0.0f, 0.0f); }), headOn(12.0f), 0.5f});
-    scenes.push_back({"no_hole", one([=]() -> Gate* {
-                          Vector2 c = Tunnel::GetCenter(z);
-                          return new NoHolePlate(c.x, c.y, z);
-                      }), headOn(12.0f), 0.9f});
+    scenes.push_back({"no_hole", one([=] { return OnPath<StandardGate>(z, 0.0f, 0.5f, 0.5f, 2.0f, 2.0f); }),
+                      headOn(12.0f), 0.9f, true});
     // A passed plate flashes whiter.
     scenes.push_back({"passed", [=](GateManager& m) {
                           m.gates.push_back(OnPath<CircleHoleGate>(z, 0.2f, 1.0f, -1.0f, 1.5f));
@@ -197,10 +190,10 @@ protected:
         manager->Reset();
     }
 
-    static Image Render(const GateShaderSet& set, Camera3D camera, float time)
+    static Image Render(const GateShaderSet& set, Camera3D camera, float time, const PlateUniforms* plate = nullptr)
     {
         Apply(*renderer, set);
-        return rig->Render(camera, time, background);
+        return rig->Render(camera, time, background, false, plate);
     }
 
     static GateRig* rig;
@@ -262,8 +255,10 @@ TEST_F(GateReferenceGui, EveryFrameWithinOneStepOfTheReference)
         scene.fill(*manager);
         ASSERT_FALSE(manager->gates.empty());
         Camera3D camera = scene.camera(*manager);
-        Image want = Render(reference, camera, scene.time);
-        Image got = Render(game, camera, scene.time);
+        const PlateUniforms noHole = NoHole(manager->gates[0]->z);
+        const PlateUniforms* plate = scene.noHole ? &noHole : nullptr;
+        Image want = Render(reference, camera, scene.time, plate);
+        Image got = Render(game, camera, scene.time, plate);
 
         const auto* a = static_cast<const unsigned char*>(want.data);
         const auto* b = static_cast<const unsigned char*>(got.data);

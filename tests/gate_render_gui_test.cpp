@@ -289,7 +289,7 @@ TEST_F(GateRenderGui, DrawingAgreesWithCollision)
         SCOPED_TRACE(scene.name);
         std::unique_ptr<Gate> owned = scene.make();
         const Gate& gate = *owned;
-        manager->gates.push_back(owned.release());
+        manager->gates.push_back(std::move(owned));
         Camera3D camera = HeadOn(gate);
         Image image = Render(camera, scene.time);
 
@@ -362,7 +362,7 @@ TEST_F(GateRenderGui, PlatesShowTheAtlasGlyphs)
     EndTextureMode();
 
     Vector2 c = Tunnel::GetCenter(gateZ);
-    manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+    manager->gates.push_back(std::make_unique<StandardGate>(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
     Camera3D camera = HeadOn(*manager->gates[0], 9.0f);
     const float time = 1.0f;
     Image withGlyphs = Render(camera, time);
@@ -397,7 +397,7 @@ TEST_F(GateRenderGui, PlatesShowTheAtlasGlyphs)
 TEST_F(GateRenderGui, DrawsBeforeTheAtlasHandOver)
 {
     Vector2 c = Tunnel::GetCenter(gateZ);
-    manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+    manager->gates.push_back(std::make_unique<StandardGate>(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
     Texture2D atlas = renderer->atlasTexture;
     renderer->atlasTexture = Texture2D{};
     Camera3D camera = HeadOn(*manager->gates[0]);
@@ -415,7 +415,7 @@ TEST_F(GateRenderGui, DrawsBeforeTheAtlasHandOver)
 TEST_F(GateRenderGui, APassedPlateTurnsWhiter)
 {
     Vector2 c = Tunnel::GetCenter(gateZ);
-    manager->gates.push_back(new StandardGate(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
+    manager->gates.push_back(std::make_unique<StandardGate>(c.x, c.y, gateZ, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f));
     Camera3D camera = HeadOn(*manager->gates[0]);
     double red[2] = {0.0, 0.0};
     for (int passed = 0; passed < 2; passed++) {
@@ -563,14 +563,14 @@ TEST_F(GateRenderGui, PlateMatchesItsReference)
     circle->passed = true;
     auto* dual = new DualHoleGate(c.x, c.y, gateZ, 0.0f, 2.0f, 1.0f, -2.0f, -1.0f, 1.2f, 1.2f);
     PlateScene plateScenes[] = {
-        {"standard", standard, standard->GetPlateUniforms(), 2.3f, 12.0f},
-        {"circle passed, farther in the fog", circle, circle->GetPlateUniforms(), 4.1f, 25.0f},
-        {"dual, deep in the fog", dual, dual->GetPlateUniforms(), 0.7f, 45.0f},
+        {"standard", standard, PlateUniformsOf(*standard), 2.3f, 12.0f},
+        {"circle passed, farther in the fog", circle, PlateUniformsOf(*circle), 4.1f, 25.0f},
+        {"dual, deep in the fog", dual, PlateUniformsOf(*dual), 0.7f, 45.0f},
     };
     const Vector3 bg = {background.r / 255.0f, background.g / 255.0f, background.b / 255.0f};
     for (const PlateScene& scene : plateScenes) {
         SCOPED_TRACE(scene.name);
-        manager->gates.push_back(scene.gate);
+        manager->gates.push_back(std::unique_ptr<Gate>(scene.gate));  // the field owns it from here
         const Gate& gate = *scene.gate;
         Camera3D camera = HeadOn(gate, scene.distance);
         Image image = Render(camera, scene.time);
@@ -639,7 +639,7 @@ TEST_F(GateRenderGui, GalleryInTheTunnel)
         SCOPED_TRACE(scene.name);
         std::unique_ptr<Gate> gate = scene.make();
         float cameraZ = gate->z + 12.0f;
-        manager->gates.push_back(gate.release());
+        manager->gates.push_back(std::move(gate));
         Vector2 c = Tunnel::GetCenter(cameraZ);
         Vector2 ahead = Tunnel::GetCenter(cameraZ - 10.0f);
         float roll = Tunnel::GetRoll(cameraZ);

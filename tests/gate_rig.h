@@ -39,8 +39,10 @@ public:
     GateRig& operator=(const GateRig&) = delete;
 
     // The manager's field at time t over a flat background (or the tunnel with the
-    // field's hues), read back top row first as 8-bit RGBA.
-    Image Render(Camera3D camera, float time, Color background, bool withTunnel = false)
+    // field's hues), read back top row first as 8-bit RGBA. With `plate`, the field's
+    // first gate alone, as a plate with those uniforms.
+    Image Render(Camera3D camera, float time, Color background, bool withTunnel = false,
+                 const PlateUniforms* plate = nullptr)
     {
         BeginDrawing();
         BeginTextureMode(target);
@@ -51,7 +53,12 @@ public:
             manager->GetBracketingHues(camera.position.z, behindHue, aheadHue, behindZ, aheadZ);
             tunnel->Draw(camera, behindHue, aheadHue, behindZ, aheadZ, static_cast<float>(GetTime()));
         }
-        renderer->Draw(*manager, camera, time);
+        if (plate != nullptr) {
+            GateShaderInfo info = renderer->BeginFrame(camera, time);
+            DrawPlate(*manager->gates[0], *plate, time, info, renderer->planeMesh, renderer->material);
+        } else {
+            renderer->Draw(*manager, camera, time);
+        }
         EndMode3D();
         EndTextureMode();
         EndDrawing();

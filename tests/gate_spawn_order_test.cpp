@@ -37,7 +37,7 @@ TEST(GateSpawnOrder, DrawsFollowTheKindTable)
         // alone, without raylib, so a call to it would not even build.
         manager.SpawnGates(manager.nextSpawnZ + 69.0f, sectors);
         ASSERT_EQ(manager.gates.size(), 1u);
-        const Gate* gate = manager.gates[0];
+        const Gate* gate = manager.gates[0].get();
 
         sequence.Seed(seed);
         float spin = 0.0f;

@@ -89,12 +89,12 @@ protected:
     // and returns the last one.
     Image Render(Pose pose, int frames, Camera3D camera = LookDownTheTunnel(),
                  Tunnel* tunnel = nullptr, bool drawShip = true) {
-        ship->exhaust.clear();
+        ship->exhaust.particles.clear();
         ship->bankTilt = pose.bankTilt;
         ship->pitchTilt = pose.pitchTilt;
         ship->rollAngle = pose.rollAngle;
         for (int i = 0; i < frames; i++) {
-            if (i > 0) ship->UpdateParticles(1.0f / 60.0f);
+            if (i > 0) ship->exhaust.Age(1.0f / 60.0f);
             BeginDrawing();
             BeginTextureMode(target);
             ClearBackground(background);
@@ -266,8 +266,8 @@ TEST_F(PlayerDrawGui, ExhaustStreamsBackFromTheShip) {
     Save(stream, "player_exhaust.png");
     // About 50 cubes alive after half a second; they leave the ship toward the
     // camera and show up well outside the hull's own area.
-    EXPECT_GT(ship->exhaust.size(), 30u);
-    EXPECT_LT(ship->exhaust.size(), 80u);
+    EXPECT_GT(ship->exhaust.particles.size(), 30u);
+    EXPECT_LT(ship->exhaust.particles.size(), 80u);
     // The hull spans rows 299 to 328; new cubes are born up to 0.05 below its
     // centre and reach row 330, so the box leaves a margin under the hull.
     auto outsideHull = [](const Image& image) {

@@ -1,5 +1,6 @@
-// Flight control of the ship: keys, mouse, the soft wall, tilts, the barrel roll
-// and exhaust ageing, driven through the flight step with chosen inputs.
+// Flight control of the ship: keys, mouse, the soft wall, tilts and the barrel roll,
+// driven through the flight step with chosen inputs. (The exhaust is a look of the
+// renderer's: exhaust_trail_test.cpp.)
 
 #include "sim/player.h"
 
@@ -29,16 +30,6 @@ FlightKeys Keys(const char* held) {
     return k;
 }
 
-ExhaustParticle Particle(float life, float tag) {
-    ExhaustParticle p = {};
-    p.position = {0.0f, 0.0f, 0.0f};
-    p.velocity = {1.0f, 2.0f, -4.0f};
-    p.life = life;
-    p.maxLife = 0.4f;
-    p.size = tag;  // identifies the particle after the shuffle of removal
-    return p;
-}
-
 void ExpectSameFlightState(const Player& a, const Player& b) {
     EXPECT_FLOAT_EQ(a.position.x, b.position.x);
     EXPECT_FLOAT_EQ(a.position.y, b.position.y);
@@ -47,11 +38,6 @@ void ExpectSameFlightState(const Player& a, const Player& b) {
     EXPECT_FLOAT_EQ(a.bankTilt, b.bankTilt);
     EXPECT_FLOAT_EQ(a.pitchTilt, b.pitchTilt);
     EXPECT_FLOAT_EQ(a.rollAngle, b.rollAngle);
-    ASSERT_EQ(a.exhaust.size(), b.exhaust.size());
-    for (size_t i = 0; i < a.exhaust.size(); i++) {
-        EXPECT_FLOAT_EQ(a.exhaust[i].life, b.exhaust[i].life);
-        EXPECT_FLOAT_EQ(a.exhaust[i].position.z, b.exhaust[i].position.z);
-    }
 }
 
 }  // namespace
@@ -64,26 +50,19 @@ TEST(PlayerFlight, StartsAtRestWithItsTuning) {
     EXPECT_EQ(p.responsiveness, 22.0f);
     EXPECT_EQ(p.mouseScale, 0.005f);
     EXPECT_EQ(p.rollSpeed, 12.0f);
-    EXPECT_TRUE(p.exhaust.empty());
 }
 
 TEST(PlayerFlight, LongFramesCountAsTheFrameLimit) {
-    // Motion, smoothing, tilts, the roll and particle ageing all see at most 0.05 s.
+    // Motion, smoothing, tilts and the roll all see at most 0.05 s.
     const float longFrames[] = {0.05f, 0.0501f, 0.2f, 1.0f, 30.0f};
     for (float frame : longFrames) {
         SCOPED_TRACE(frame);
         Player reference;
         Player p;
-        for (Player* q : {&reference, &p}) {
-            q->exhaust.push_back(Particle(0.3f, 1.0f));
-            q->exhaust.push_back(Particle(0.04f, 2.0f));
-            q->rollTarget = twoPi;
-        }
+        for (Player* q : {&reference, &p}) q->rollTarget = twoPi;
         reference.Fly(0.05f, Keys("Rw"), {12.0f, -7.0f}, false, 1.0f);
         p.Fly(frame, Keys("Rw"), {12.0f, -7.0f}, false, 1.0f);
         ExpectSameFlightState(reference, p);
-        ASSERT_EQ(p.exhaust.size(), 1u);
-        EXPECT_NEAR(p.exhaust[0].life, 0.25f, 1e-6f);
         EXPECT_NEAR(p.rollAngle, 0.6f, 1e-6f);
     }
     // A shorter frame is taken as it is.
@@ -422,9 +401,8 @@ TEST(PlayerBarrelRoll, RollsBothWays) {
     EXPECT_EQ(targets, (std::set<float>{-twoPi, twoPi}));
 }
 
-TEST(PlayerBarrelRoll, ResetPositionStopsARollAndKeepsTheExhaust) {
+TEST(PlayerBarrelRoll, ResetPositionStopsARoll) {
     Player p;
-    p.exhaust.push_back(Particle(0.3f, 1.0f));
     p.TriggerBarrelRoll();
     for (int i = 0; i < 4; i++) p.Fly(0.05f, Keys("Rw"), {20.0f, 20.0f}, false, 1.0f);
     ASSERT_NE(p.rollAngle, 0.0f);
@@ -438,89 +416,7 @@ TEST(PlayerBarrelRoll, ResetPositionStopsARollAndKeepsTheExhaust) {
     EXPECT_EQ(p.pitchTilt, 0.0f);
     EXPECT_EQ(p.rollAngle, 0.0f);
     EXPECT_EQ(p.rollTarget, 0.0f);
-    EXPECT_EQ(p.exhaust.size(), 1u);
     p.Fly(0.05f, Keys(""), {0.0f, 0.0f}, false, 1.0f);
     EXPECT_EQ(p.rollAngle, 0.0f);
 }
 
-TEST(PlayerExhaust, DeadParticlesAreSwappedOutAndEachIsAgedOnce) {
-    Player p;
-    // Tags 0 … 4; those with 0.05 s or less to live die this step.
-    const float lives[] = {0.05f, 0.5f, 0.02f, 0.3f, 0.04f};
-    for (int i = 0; i < 5; i++) p.exhaust.push_back(Particle(lives[i], static_cast<float>(i)));
-    p.UpdateParticles(0.05f);
-    // Walking backward: tag 4 dies, tag 2 takes tag 3 (already aged), tag 0 takes it in turn.
-    ASSERT_EQ(p.exhaust.size(), 2u);
-    EXPECT_EQ(p.exhaust[0].size, 3.0f);
-    EXPECT_EQ(p.exhaust[1].size, 1.0f);
-    EXPECT_NEAR(p.exhaust[0].life, 0.25f, 1e-6f);
-    EXPECT_NEAR(p.exhaust[1].life, 0.45f, 1e-6f);
-    for (const ExhaustParticle& e : p.exhaust) {
-        EXPECT_NEAR(e.position.x, 0.05f, 1e-6f);
-        EXPECT_NEAR(e.position.y, 0.1f, 1e-6f);
-        EXPECT_NEAR(e.position.z, -0.2f, 1e-6f);
-        EXPECT_EQ(e.maxLife, 0.4f);
-    }
-
-    p.UpdateParticles(1.0f);
-    EXPECT_TRUE(p.exhaust.empty());
-    p.UpdateParticles(0.05f);  // nothing to do on an empty array
-    EXPECT_TRUE(p.exhaust.empty());
-}
-
-TEST(PlayerExhaust, SpawnDrawsSevenValuesPerParticleInOrder) {
-    const Vector3 origin = {1.0f, 2.0f, 3.0f};
-    const Vector3 direction = {0.6f, 0.0f, -0.8f};
-    Player p;
-    p.cosmetic.Seed(77);
-    p.exhaust.push_back(Particle(0.3f, 9.0f));
-    p.SpawnExhaustParticles(origin, direction);
-    ASSERT_EQ(p.exhaust.size(), 4u);
-    EXPECT_EQ(p.exhaust[0].size, 9.0f);  // appended after what was there
-
-    RunRandom same(77);
-    for (int i = 1; i <= 3; i++) {
-        SCOPED_TRACE(i);
-        float ox = same.Range(-5, 5) / 100.0f;
-        float oy = same.Range(-5, 5) / 100.0f;
-        float speed = same.Range(20, 50) / 10.0f;
-        float jx = same.Range(-15, 15) / 10.0f;
-        float jy = same.Range(-15, 15) / 10.0f;
-        float life = same.Range(15, 40) / 100.0f;
-        float size = same.Range(2, 6) / 100.0f;
-        const ExhaustParticle& e = p.exhaust[i];
-        EXPECT_FLOAT_EQ(e.position.x, origin.x + ox);
-        EXPECT_FLOAT_EQ(e.position.y, origin.y + oy);
-        EXPECT_FLOAT_EQ(e.position.z, origin.z);
-        EXPECT_FLOAT_EQ(e.velocity.x, jx - speed * direction.x);
-        EXPECT_FLOAT_EQ(e.velocity.y, jy - speed * direction.y);
-        EXPECT_FLOAT_EQ(e.velocity.z, -speed * direction.z);
-        EXPECT_FLOAT_EQ(e.life, life);
-        EXPECT_FLOAT_EQ(e.maxLife, life);
-        EXPECT_FLOAT_EQ(e.size, size);
-    }
-}
-
-TEST(PlayerExhaust, SpawnedParticlesStayInTheirRanges) {
-    Player p;
-    const Vector3 forward = {0.0f, 0.0f, -1.0f};
-    for (int i = 0; i < 300; i++) p.SpawnExhaustParticles({0.0f, 0.0f, 0.0f}, forward);
-    ASSERT_EQ(p.exhaust.size(), 900u);
-    float minSpeed = 10.0f;
-    float maxSpeed = 0.0f;
-    for (const ExhaustParticle& e : p.exhaust) {
-        EXPECT_LE(std::fabs(e.position.x), 0.05f + 1e-6f);
-        EXPECT_LE(std::fabs(e.position.y), 0.05f + 1e-6f);
-        EXPECT_LE(std::fabs(e.velocity.x), 1.5f + 1e-6f);
-        EXPECT_LE(std::fabs(e.velocity.y), 1.5f + 1e-6f);
-        EXPECT_GE(e.life, 0.15f - 1e-6f);
-        EXPECT_LE(e.life, 0.40f + 1e-6f);
-        EXPECT_GE(e.size, 0.02f - 1e-6f);
-        EXPECT_LE(e.size, 0.06f + 1e-6f);
-        minSpeed = std::fmin(minSpeed, e.velocity.z);
-        maxSpeed = std::fmax(maxSpeed, e.velocity.z);
-    }
-    // Backward, against the forward direction, at 2 … 5 units per second.
-    EXPECT_NEAR(minSpeed, 2.0f, 1e-6f);
-    EXPECT_NEAR(maxSpeed, 5.0f, 1e-6f);
-}

@@ -1,6 +1,7 @@
 // The dart hull as built on the CPU, and the pure parts of drawing the ship:
 // trail ribbons, exhaust cube looks, the ship's place and its model transform.
 
+#include "render/exhaust_trail.h"
 #include "render/ship.h"
 
 #include "raymath.h"

@@ -15,7 +15,8 @@ public:
     // The first gate the ship has not passed yet, or none.
     static const Gate* NextGate(const RunSimulation& run)
     {
-        for (const Gate* gate : run.Gates().gates) {
+        for (const auto& owned : run.Gates().gates) {
+            const Gate* gate = owned.get();
             if (!gate->passed) return gate;
         }
         return nullptr;

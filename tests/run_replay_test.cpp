@@ -283,9 +283,9 @@ TEST(ReplayFile, ReadingNamesTheFileAndRefusesWhatIsNotThere)
 {
     Replay replay;
     std::string error;
-    EXPECT_FALSE(ReadReplayFile("/nonexistent/dir/run.replay", replay, error));
+    EXPECT_FALSE(ReadReplayFile(std::fopen("/nonexistent/dir/run.replay", "rb"), "/nonexistent/dir/run.replay", replay, error));
     EXPECT_EQ(error.find("/nonexistent/dir/run.replay: "), 0u) << error;
-    EXPECT_FALSE(ReadReplayFile("/", replay, error)) << "a directory";
+    EXPECT_FALSE(ReadReplayFile(std::fopen("/", "rb"), "/", replay, error)) << "a directory";
 }
 
 TEST(VerifyReplay, ARecordedRunPlaysOutAsRecordedAndAnAlteredOneDoesNot)

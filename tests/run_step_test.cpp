@@ -127,8 +127,8 @@ TEST(RunSimulation, TheSameSeedAndInputFlyTheSameRunStepForStep)
     // The first gate stands at the same depth whatever the seed; its hole does not.
     RunSimulation same(1234, false, 1.0f);
     same.Step(Pattern(0));
-    const auto* mine = dynamic_cast<const StandardGate*>(same.Gates().gates.front());
-    const auto* theirs = dynamic_cast<const StandardGate*>(other.Gates().gates.front());
+    const auto* mine = dynamic_cast<const StandardGate*>(same.Gates().gates.front().get());
+    const auto* theirs = dynamic_cast<const StandardGate*>(other.Gates().gates.front().get());
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(theirs, nullptr);
     EXPECT_TRUE(mine->holeX != theirs->holeX || mine->holeY != theirs->holeY) << "another seed, another field";

@@ -2,9 +2,10 @@
 // UpdateGameplay, its end with the result line, and its replays saved through
 // SaveFile, which tells of a save that failed and leaves the others to land.
 #include "app/session.h"
+#include "platform/platform.h"
 
 #include "sim/replay.h"
-#include "sim/settings.h"
+#include "screens/settings.h"
 #include "sim/state_digest.h"
 
 #include "temp_dir.h"
@@ -86,7 +87,7 @@ TEST_F(InTempDir, ARunEndsWithItsLineAndItsReplaysSavedOrToldOf)
             // What was saved is the run as flown: it verifies without a window.
             Replay replay;
             std::string error;
-            ASSERT_TRUE(ReadReplayFile(name.c_str(), replay, error)) << error;
+            ASSERT_TRUE(ReadReplayFile(OpenSaveFileForReadingBytes(name.c_str()), name.c_str(), replay, error)) << error;
             EXPECT_EQ(replay.seed, seed);
             EXPECT_EQ(replay.sensitivity, 1.5f);
             ReplayCheck check = VerifyReplay(replay);

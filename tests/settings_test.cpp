@@ -1,6 +1,6 @@
 // Reading and writing settings.cfg and campaign_save.cfg.
 
-#include "sim/settings.h"
+#include "screens/settings.h"
 #include "platform/platform.h"
 #include "temp_dir.h"
 

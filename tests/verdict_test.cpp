@@ -71,16 +71,20 @@ TEST(Verdict, RefusesInOneSentence)
         const char* what;
         std::string bytes;
         const char* reason;
+        ReplayFault fault;  // what the board words its own way
     } cases[] = {
-        {"another version's run", EncodeReplay(oldVersion), "recorded by 0.1.0; this is "},
-        {"a claim above the run", EncodeReplay(higherClaim), "does not play out as recorded"},
-        {"a record cut before its detection", EncodeReplay(cut), "never detected"},
-        {"another form of the file", seedWithZero, "not in the form Dazo writes"},
-        {"no replay at all", "hello\n", "not a Dazo replay"},
+        {"another version's run", EncodeReplay(oldVersion), "recorded by 0.1.0; this is ", ReplayFault::OTHER_VERSION},
+        {"a claim above the run", EncodeReplay(higherClaim), "does not play out as recorded",
+         ReplayFault::NOT_REPRODUCED},
+        {"a record cut before its detection", EncodeReplay(cut), "never detected", ReplayFault::NOT_REPRODUCED},
+        {"another form of the file", seedWithZero, "not in the form Dazo writes", ReplayFault::UNREADABLE},
+        {"no replay at all", "hello\n", "not a Dazo replay", ReplayFault::UNREADABLE},
     };
+    EXPECT_EQ(JudgeReplayBytes(good).fault, ReplayFault::NONE);
     for (const Case& c : cases) {
         ReplayVerdict verdict = JudgeReplayBytes(c.bytes);
         EXPECT_FALSE(verdict.ok) << c.what;
+        EXPECT_EQ(verdict.fault, c.fault) << c.what;
         EXPECT_NE(verdict.error.find(c.reason), std::string::npos) << c.what << ": " << verdict.error;
         EXPECT_EQ(verdict.error.find('\n'), std::string::npos) << c.what;
     }
@@ -96,8 +100,12 @@ TEST(Verdict, TheSeedsBestIsWhatItsRecordScores)
     int steps = static_cast<int>(replay.steps.size());
     EXPECT_FALSE(BeatsSeedBest(replay.sectors - 1, steps + 500, kept)) << "fewer sectors";
     EXPECT_FALSE(BeatsSeedBest(replay.sectors, steps, kept)) << "a tie";
-    EXPECT_TRUE(BeatsSeedBest(replay.sectors, steps + 1, kept)) << "as many sectors, flown longer";
+    // On equal sectors the seed's best follows the board's order (RanksAbove): the
+    // run detected sooner is ahead, so a longer flight to the same score is not.
+    EXPECT_FALSE(BeatsSeedBest(replay.sectors, steps + 1, kept)) << "as many sectors, flown longer";
+    EXPECT_TRUE(BeatsSeedBest(replay.sectors, steps - 1, kept)) << "as many sectors, detected sooner";
     EXPECT_TRUE(BeatsSeedBest(replay.sectors + 1, 10, kept));
+    EXPECT_TRUE(BeatsSeedBest(replay.sectors + 1, steps + 500, kept)) << "more sectors, however long";
 
     // A forged record claims a score nobody can beat; played, it is nothing.
     Replay forged = replay;

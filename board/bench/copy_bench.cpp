@@ -137,7 +137,7 @@ Replay ReadReference(const std::string& name)
     Replay replay;
     std::string error;
     std::string path = std::string(DAZO_SOURCE_DIR) + "/tests/replays/" + name;
-    if (!ReadReplayFile(path.c_str(), replay, error)) {
+    if (!ReadReplayFile(std::fopen(path.c_str(), "rb"), path.c_str(), replay, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -172,27 +173,31 @@ std::string Row(const std::string& name, const Replay& run)
     return name + " " + std::to_string(run.sectors);
 }
 
+// A run as the board orders it; `submitted` counts the submissions before it.
+RankedRun Ranking(const Replay& run, int64_t submitted)
+{
+    return {run.sectors, static_cast<int>(run.steps.size()), submitted};
+}
+
 // The board the entries make, as Player::Board reads it: in the board's order, the
-// earlier submitted first among equals.
+// earlier submitted first among equals. The entries are in the order of submission.
 std::vector<std::string> Ranked(const std::vector<std::pair<std::string, Replay>>& entries)
 {
-    std::vector<std::pair<std::string, Replay>> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return RanksAbove(a.second.sectors, static_cast<int>(a.second.steps.size()), b.second.sectors,
-                          static_cast<int>(b.second.steps.size()));
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return RanksAbove(Ranking(entries[a].second, static_cast<int64_t>(a)),
+                          Ranking(entries[b].second, static_cast<int64_t>(b)));
     });
     std::vector<std::string> rows;
-    for (const auto& [name, run] : sorted) rows.push_back(Row(name, run));
+    for (size_t i : order) rows.push_back(Row(entries[i].first, entries[i].second));
     return rows;
 }
 
 // The better of two runs of one player, the earlier among equals.
 const Replay& BestOf(const Replay& earlier, const Replay& later)
 {
-    return RanksAbove(later.sectors, static_cast<int>(later.steps.size()), earlier.sectors,
-                      static_cast<int>(earlier.steps.size()))
-               ? later
-               : earlier;
+    return RanksAbove(Ranking(later, 1), Ranking(earlier, 0)) ? later : earlier;
 }
 
 // The nonce of a token: its sixth field.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -120,10 +121,11 @@ TEST(BoardRules, ARunCannotArriveSoonerThanItsStepsAtSixtyASecond)
 
 TEST(BoardRules, BoardsRankBySectorsThenEarlierDetection)
 {
-    EXPECT_TRUE(RanksAbove(17, 5000, 16, 100));
-    EXPECT_TRUE(RanksAbove(17, 3000, 17, 3120));
-    EXPECT_FALSE(RanksAbove(17, 3120, 17, 3120));  // a tie keeps the earlier submission ahead
-    EXPECT_FALSE(RanksAbove(0, 10, 1, 9999));
+    EXPECT_TRUE(RanksAbove({17, 5000, 2}, {16, 100, 1}));
+    EXPECT_TRUE(RanksAbove({17, 3000, 2}, {17, 3120, 1}));
+    EXPECT_FALSE(RanksAbove({17, 3120, 2}, {17, 3120, 1}));  // a tie keeps the earlier submission ahead
+    EXPECT_TRUE(RanksAbove({17, 3120, 1}, {17, 3120, 2}));
+    EXPECT_FALSE(RanksAbove({0, 10, 1}, {1, 9999, 2}));
     EXPECT_EQ(DailyBoardName(20261215), "daily-2026-12-15");
     EXPECT_EQ(SeedBoardName(4294967295u), "seed-4294967295");
 }
@@ -682,6 +684,64 @@ TEST(BoardStoreMigration, TheFirstSchemaMigrates)
 TEST(BoardDatabase, SqliteThatCannotOpenIsUnavailable)
 {
     EXPECT_THROW(OpenDatabase("/nonexistent-dir/board.sqlite", 1), DatabaseUnavailable);
+}
+
+// The board's SQL (its ORDER BY, the rank it counts for an entry, and the update
+// that replaces a player's entry) against the one order of the rules, RanksAbove:
+// a table of submissions, some from the same player, goes in; the board that comes
+// out must be each player's best by RanksAbove, sorted by it, ranked from 1.
+TEST_F(BoardStore, TheSqlOrderIsRanksAbove)
+{
+    struct Case {
+        const char* key;
+        int sectors;
+        int steps;
+    } cases[] = {
+        {"ann", 5, 900}, {"bob", 5, 800},  {"cat", 6, 5000}, {"dan", 5, 800},  // dan ties bob, later
+        {"eve", 0, 60},  {"ann", 5, 950},  // worse: later detection
+        {"bob", 5, 800},                    // equal: the first stays
+        {"fay", 6, 4999}, {"gus", 6, 5000}, // ties cat, later
+        {"ann", 5, 700},                    // better: sooner, now ahead of bob and dan
+        {"eve", 1, 9000},                   // better: a sector more however long
+        {"hal", 5, 700},                    // ties ann's new best, later
+        {"cat", 5, 1},                      // worse: fewer sectors however soon
+        {"ivy", 12, 20000}, {"gus", 6, 5000},
+    };
+    struct Kept {
+        std::string key;
+        RankedRun run;
+        int64_t runId = 0;
+    };
+    std::vector<Kept> expected;
+    for (const Case& c : cases) {
+        StoredRun stored = Submit(c.key, c.key, c.sectors, c.steps);
+        ASSERT_GT(stored.runId, 0) << c.key;
+        const RankedRun run{c.sectors, c.steps, stored.runId};
+        auto kept = std::find_if(expected.begin(), expected.end(), [&](const Kept& k) { return k.key == c.key; });
+        const bool best = kept == expected.end() || RanksAbove(run, kept->run);
+        EXPECT_EQ(stored.best, best) << c.key << " " << c.sectors << " " << c.steps;
+        if (kept == expected.end()) {
+            expected.push_back(Kept{c.key, run, stored.runId});
+        } else if (best) {
+            *kept = Kept{c.key, run, stored.runId};
+        }
+    }
+    std::sort(expected.begin(), expected.end(), [](const Kept& a, const Kept& b) { return RanksAbove(a.run, b.run); });
+
+    BoardPage page = store->ReadBoard("seed-1", boardMaxLimit, "");
+    ASSERT_EQ(page.total, static_cast<int>(expected.size()));
+    ASSERT_EQ(page.entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        SCOPED_TRACE(expected[i].key);
+        EXPECT_EQ(page.entries[i].player, expected[i].key);
+        EXPECT_EQ(page.entries[i].runId, expected[i].runId);
+        EXPECT_EQ(page.entries[i].rank, static_cast<int>(i) + 1);
+        // The rank the board counts for a player's own entry is its place in the order.
+        BoardPage own = store->ReadBoard("seed-1", 1, Sha256Hex(expected[i].key));
+        ASSERT_TRUE(own.hasOwn);
+        EXPECT_EQ(own.own.runId, expected[i].runId);
+        EXPECT_EQ(own.own.rank, static_cast<int>(i) + 1);
+    }
 }
 
 }  // namespace

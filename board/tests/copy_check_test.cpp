@@ -43,7 +43,7 @@ Replay Reference(const char* name)
     Replay replay;
     std::string error;
     const std::string path = std::string(DAZO_SOURCE_DIR) + "/tests/replays/" + name;
-    EXPECT_TRUE(ReadReplayFile(path.c_str(), replay, error)) << error;
+    EXPECT_TRUE(ReadReplayFile(std::fopen(path.c_str(), "rb"), path.c_str(), replay, error)) << error;
     return replay;
 }
 

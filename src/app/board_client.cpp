@@ -2,7 +2,7 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <nlohmann/json.hpp>
 

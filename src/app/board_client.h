@@ -9,7 +9,7 @@
 //   board_queue   the runs kept for later, as a JSON array (at most the last ten)
 //   daily.cfg     date=20261215, best=17, attempts=4, rank=12, of=340: today's record
 
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "sim/run.h"
 #include "sim/seed.h"
-#include "sim/settings.h"
+#include "screens/settings.h"
 #include "sim/verdict.h"
 
 #include <cstdio>

@@ -753,7 +753,7 @@ void Game::Draw3DScene(const Bracketing& hues)
 {
     float sceneTime = SceneTime();
     // A paused ship emits no exhaust: nothing would age it.
-    if (!paused) session.Run().player.EmitExhaust(session.Run().camera);
+    if (!paused) world.exhaust.Follow(session.Run());
     world.DrawRun(session.Run(), session.Ghost(), hues, sceneTime, ClockTime());
 }
 

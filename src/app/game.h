@@ -19,7 +19,7 @@
 #include "screens/board_screen.h"
 #include "sim/replay.h"
 #include "sim/run.h"
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <cstdint>
 #include <functional>

@@ -16,10 +16,12 @@ int main(int argc, char** argv)
     bool printsOnly = commandLine.help || commandLine.version || commandLine.unknownArgument != nullptr;
     // A replay named on the command line is read first: on Windows the platform's start
     // moves the working directory to the saves, where a relative name means nothing.
+    // Its name comes in the code page the C library's fopen takes, not as a save's UTF-8.
     const char* replayPath = commandLine.verifyReplay != nullptr ? commandLine.verifyReplay : commandLine.replay;
     std::string replayBytes;
     std::string readError;
-    bool replayRead = replayPath == nullptr || ReadReplayBytes(replayPath, replayBytes, readError);
+    bool replayRead =
+        replayPath == nullptr || ReadReplayBytes(std::fopen(replayPath, "rb"), replayPath, replayBytes, readError);
     StartPlatform(commandLine.console || printsOnly);
     if (commandLine.unknownArgument != nullptr) {
         fprintf(stderr, "dazo: unknown argument '%s'\n\n%s", commandLine.unknownArgument, UsageText());

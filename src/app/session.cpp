@@ -79,8 +79,8 @@ void Session::Start(RunKind k, bool ghostOn)
         RemoveStaleTemporaries(path.c_str(), staleSaveSeconds);
         std::string error;
         // Another version's record could fly another course through the same gates.
-        if (ReadReplayFile(path.c_str(), ghostReplay, error) && ghostReplay.seed == seed &&
-            ghostReplay.gameVersion == ReplayGameVersion()) {
+        if (ReadReplayFile(OpenSaveFileForReadingBytes(path.c_str()), path.c_str(), ghostReplay, error) &&
+            ghostReplay.seed == seed && ghostReplay.gameVersion == ReplayGameVersion()) {
             ghost = std::make_unique<RunSimulation>(seed, ghostReplay.invertY, ghostReplay.sensitivity);
             ghostOwner = "MINE";
         }
@@ -173,7 +173,8 @@ void Session::SaveRunReplays(int bestSectors, const Settings& settings)
         std::string keptBytes;
         std::string error;
         ReplayVerdict kept;
-        if (ReadReplayBytes(path.c_str(), keptBytes, error)) kept = JudgeReplayBytes(keptBytes);
+        if (ReadReplayBytes(OpenSaveFileForReadingBytes(path.c_str()), path.c_str(), keptBytes, error))
+            kept = JudgeReplayBytes(keptBytes);
         if (kept.seed != seed) kept.ok = false;
         if (BeatsSeedBest(run.sectors, run.steps, kept)) SaveFile(path.c_str(), text.c_str());
     }

@@ -7,7 +7,7 @@
 
 #include "sim/replay.h"
 #include "sim/run.h"
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <cstdint>
 #include <memory>

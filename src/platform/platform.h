@@ -41,6 +41,9 @@ std::string SaveFilePath(const char* name);
 // Opens a save file (a path from SaveFilePath, UTF-8) for reading as text; null
 // when it cannot be read. Windows: through its wide-character name.
 std::FILE* OpenSaveFileForReading(const char* path);
+// The same for its bytes as they lie on disk (the replays): Windows' text mode would
+// turn CR LF into LF and stop at a Ctrl-Z. Null when it cannot be read, errno saying why.
+std::FILE* OpenSaveFileForReadingBytes(const char* path);
 
 // The display the window opens on, for the start-up failure sentence: the
 // DISPLAY variable on X11 (null when unset); elsewhere a name that is always there.

@@ -60,6 +60,11 @@ std::FILE* OpenSaveFileForReading(const char* path)
     return std::fopen(path, "r");
 }
 
+std::FILE* OpenSaveFileForReadingBytes(const char* path)
+{
+    return std::fopen(path, "rb");
+}
+
 const char* DisplayName()
 {
     return std::getenv("DISPLAY");

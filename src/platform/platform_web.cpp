@@ -84,6 +84,11 @@ std::FILE* OpenSaveFileForReading(const char* path)
     return std::fopen(path, "r");
 }
 
+std::FILE* OpenSaveFileForReadingBytes(const char* path)
+{
+    return std::fopen(path, "rb");
+}
+
 const char* DisplayName()
 {
     return "the browser";

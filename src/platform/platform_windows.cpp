@@ -146,6 +146,11 @@ std::FILE* OpenSaveFileForReading(const char* path)
     return _wfopen(Wide(path).c_str(), L"r");
 }
 
+std::FILE* OpenSaveFileForReadingBytes(const char* path)
+{
+    return _wfopen(Wide(path).c_str(), L"rb");
+}
+
 const char* DisplayName()
 {
     return "the desktop";

@@ -83,7 +83,6 @@ public:
     // Off: the scene copy and the bloom composite as two passes, as the tests compare.
     void SetFusedComposite(bool on) { fuseComposite = on; }
     int TargetWidth() const { return targetWidth; }
-    int TargetHeight() const { return targetHeight; }
     RenderTexture2D SceneTarget() const { return sceneTarget; }
     RenderTexture2D BloomTarget() const { return bloomTarget; }
     // The scaled scene with its glow before its stretch (the benchmark times the stretch).

@@ -26,15 +26,6 @@ void SetPlateUniforms(const PlateUniforms& plate, const GateShaderInfo& info, Sh
     SetShaderValue(shader, info.passedLoc, &plate.passed, SHADER_UNIFORM_FLOAT);
 }
 
-void DrawPlate(const Gate& gate, const PlateUniforms& plate, float time,
-               const GateShaderInfo& info, Mesh mesh, Material material)
-{
-    float roll = TunnelPath::GetRoll(gate.z);
-    SetPlateUniforms(plate, info, material.shader);
-    DrawGatePlateLayered(mesh, material, info.matModelLoc, gate.x, gate.y, gate.z,
-                         gate.rotationSpeed * time, roll);
-}
-
 Color NeonOf(float z, unsigned char alpha)
 {
     Color c = {0, 0, 0, alpha};
@@ -131,10 +122,83 @@ void DrawKind(const ShutterGate& gate, float time)
 
 }  // namespace
 
+bool IsPlateKind(GateType type)
+{
+    return type == GateType::STANDARD || type == GateType::CIRCLE_HOLE || type == GateType::DUAL_HOLE;
+}
+
+PlateUniforms PlateUniformsOf(const Gate& gate)
+{
+    PlateUniforms u;
+    switch (gate.type) {
+    case GateType::STANDARD: {
+        const auto& g = static_cast<const StandardGate&>(gate);
+        u.holeShape = 0;
+        u.holeRect = Vector4{g.holeX, g.holeY, g.holeWidth / 2.0f, g.holeHeight / 2.0f};
+        break;
+    }
+    case GateType::CIRCLE_HOLE: {
+        const auto& g = static_cast<const CircleHoleGate&>(gate);
+        u.holeShape = 1;
+        u.holeRect = Vector4{g.holeX, g.holeY, g.holeDiameter / 2.0f, g.holeDiameter / 2.0f};
+        break;
+    }
+    case GateType::DUAL_HOLE: {
+        const auto& g = static_cast<const DualHoleGate&>(gate);
+        u.holeShape = 2;
+        u.holeRect = Vector4{g.hole1X, g.hole1Y, g.holeWidth / 2.0f, g.holeHeight / 2.0f};
+        u.holeRect2 = Vector4{g.hole2X, g.hole2Y, g.holeWidth / 2.0f, g.holeHeight / 2.0f};
+        break;
+    }
+    case GateType::SWEEPER:
+    case GateType::CROSS:
+    case GateType::SHUTTER: break;
+    }
+    u.gateHue = Gate::GetHue(gate.z);
+    u.passed = gate.passed ? 1.0f : 0.0f;
+    return u;
+}
+
+void GetNeonRGB(float hue, unsigned char& r, unsigned char& g, unsigned char& b)
+{
+    float h = fmodf(hue, 360.0f);
+    float s6 = h / 60.0f;
+    float f = fmodf(s6, 2.0f);
+    auto x = static_cast<unsigned char>(static_cast<int>((1.0f - fabsf(f - 1.0f)) * (0.9f * 255.0f)));
+    constexpr unsigned char full = 229;  // the integer part of 0.9 * 255
+    switch (static_cast<int>(s6) % 6) {
+        case 0: r = full; g = x; b = 0; break;
+        case 1: r = x; g = full; b = 0; break;
+        case 2: r = 0; g = full; b = x; break;
+        case 3: r = 0; g = x; b = full; break;
+        case 4: r = x; g = 0; b = full; break;
+        default: r = full; g = 0; b = x; break;
+    }
+}
+
+unsigned char ShutterFaceAlpha(float time)
+{
+    return static_cast<unsigned char>(static_cast<int>(40.0f * sinf(3.0f * time) + 180.0f));
+}
+
+unsigned char ShutterWallAlpha(unsigned char faceAlpha)
+{
+    // In single precision, so 220 and 140 give 154 and 98.
+    return static_cast<unsigned char>(static_cast<int>(static_cast<float>(faceAlpha) * 0.7f));
+}
+
+void DrawPlate(const Gate& gate, const PlateUniforms& plate, float time, const GateShaderInfo& info, Mesh mesh,
+               Material material)
+{
+    float roll = TunnelPath::GetRoll(gate.z);
+    SetPlateUniforms(plate, info, material.shader);
+    DrawGatePlateLayered(mesh, material, info.matModelLoc, gate.x, gate.y, gate.z, gate.rotationSpeed * time, roll);
+}
+
 void DrawGate(const Gate& gate, float time, const GateShaderInfo& info, Mesh mesh, Material material)
 {
-    if (gate.IsPlate()) {
-        DrawPlate(gate, gate.GetPlateUniforms(), time, info, mesh, material);
+    if (IsPlateKind(gate.type)) {
+        DrawPlate(gate, PlateUniformsOf(gate), time, info, mesh, material);
         return;
     }
     switch (gate.type) {
@@ -385,6 +449,15 @@ void GateRenderer::Init()
 
 void GateRenderer::Draw(const GateManager& field, Camera3D camera, float t)
 {
+    GateShaderInfo info = BeginFrame(camera, t);
+    // Far to near, so the translucent near gates blend over the far ones.
+    for (auto it = field.gates.rbegin(); it != field.gates.rend(); ++it) {
+        DrawGate(**it, t, info, planeMesh, material);
+    }
+}
+
+GateShaderInfo GateRenderer::BeginFrame(Camera3D camera, float t)
+{
     float fogOn = 1.0f;
     SetShaderValue(shader, timeLoc, &t, SHADER_UNIFORM_FLOAT);
     SetShaderValue(shader, cameraZLoc, &camera.position.z, SHADER_UNIFORM_FLOAT);
@@ -410,9 +483,5 @@ void GateRenderer::Draw(const GateManager& field, Camera3D camera, float t)
     info.gateHueLoc = gateHueLoc;
     info.passedLoc = passedLoc;
     info.matModelLoc = matModelLoc;
-
-    // Far to near, so the translucent near gates blend over the far ones.
-    for (auto it = field.gates.rbegin(); it != field.gates.rend(); ++it) {
-        DrawGate(**it, t, info, planeMesh, material);
-    }
+    return info;
 }

@@ -15,9 +15,33 @@ struct GateShaderInfo {
     int matModelLoc = -1;
 };
 
+// What a plate gate loads into the gate shader before it draws.
+struct PlateUniforms {
+    int holeShape = 0;         // 0 one rectangle, 1 one circle, 2 two rectangles
+    Vector4 holeRect = {};     // centre x, centre y, half-width, half-height
+    Vector4 holeRect2 = {};    // second rectangle, used when holeShape is 2
+    float gateHue = 0.0f;      // degrees
+    float passed = 0.0f;       // 1 once the ship has reached the gate
+};
+// The plate kinds (standard, circle hole, dual hole) are drawn from their plate's
+// data alone, with the gate shader; the bars and the shutter with raylib's shapes.
+bool IsPlateKind(GateType type);
+// A plate kind's uniforms: its hole(s) at half size, its hue and whether it is passed.
+PlateUniforms PlateUniformsOf(const Gate& gate);
+
+// Fully saturated neon at 90 % value, as bytes.
+void GetNeonRGB(float hue, unsigned char& r, unsigned char& g, unsigned char& b);
+// The shutter faces' alpha, pulsing between 140 and 220.
+unsigned char ShutterFaceAlpha(float time);
+// The shutter's inner and outer walls are a little fainter than its faces.
+unsigned char ShutterWallAlpha(unsigned char faceAlpha);
+
 // One gate as at the run's clock `time`: a plate kind with the gate shader (info,
 // mesh and material), a bar kind or the shutter with raylib's shapes.
 void DrawGate(const Gate& gate, float time, const GateShaderInfo& info, Mesh mesh, Material material);
+// A gate's plate with the given uniforms (DrawGate gives a plate kind its own).
+void DrawPlate(const Gate& gate, const PlateUniforms& plate, float time, const GateShaderInfo& info, Mesh mesh,
+               Material material);
 
 // One glyph cell of the plate as the plate's hash picks it.
 struct GlyphCell {
@@ -62,6 +86,9 @@ public:
     void Init();
     // The field's gates, far to near, as at the run's clock `time`.
     void Draw(const GateManager& field, Camera3D camera, float time);
+    // What Draw sets once a frame (the clock, the camera, the glyph cells, the atlas),
+    // and the per-gate locations for DrawGate or DrawPlate after it.
+    GateShaderInfo BeginFrame(Camera3D camera, float time);
     // Reduced flashing: passed gates keep their colour and near plates dim.
     void SetSoftGlow(bool on) { softGlow = on ? 1.0f : 0.0f; }
 

@@ -103,21 +103,6 @@ TrailSegment WingTrailSegment(Vector3 tip, float side, float intensity, int i) {
     return segment;
 }
 
-ExhaustLook ExhaustParticleLook(const ExhaustParticle& particle) {
-    float r = particle.life / particle.maxLife;
-    ExhaustLook look = {};
-    look.edge = (r * 0.5f + 0.5f) * particle.size;
-    unsigned char alpha = static_cast<unsigned char>(static_cast<int>(r * 200.0f));
-    if (r > 0.7f) {
-        look.color = {240, 230, 210, alpha};
-    } else if (r > 0.4f) {
-        look.color = {210, 195, 170, alpha};
-    } else {
-        look.color = {180, 165, 145, alpha};
-    }
-    return look;
-}
-
 Matrix ShipTransform(Vector3 forward, Vector3 shipPosition, float rollAngle, float pitchTilt,
                      float bankTilt) {
     float yaw = atan2f(forward.x, forward.z);
@@ -156,11 +141,6 @@ void ShipRenderer::Init() {
 void ShipRenderer::Draw(const Player& ship, Camera3D camera, float time) {
     Vector3 forward = Vector3Normalize(Vector3Subtract(camera.target, camera.position));
     Vector3 shipPosition = ShipWorldPosition(camera);
-
-    for (const ExhaustParticle& p : ship.exhaust) {
-        ExhaustLook look = ExhaustParticleLook(p);
-        DrawCube(p.position, look.edge, look.edge, look.edge, look.color);
-    }
 
     Vector3 viewDir = Vector3Negate(forward);
     float hue = shipHue;

@@ -1,16 +1,10 @@
 #pragma once
-// The ship as drawn: its dart mesh and shader, its wingtip ribbons and exhaust cubes,
-// and the faint ghost of an earlier attempt, for a Player (sim/player.h) handed over
-// read-only.
+// The ship as drawn: its dart mesh and shader, its wingtip ribbons, and the faint
+// ghost of an earlier attempt, for a Player (sim/player.h) handed over read-only.
+// Its exhaust is render/exhaust_trail.h's.
 
 #include "raylib.h"
 #include "sim/player.h"
-
-// How one exhaust cube looks at its age.
-struct ExhaustLook {
-    float edge;  // cube edge length
-    Color color;
-};
 
 // One of the six segments of a wingtip ribbon, in the ship's own frame.
 struct TrailSegment {
@@ -33,8 +27,6 @@ Mesh GenShipMesh();
 float TrailIntensity(float bankTilt, float pitchTilt);
 // Segment i (0 … 5) of the ribbon from tip on side -1 (left) or +1 (right).
 TrailSegment WingTrailSegment(Vector3 tip, float side, float intensity, int i);
-// Size and colour of an exhaust cube from its remaining life.
-ExhaustLook ExhaustParticleLook(const ExhaustParticle& particle);
 // The ship's model transform: roll, pitch tilt, bank tilt, then the view's
 // pitch and yaw, then the move to the ship's place.
 Matrix ShipTransform(Vector3 forward, Vector3 shipPosition, float rollAngle, float pitchTilt,
@@ -51,7 +43,7 @@ public:
 
     // Builds the hull and the ship shader. Needs the window and graphics context.
     void Init();
-    // The ship with its exhaust and ribbons as at `time`, for this camera.
+    // The ship with its ribbons as at `time`, for this camera.
     void Draw(const Player& ship, Camera3D camera, float time);
     // Another ship's pose (a ghost's flight, seen from its own camera) drawn with this
     // hull, faint and in the ghost's hue: no exhaust, no ribbons, no depth write.

@@ -36,6 +36,7 @@ void World::DrawRun(const RunState& run, const RunSimulation* ghost, const Brack
     tunnel.DrawDust(run.camera, sceneTime);
     gates.Draw(run.gates, run.camera, clockTime);
     if (ghost && !ghost->Detected()) ship.DrawGhost(ghost->Camera(), ghost->Ship(), sceneTime);
+    exhaust.Draw();
     ship.Draw(run.player, run.camera, sceneTime);
     EndMode3D();
 }

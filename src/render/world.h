@@ -1,8 +1,10 @@
 #pragma once
 // The world of a run as the scene target shows it: the tunnel tinted between the gates
-// behind and ahead, the dust, the gates, the ghost and the ship, or after detection the
-// same world frozen without the ship. It draws the run's state it is handed.
+// behind and ahead, the dust, the gates, the ghost, the exhaust and the ship, or after
+// detection the same world frozen without the ship. It draws the run's state it is
+// handed, read-only; the exhaust it keeps itself follows the run.
 
+#include "render/exhaust_trail.h"
 #include "render/gate_renderer.h"
 #include "render/ship.h"
 #include "render/tunnel.h"
@@ -28,7 +30,8 @@ public:
     void SetSoftGlow(bool on);
 
     // The run in flight; inside the scene target, outside a 3D mode. The ghost, when
-    // there is one still flying, passes beside the ship.
+    // there is one still flying, passes beside the ship. The exhaust is drawn as it
+    // stands: exhaust.Follow(run) first moves it on for a frame of play.
     void DrawRun(const RunState& run, const RunSimulation* ghost, const Bracketing& hues, float sceneTime,
                  float clockTime);
     // The world frozen at the moment of detection, without the ship.
@@ -37,4 +40,5 @@ public:
     Tunnel tunnel;
     GateRenderer gates;
     ShipRenderer ship;
+    ExhaustTrail exhaust;
 };

@@ -5,7 +5,7 @@
 #include "raylib.h"
 #include "screens/screen_input.h"
 #include "screens/ui.h"
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <string>
 #include <vector>

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -74,37 +76,9 @@ float Gate::GetHue(float z)
     return hues[k & 1];
 }
 
-void GetNeonRGB(float hue, unsigned char& r, unsigned char& g, unsigned char& b)
-{
-    float h = fmodf(hue, 360.0f);
-    float s6 = h / 60.0f;
-    float f = fmodf(s6, 2.0f);
-    auto x = static_cast<unsigned char>(static_cast<int>((1.0f - fabsf(f - 1.0f)) * (0.9f * 255.0f)));
-    constexpr unsigned char full = 229;  // the integer part of 0.9 * 255
-    switch (static_cast<int>(s6) % 6) {
-        case 0: r = full; g = x; b = 0; break;
-        case 1: r = x; g = full; b = 0; break;
-        case 2: r = 0; g = full; b = x; break;
-        case 3: r = 0; g = x; b = full; break;
-        case 4: r = x; g = 0; b = full; break;
-        default: r = full; g = 0; b = x; break;
-    }
-}
-
 float ShutterOpeningRadius(float time, float phase)
 {
     return fmaxf(1.5f * ScoreSin(1.2f * time + phase) + 1.5f, 0.5f);
-}
-
-unsigned char ShutterFaceAlpha(float time)
-{
-    return static_cast<unsigned char>(static_cast<int>(40.0f * sinf(3.0f * time) + 180.0f));
-}
-
-unsigned char ShutterWallAlpha(unsigned char faceAlpha)
-{
-    // In single precision, so 220 and 140 give 154 and 98.
-    return static_cast<unsigned char>(static_cast<int>(static_cast<float>(faceAlpha) * 0.7f));
 }
 
 StandardGate::StandardGate(float x, float y, float z, float rotationSpeed,
@@ -215,50 +189,9 @@ bool ShutterGate::CheckCollision(float px, float py, float radius, float time) c
 }
 
 // ---------------------------------------------------------------------------
-// Plate uniforms and drawing
-
-PlateUniforms StandardGate::GetPlateUniforms() const
-{
-    PlateUniforms u;
-    u.holeShape = 0;
-    u.holeRect = Vector4{holeX, holeY, holeWidth / 2.0f, holeHeight / 2.0f};
-    u.gateHue = GetHue(z);
-    u.passed = passed ? 1.0f : 0.0f;
-    return u;
-}
-
-PlateUniforms CircleHoleGate::GetPlateUniforms() const
-{
-    PlateUniforms u;
-    u.holeShape = 1;
-    u.holeRect = Vector4{holeX, holeY, holeDiameter / 2.0f, holeDiameter / 2.0f};
-    u.gateHue = GetHue(z);
-    u.passed = passed ? 1.0f : 0.0f;
-    return u;
-}
-
-PlateUniforms DualHoleGate::GetPlateUniforms() const
-{
-    PlateUniforms u;
-    u.holeShape = 2;
-    u.holeRect = Vector4{hole1X, hole1Y, holeWidth / 2.0f, holeHeight / 2.0f};
-    u.holeRect2 = Vector4{hole2X, hole2Y, holeWidth / 2.0f, holeHeight / 2.0f};
-    u.gateHue = GetHue(z);
-    u.passed = passed ? 1.0f : 0.0f;
-    return u;
-}
-
-
-// ---------------------------------------------------------------------------
 // The gate field
 
 GateManager::GateManager() = default;
-
-GateManager::~GateManager()
-{
-    for (Gate* gate : gates) delete gate;
-    gates.clear();
-}
 
 void GateManager::SeedRun(uint32_t seed)
 {
@@ -290,36 +223,36 @@ void GateManager::SpawnGates(float cameraZ, int sectors)
             return random.Range(0, 1) == 1 ? -v : v;
         };
 
-        Gate* gate = nullptr;
+        std::unique_ptr<Gate> gate;
         if (sectors > 25 && r <= 9) {
             float phase = static_cast<float>(random.Range(0, 628)) / 100.0f;
-            gate = new ShutterGate(c.x, c.y, z, 0.0f, phase);
+            gate = std::make_unique<ShutterGate>(c.x, c.y, z, 0.0f, phase);
         } else if (sectors > 20 && r <= 19) {
             float angleOffset = static_cast<float>(random.Range(0, 314)) / 100.0f;
             float thickness = fminf(0.01f * s, 0.4f) + 0.4f;
             float speed = signedDraw(10, 30);
-            gate = new CrossGate(c.x, c.y, z, speed, angleOffset, thickness);
+            gate = std::make_unique<CrossGate>(c.x, c.y, z, speed, angleOffset, thickness);
         } else if (sectors > 15 && r <= 34) {
             float angleOffset = static_cast<float>(random.Range(0, 628)) / 100.0f;
             float thickness = fminf(0.015f * s, 0.7f) + 0.5f;
             float speed = signedDraw(15, 40);
-            gate = new SweeperGate(c.x, c.y, z, speed, angleOffset, thickness);
+            gate = std::make_unique<SweeperGate>(c.x, c.y, z, speed, angleOffset, thickness);
         } else if (sectors > 8 && r <= 54) {
             float a = static_cast<float>(random.Range(0, 628)) / 100.0f;
             float d = static_cast<float>(random.Range(0, 15)) / 10.0f + 1.5f;
             float size = fmaxf(0.7f * hs, 1.0f);
-            gate = new DualHoleGate(c.x, c.y, z, 0.0f, d * ScoreCos(a), d * ScoreSin(a),
+            gate = std::make_unique<DualHoleGate>(c.x, c.y, z, 0.0f, d * ScoreCos(a), d * ScoreSin(a),
                                     -d * ScoreCos(a), -d * ScoreSin(a), size, size);
         } else if (sectors > 3 && r <= 64) {
             float holeX = static_cast<float>(random.Range(-25, 25)) / 10.0f;
             float holeY = static_cast<float>(random.Range(-25, 25)) / 10.0f;
-            gate = new CircleHoleGate(c.x, c.y, z, spin, holeX, holeY, fmaxf(0.9f * hs, 1.2f));
+            gate = std::make_unique<CircleHoleGate>(c.x, c.y, z, spin, holeX, holeY, fmaxf(0.9f * hs, 1.2f));
         } else {
             float holeX = static_cast<float>(random.Range(-30, 30)) / 10.0f;
             float holeY = static_cast<float>(random.Range(-30, 30)) / 10.0f;
-            gate = new StandardGate(c.x, c.y, z, spin, holeX, holeY, hs, hs);
+            gate = std::make_unique<StandardGate>(c.x, c.y, z, spin, holeX, holeY, hs, hs);
         }
-        gates.push_back(gate);
+        gates.push_back(std::move(gate));
         nextSpawnZ -= step;
     }
 }
@@ -328,16 +261,12 @@ void GateManager::RemoveOldGates(float cameraZ)
 {
     // Gates are kept nearest first, so only the front can have fallen behind.
     size_t removed = 0;
-    while (removed < gates.size() && gates[removed]->z > cameraZ + removeBehindDistance) {
-        delete gates[removed];
-        removed++;
-    }
+    while (removed < gates.size() && gates[removed]->z > cameraZ + removeBehindDistance) removed++;
     gates.erase(gates.begin(), gates.begin() + static_cast<std::ptrdiff_t>(removed));
 }
 
 void GateManager::Reset()
 {
-    for (Gate* gate : gates) delete gate;
     gates.clear();
     nextSpawnZ = -35.0f;
     spawnDensity = 1.0f;
@@ -346,7 +275,7 @@ void GateManager::Reset()
 GatePassage GateManager::CheckCollisions(float planeZ, float shipX, float shipY, float radius, float t)
 {
     GatePassage passage;
-    for (Gate* gate : gates) {
+    for (const std::unique_ptr<Gate>& gate : gates) {
         if (gate->passed) continue;
         if (gate->z < planeZ) continue;
         bool hit = gate->CheckCollision(shipX, shipY, radius, t);
@@ -371,7 +300,7 @@ void GateManager::GetBracketingHues(float cameraZ, float& behindHue, float& ahea
 
     float nearestAhead = -99999.0f;
     float nearestBehind = 99999.0f;
-    for (const Gate* gate : gates) {
+    for (const std::unique_ptr<Gate>& gate : gates) {
         float g = gate->z;
         if (g <= cameraZ) {
             if (g > nearestAhead) {

@@ -6,6 +6,7 @@
 #include "sim/seed.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum class GateType : int32_t {
@@ -17,15 +18,6 @@ enum class GateType : int32_t {
     SHUTTER = 5,
 };
 
-// What a plate gate loads into the gate shader before it draws.
-struct PlateUniforms {
-    int holeShape = 0;         // 0 one rectangle, 1 one circle, 2 two rectangles
-    Vector4 holeRect = {};     // centre x, centre y, half-width, half-height
-    Vector4 holeRect2 = {};    // second rectangle, used when holeShape is 2
-    float gateHue = 0.0f;      // degrees
-    float passed = 0.0f;       // 1 once the ship has reached the gate
-};
-
 // Gate positions live in the tunnel's rolled cross-section at the gate's z; the spin
 // angle turns the gate about its centre, +x towards +y.
 class Gate {
@@ -35,10 +27,6 @@ public:
 
     // True when any of the ship's five sample points lies in a solid part at this time.
     virtual bool CheckCollision(float px, float py, float radius, float time) const = 0;
-
-    // The plate kinds are drawn from their plate's data alone: true for them.
-    virtual bool IsPlate() const { return false; }
-    virtual PlateUniforms GetPlateUniforms() const { return PlateUniforms{}; }
 
     // Cyan or green, alternating in bands along z.
     static float GetHue(float z);
@@ -56,8 +44,6 @@ public:
     StandardGate(float x, float y, float z, float rotationSpeed,
                  float holeX, float holeY, float holeWidth, float holeHeight);
     bool CheckCollision(float px, float py, float radius, float time) const override;
-    bool IsPlate() const override { return true; }
-    PlateUniforms GetPlateUniforms() const override;
 
     float holeX = 0.0f;
     float holeY = 0.0f;
@@ -70,8 +56,6 @@ public:
     CircleHoleGate(float x, float y, float z, float rotationSpeed,
                    float holeX, float holeY, float holeDiameter);
     bool CheckCollision(float px, float py, float radius, float time) const override;
-    bool IsPlate() const override { return true; }
-    PlateUniforms GetPlateUniforms() const override;
 
     float holeX = 0.0f;
     float holeY = 0.0f;
@@ -84,8 +68,6 @@ public:
                  float hole1X, float hole1Y, float hole2X, float hole2Y,
                  float holeWidth, float holeHeight);
     bool CheckCollision(float px, float py, float radius, float time) const override;
-    bool IsPlate() const override { return true; }
-    PlateUniforms GetPlateUniforms() const override;
 
     float hole1X = 0.0f;
     float hole1Y = 0.0f;
@@ -121,16 +103,9 @@ public:
     float phase = 0.0f;  // radians of the opening's breathing
 };
 
-// Helpers of the gate module, declared here so the tests can reach them.
-
-// Fully saturated neon at 90 % value, as bytes.
-void GetNeonRGB(float hue, unsigned char& r, unsigned char& g, unsigned char& b);
-// The breathing opening of a shutter: 3.0 at its widest, never below 0.5.
+// The breathing opening of a shutter: 3.0 at its widest, never below 0.5. What its
+// collision tests and what its drawing shows.
 float ShutterOpeningRadius(float time, float phase);
-// The shutter faces' alpha, pulsing between 140 and 220.
-unsigned char ShutterFaceAlpha(float time);
-// The shutter's inner and outer walls are a little fainter than its faces.
-unsigned char ShutterWallAlpha(unsigned char faceAlpha);
 
 // What one passage check found: the gates cleared, and whether one caught the ship.
 struct GatePassage {
@@ -141,7 +116,6 @@ struct GatePassage {
 class GateManager {
 public:
     GateManager();
-    ~GateManager();
     GateManager(const GateManager&) = delete;
     GateManager& operator=(const GateManager&) = delete;
 
@@ -157,7 +131,7 @@ public:
     void GetBracketingHues(float cameraZ, float& behindHue, float& aheadHue,
                            float& behindZ, float& aheadZ) const;
 
-    std::vector<Gate*> gates;  // owned; nearest (largest z) first
+    std::vector<std::unique_ptr<Gate>> gates;  // nearest (largest z) first
     float nextSpawnZ = -35.0f;
     float baseSpacing = 35.0f;
     float spawnDensity = 1.0f;

@@ -34,12 +34,6 @@ Vector3 ShipWorldPosition(Camera3D camera) {
     return ship;
 }
 
-Player::Player() {
-    // About 50 cubes live at a time and never more than ~75 at 60 fps, so the
-    // stream does not allocate during play.
-    exhaust.reserve(256);
-}
-
 void Player::ResetPosition() {
     position = {0.0f, 0.0f};
     velocity = {0.0f, 0.0f};
@@ -120,50 +114,10 @@ void Player::Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool inve
         rollAngle = 0.0f;
         rollTarget = 0.0f;
     }
-
-    UpdateParticles(dt);
 }
 
 void Player::TriggerBarrelRoll() {
     if (!(fabsf(rollTarget - rollAngle) < rollRetriggerEpsilon)) return;
     rollAngle = 0.0f;
     rollTarget = cosmetic.Range(0, 1) == 0 ? fullTurn : -fullTurn;
-}
-
-void Player::UpdateParticles(float dt) {
-    // Backward walk, so the last element swapped into a dead slot was already aged.
-    for (int i = static_cast<int>(exhaust.size()) - 1; i >= 0; i--) {
-        ExhaustParticle& p = exhaust[i];
-        p.position = Vector3Add(p.position, Vector3Scale(p.velocity, dt));
-        p.life -= dt;
-        if (p.life <= 0.0f) {
-            exhaust[i] = exhaust.back();
-            exhaust.pop_back();
-        }
-    }
-}
-
-void Player::SpawnExhaustParticles(Vector3 origin, Vector3 direction) {
-    for (int n = 0; n < 3; n++) {
-        // Seven draws per particle, always in this order.
-        float ox = cosmetic.Range(-5, 5) / 100.0f;
-        float oy = cosmetic.Range(-5, 5) / 100.0f;
-        float speed = cosmetic.Range(20, 50) / 10.0f;
-        float jx = cosmetic.Range(-15, 15) / 10.0f;
-        float jy = cosmetic.Range(-15, 15) / 10.0f;
-        float life = cosmetic.Range(15, 40) / 100.0f;
-        float size = cosmetic.Range(2, 6) / 100.0f;
-        ExhaustParticle p = {};
-        p.position = {origin.x + ox, origin.y + oy, origin.z};
-        p.velocity = {jx - speed * direction.x, jy - speed * direction.y, -speed * direction.z};
-        p.life = life;
-        p.maxLife = life;
-        p.size = size;
-        exhaust.push_back(p);
-    }
-}
-
-void Player::EmitExhaust(Camera3D camera) {
-    Vector3 forward = Vector3Normalize(Vector3Subtract(camera.target, camera.position));
-    SpawnExhaustParticles(ShipWorldPosition(camera), forward);
 }

@@ -1,21 +1,10 @@
 #pragma once
-// The player's ship as the rules see it: flight inside the tunnel's cross-section,
-// the barrel roll, and the exhaust cubes it leaves behind. Its drawing is
-// render/ship.h's ShipRenderer.
+// The player's ship as the rules see it: flight inside the tunnel's cross-section
+// and the barrel roll. Its drawing is render/ship.h's ShipRenderer, its exhaust
+// render/exhaust_trail.h's.
 
 #include "raylib.h"
 #include "sim/seed.h"
-
-#include <vector>
-
-// One exhaust cube, left behind in world space.
-struct ExhaustParticle {
-    Vector3 position;
-    Vector3 velocity;  // units per second
-    float life;        // remaining, seconds
-    float maxLife;     // life at birth, seconds
-    float size;        // base edge length
-};
 
 // The steering keys held this frame; arrows and letters add up.
 struct FlightKeys {
@@ -37,18 +26,12 @@ Vector3 ShipWorldPosition(Camera3D camera);
 
 class Player {
 public:
-    Player();
-
     void ResetPosition();
     // The flight step with its inputs given: the frame's (or step's) length, keys,
-    // mouse motion and the player's settings. Also ages the exhaust.
+    // mouse motion and the player's settings.
     void Fly(float frameTime, FlightKeys keys, Vector2 mouseDelta, bool invertY, float sensitivity);
     // A roll for a passed gate, either way as the cosmetic generator picks.
     void TriggerBarrelRoll();
-    void UpdateParticles(float dt);
-    // Three exhaust cubes at the ship's place for this camera, streaming back.
-    void EmitExhaust(Camera3D camera);
-    void SpawnExhaustParticles(Vector3 origin, Vector3 direction);
 
     Vector2 position = {0.0f, 0.0f};  // offset in the rolled cross-section; collision centre is 0.5 below
     Vector2 velocity = {0.0f, 0.0f};  // units per second
@@ -60,8 +43,9 @@ public:
     float rollAngle = 0.0f;           // radians
     float rollTarget = 0.0f;          // 0 when idle, ±2π during a roll
     float rollSpeed = 12.0f;          // radians per second
-    std::vector<ExhaustParticle> exhaust;
-    // The looks' own random numbers (roll direction, exhaust), apart from the gate
-    // field's generator, so a puff of exhaust can never change which gates come.
+    // The roll's direction, a look: apart from the gate field's generator, so it can
+    // never change which gates come, and outside the state digest. Only the run's
+    // step advances it (the drawing has generators of its own), so a replay rolls
+    // as it was flown.
     RunRandom cosmetic;
 };

@@ -1,7 +1,7 @@
 #include "sim/replay.h"
 
 #include "sim/replay_coder.h"
-#include "sim/settings.h"
+#include "sim/rulebook.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -413,10 +413,10 @@ bool DecodeReplay(const std::string& text, Replay& replay, std::string& error)
     return true;
 }
 
-bool ReadReplayFile(const char* path, Replay& replay, std::string& error)
+bool ReadReplayFile(std::FILE* file, const char* path, Replay& replay, std::string& error)
 {
     std::string text;
-    if (!ReadReplayBytes(path, text, error)) return false;
+    if (!ReadReplayBytes(file, path, text, error)) return false;
     if (!DecodeReplay(text, replay, error)) {
         error = std::string(path) + ": " + error;
         return false;
@@ -424,9 +424,8 @@ bool ReadReplayFile(const char* path, Replay& replay, std::string& error)
     return true;
 }
 
-bool ReadReplayBytes(const char* path, std::string& text, std::string& error)
+bool ReadReplayBytes(std::FILE* file, const char* path, std::string& text, std::string& error)
 {
-    FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         error = std::string(path) + ": " + std::strerror(errno);
         return false;

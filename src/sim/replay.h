@@ -24,6 +24,7 @@
 #include "sim/run.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,15 @@ std::string EncodeReplay(const Replay& replay);
 // question (verdict.h).
 bool DecodeReplay(const std::string& text, Replay& replay, std::string& error);
 
-// Reads and decodes a file; the error names it.
-bool ReadReplayFile(const char* path, Replay& replay, std::string& error);
-
-// Reads a whole file of at most a replay's largest size; the error names it.
-bool ReadReplayBytes(const char* path, std::string& bytes, std::string& error);
+// Reads the whole of a replay file that the caller opened for its bytes, at most a
+// replay's largest size, and closes it; a null file is an open that failed, errno
+// telling why. The error names path. The rules open no file themselves: a save is
+// opened through the platform (OpenSaveFileForReadingBytes), which knows Windows'
+// wide-character names; a name given on the command line comes in the code page of
+// the C library's fopen, and is opened by that.
+bool ReadReplayBytes(std::FILE* file, const char* path, std::string& bytes, std::string& error);
+// The same, decoded.
+bool ReadReplayFile(std::FILE* file, const char* path, Replay& replay, std::string& error);
 
 // "replay: 17 sectors, detected at step 3120, seed 42, state 0123456789abcdef" and the
 // live run's "run: ...", the state being the run's final digest (state_digest.h).

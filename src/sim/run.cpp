@@ -172,8 +172,10 @@ void StartRun(RunState& run, uint32_t seed)
     run.camera.target = Vector3{0.0f, 0.0f, 0.0f};
     run.camera.up = Vector3{0.0f, 1.0f, 0.0f};
     run.player.ResetPosition();
-    // The looks' generator follows the seed too, so a replay rolls as it was flown.
+    // The roll's generator follows the seed too and only StepRun draws from it, so a
+    // replay rolls as it was flown, however many frames draw it.
     run.player.cosmetic.Seed(~seed);
+    run.seed = seed;
     run.gates.Reset();
     run.gates.SeedRun(seed);
     run.sectors = 0;

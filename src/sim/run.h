@@ -96,7 +96,8 @@ struct StepOutcome {
 };
 
 // Everything a run is: the ship, the gate field, the camera flying the tunnel, the
-// score and the steps so far. A step changes it; the drawing only reads it.
+// score and the steps so far. A step changes it; the drawing only reads it (what
+// drawing keeps of its own, such as the exhaust, lives in render/).
 struct RunState {
     RunState();
     RunState(const RunState&) = delete;
@@ -109,6 +110,7 @@ struct RunState {
     float speed = runStartSpeed;  // world units per step
     int steps = 0;                // its clock is RunClockAt(steps)
     bool detected = false;
+    uint32_t seed = 0;            // the seed it started from
 };
 
 // Puts the run at its start with the given seed; the camera keeps its fovy and

@@ -78,7 +78,7 @@ uint64_t RunStateDigest(const Player& ship, const GateManager& gates, float came
     digest.Float(ship.velocity.x);
     digest.Float(ship.velocity.y);
     digest.Word(static_cast<uint32_t>(gates.gates.size()));
-    for (const Gate* gate : gates.gates) AddGate(digest, *gate);
+    for (const auto& gate : gates.gates) AddGate(digest, *gate);
     digest.Float(cameraZ);
     return digest.Value();
 }

@@ -1,6 +1,7 @@
 #include "sim/verdict.h"
 
 #include "sim/replay.h"
+#include "sim/rulebook.h"
 #include "sim/run.h"
 
 #include <cstdio>
@@ -9,12 +10,16 @@ ReplayVerdict JudgeReplayBytes(const std::string& bytes)
 {
     ReplayVerdict verdict;
     Replay replay;
-    if (!DecodeReplay(bytes, replay, verdict.error)) return verdict;
+    if (!DecodeReplay(bytes, replay, verdict.error)) {
+        verdict.fault = ReplayFault::UNREADABLE;
+        return verdict;
+    }
     verdict.steps = static_cast<int>(replay.steps.size());
     verdict.seed = replay.seed;
     verdict.version = replay.gameVersion;
     // Another version's maths may play the same input to another end.
     if (replay.gameVersion != ReplayGameVersion()) {
+        verdict.fault = ReplayFault::OTHER_VERSION;
         verdict.error = "recorded by " + replay.gameVersion + "; this is " + ReplayGameVersion();
         return verdict;
     }
@@ -23,6 +28,7 @@ ReplayVerdict JudgeReplayBytes(const std::string& bytes)
     verdict.detectedStep = check.detectedStep;
     verdict.digest = check.digest;
     if (!check.reproduced) {
+        verdict.fault = ReplayFault::NOT_REPRODUCED;
         verdict.error = "does not play out as recorded (" + std::to_string(replay.sectors) + " sectors claimed, " +
                         std::to_string(check.sectors) + " found, " +
                         (check.detectedStep > 0 ? "detected at step " + std::to_string(check.detectedStep)
@@ -39,22 +45,10 @@ std::string VerdictLine(const ReplayVerdict& verdict)
     return RunResultLine("replay", verdict.sectors, verdict.detectedStep, verdict.seed, verdict.digest);
 }
 
-bool BeatsSeedBest(int sectors, int steps, const ReplayVerdict& kept)
+bool BeatsSeedBest(int sectors, int detectedStep, const ReplayVerdict& kept)
 {
     if (!kept.ok) return true;
-    if (sectors != kept.sectors) return sectors > kept.sectors;
-    return steps > kept.steps;
-}
-
-int VerifyReplayCommand(const char* path)
-{
-    std::string bytes;
-    std::string error;
-    if (!ReadReplayBytes(path, bytes, error)) {
-        std::fprintf(stderr, "dazo: %s\n", error.c_str());
-        return 1;
-    }
-    return PrintVerdict(path, bytes);
+    return RanksAbove(RankedRun{sectors, detectedStep, 1}, RankedRun{kept.sectors, kept.detectedStep, 0});
 }
 
 int PrintVerdict(const char* path, const std::string& bytes)

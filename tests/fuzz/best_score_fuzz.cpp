@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as campaign_save.cfg must read without a crash,
 // a hang or undefined behaviour, and a value read back must survive a rewrite.
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <cstdint>
 #include <cstdio>

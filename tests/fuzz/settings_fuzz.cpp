@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as settings.cfg must load without a crash, a hang
 // or undefined behaviour, and always leave a usable sensitivity.
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -59,7 +59,8 @@ Flight Fly(uint32_t seed, int gateIndex, int from, int to, int p, bool yAxis, in
             (yAxis ? input.padY : input.padX) = static_cast<int16_t>(run.Steps() == to - 1 ? q : p);
         }
         const Gate* judged = nullptr;
-        for (const Gate* gate : run.Gates().gates) {
+        for (const auto& owned : run.Gates().gates) {
+            const Gate* gate = owned.get();
             if (!gate->passed) {
                 judged = gate;
                 break;

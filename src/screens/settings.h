@@ -1,17 +1,16 @@
 #pragma once
 // The player's settings and best score, kept as key=value lines in the files the
 // platform names (SaveFilePath in platform/platform.h), saved through SaveFile there.
+// Not rules, so not in sim/; here rather than in app/ because the setup screen shows
+// and changes them, and a screen may not reach up into app/.
+
+#include "sim/rulebook.h"
 
 #include <string>
 
 // How large the 3D scene of a run is drawn: smaller when frames fall behind, or
 // always at the window's size.
 enum class RenderScale : int { AUTO = 0, FULL = 1 };
-
-// The steering multiplier's range: the setup screen's steps and the settings file
-// both keep within it.
-constexpr float minSensitivity = 0.25f;
-constexpr float maxSensitivity = 2.5f;
 
 constexpr int volumeStep = 10;  // percent
 constexpr int maxVolume = 100;
@@ -21,11 +20,6 @@ constexpr int maxVolume = 100;
 // the numbers an older game wrote for off (0) and on (1).
 enum class GhostMode : int { OFF = 0, MINE = 1, LEADER = 2 };
 
-// A name on the daily board: 1 to 16 of A-Z, 0-9, space, '-' and '_', not all spaces.
-constexpr int playerNameMaxLength = 16;
-bool ValidPlayerName(const std::string& name);
-// The character a key typed into the name field adds (letters raised), or 0.
-char NameCharacter(int codepoint);
 // The longest board address settings.cfg keeps.
 constexpr int boardUrlMaxLength = 200;
 
@@ -33,7 +27,7 @@ class Settings {
 public:
     bool fullscreen = false;
     bool invertMouseY = false;
-    float mouseSensitivity = 1.0f;  // steering multiplier, kept within 0.25 and 2.5
+    float mouseSensitivity = 1.0f;  // steering multiplier, kept within min- and maxSensitivity
     int musicVolume = 100;          // percent, 0 to 100 in steps of 10
     int effectsVolume = 100;        // percent
     bool reducedFlashing = false;   // no large, sharp changes of brightness

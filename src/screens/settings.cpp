@@ -1,4 +1,4 @@
-#include "sim/settings.h"
+#include "screens/settings.h"
 
 #include "platform/platform.h"
 
@@ -60,26 +60,6 @@ bool PrintableText(const std::string& text)
 }
 
 }  // namespace
-
-bool ValidPlayerName(const std::string& name)
-{
-    if (name.empty() || name.size() > static_cast<size_t>(playerNameMaxLength)) return false;
-    bool visible = false;
-    for (char c : name) {
-        if (NameCharacter(static_cast<unsigned char>(c)) != c) return false;
-        if (c != ' ') visible = true;
-    }
-    return visible;
-}
-
-char NameCharacter(int codepoint)
-{
-    if (codepoint >= 'a' && codepoint <= 'z') return static_cast<char>(codepoint - 'a' + 'A');
-    if ((codepoint >= 'A' && codepoint <= 'Z') || (codepoint >= '0' && codepoint <= '9') || codepoint == ' ' ||
-        codepoint == '-' || codepoint == '_')
-        return static_cast<char>(codepoint);
-    return 0;
-}
 
 int ClampVolume(int percent)
 {
