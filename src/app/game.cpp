@@ -127,6 +127,8 @@ bool Game::Init(const StartupLap& lap)
     done("render targets, bloom and composite shaders");
     // The platform paces the frames by sleeping (Draw); raylib's own wait ends in a busy loop.
     SetTargetFPS(0);
+    // A run started here takes the pointer from where it stands before the first frame.
+    frameInput = ReadFrameInput();
     if (session.PlayingBack()) {
         StartRunOfKind(Session::RunKind::PLAYBACK);
     } else if (startDaily) {
@@ -175,17 +177,18 @@ void Game::Update()
     int w = GetScreenWidth();
     int h = GetScreenHeight();
     pipeline.FollowWindow(w, h);
-    ShellInput input = ReadShellInput();
-    PadState pad = ReadPad();
+    frameInput = ReadFrameInput();
+    ShellInput input = frameInput.keys;
+    const PadState& pad = frameInput.pad;
     AddPadPresses(input, padPresses.Step(pad, FrameTime()), PadScreenOf(state));
     padSteering = PadSteering(pad);
     // Losing the window or unplugging the pad pauses a run.
-    bool windowLost = focusWatch.Step(IsWindowFocused(), IsWindowMinimized());
+    bool windowLost = focusWatch.Step(frameInput.focused, frameInput.minimised);
     input.interrupted = windowLost || (padWasConnected && !pad.connected);
     padWasConnected = pad.connected;
     if (input.readout) showReadout = !showReadout;
     if (input.screenshot) screenshotAsked = true;
-    if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
+    if (frameInput.fullscreenLeft) FollowFullscreenLeft();
     boardLink.Poll(GetTime());
     StepRunOutcome();
     StepWatch();
@@ -204,68 +207,6 @@ void Game::SaveBestScore()
 
 // ---------------------------------------------------------------------------
 // Game: states and input
-
-// Every key is counted as pressed in the frame after it went down, even when it has
-// already come up again: at a low frame rate a short tap goes down and up between two
-// frames, where IsKeyPressed alone would miss it. raylib queues each press for that.
-ShellInput Game::ReadShellInput()
-{
-    int queued[32] = {};
-    int queuedCount = 0;
-    for (int key = GetKeyPressed(); key != KEY_NULL && queuedCount < 32; key = GetKeyPressed()) {
-        queued[queuedCount++] = key;
-    }
-    auto pressed = [&](int key) {
-        if (IsKeyPressed(key)) return true;
-        for (int i = 0; i < queuedCount; i++) {
-            if (queued[i] == key) return true;
-        }
-        return false;
-    };
-    ShellInput input;
-    input.up = pressed(KEY_UP) || pressed(KEY_W);
-    input.down = pressed(KEY_DOWN) || pressed(KEY_S);
-    input.left = pressed(KEY_LEFT) || pressed(KEY_A);
-    input.right = pressed(KEY_RIGHT) || pressed(KEY_D);
-    input.activate = pressed(KEY_ENTER) || pressed(KEY_SPACE);
-    input.back = pressed(KEY_ESCAPE);
-    input.retry = pressed(KEY_R);
-    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
-    input.mouseDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
-    input.mouse = GetMousePosition();
-    input.pause = pressed(KEY_P);
-    input.readout = pressed(KEY_F3);
-    input.screenshot = pressed(KEY_F12);
-    input.anyKey = queuedCount > 0;
-    input.copy = pressed(KEY_C);
-    input.confirm = pressed(KEY_ENTER) || pressed(KEY_KP_ENTER);
-    input.erase = pressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE);
-    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) {
-        if (input.typedCount < ShellInput::maxTyped) input.typed[input.typedCount++] = c;
-    }
-    return input;
-}
-
-// The first available pad drives the game.
-PadState Game::ReadPad()
-{
-    PadState pad;
-    for (int i = 0; i < padCount; i++) {
-        if (!IsGamepadAvailable(i)) continue;
-        pad.connected = true;
-        pad.stick =
-            Vector2{GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_X), GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_Y)};
-        pad.dpadUp = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_UP);
-        pad.dpadDown = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_DOWN);
-        pad.dpadLeft = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_LEFT);
-        pad.dpadRight = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_RIGHT);
-        pad.south = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
-        pad.east = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_RIGHT);
-        pad.start = IsGamepadButtonDown(i, GAMEPAD_BUTTON_MIDDLE_RIGHT);
-        break;
-    }
-    return pad;
-}
 
 void Game::UpdateState(const ShellInput& frameInput, int w, int h)
 {
@@ -385,7 +326,7 @@ void Game::BeginRun()
     state = GameState::PLAYING;
     StartRunOnBoard();
     audio.PlayGameMusic();
-    if (!IsCursorHidden()) runPointer = GetMousePosition();
+    if (!frameInput.cursorHidden) runPointer = frameInput.keys.mouse;
     DisableCursor();
     // A replay is no one's first run.
     firstRunHint.StartRun(bestSectors > 0 || session.PlayingBack());
@@ -429,9 +370,9 @@ void Game::UpdatePlaying(const ShellInput& input)
 // over its steps.
 void Game::UpdateGameplay()
 {
-    FlightKeys keys = ReadFlightKeys();
+    FlightKeys keys = frameInput.flight;
     keys.pad = padSteering;
-    Vector2 mouseDelta = GetMouseDelta();
+    Vector2 mouseDelta = frameInput.mouseDelta;
     if (mouseDeltasToDiscard > 0) {
         mouseDelta = Vector2{0.0f, 0.0f};
         mouseDeltasToDiscard--;

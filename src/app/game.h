@@ -5,6 +5,7 @@
 
 #include "app/audio.h"
 #include "app/board_link.h"
+#include "app/input.h"
 #include "app/session.h"
 #include "platform/platform.h"
 #include "raylib.h"
@@ -137,12 +138,10 @@ private:
     void LoadBestScore();
     void SaveBestScore();
 
-    static ShellInput ReadShellInput();
     void UpdateMenu(const ShellInput& input, int w, int h);
     void UpdateSettings(const ShellInput& input, int w, int h);
     void ApplyFullscreen();
     void FollowFullscreenLeft();
-    static PadState ReadPad();
     void BeginRun();
     void UpdatePlaying(const ShellInput& input);
     void UpdateGameplay();
@@ -280,6 +279,7 @@ private:
 
     // The gamepad: presses for the screens, steering for the flight step.
     PadPressReader padPresses;
+    FrameInput frameInput;  // read once at the top of the frame
     // A click lands only on the screen it was meant for.
     ClickGuard clickGuard;
     Vector2 padSteering = {0.0f, 0.0f};
