@@ -98,3 +98,32 @@ FrameInput ReadFrameInput()
     input.fullscreenLeft = FullscreenLeftByPlayer();
     return input;
 }
+
+ShellInput ScreenInputs::Step(const FrameInput& frame, float frameTime, PadScreen pad)
+{
+    ShellInput input = frame.keys;
+    AddPadPresses(input, padPresses.Step(frame.pad, frameTime), pad);
+    padSteering = PadSteering(frame.pad);
+    // Losing the window or unplugging the pad pauses a run.
+    bool windowLost = focusWatch.Step(frame.focused, frame.minimised);
+    input.interrupted = windowLost || (padWasConnected && !frame.pad.connected);
+    padWasConnected = frame.pad.connected;
+    return input;
+}
+
+void ScreenInputs::GuardClick(ShellInput& input, int face, float frameTime)
+{
+    if (!clickGuard.Step(face, frameTime, input.mouseDown)) input.click = false;
+}
+
+void ScreenInputs::CapturePointer(const FrameInput& frame)
+{
+    if (!frame.cursorHidden) runPointer = frame.keys.mouse;
+    DisableCursor();
+}
+
+void ScreenInputs::ReleasePointer() const
+{
+    EnableCursor();
+    SetMousePosition(static_cast<int>(runPointer.x), static_cast<int>(runPointer.y));
+}

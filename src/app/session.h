@@ -55,8 +55,14 @@ public:
     FrameEnd UpdateGameplay(const FlightKeys& keys, Vector2 mouseDelta, double frameSeconds,
                             const Settings& settings);
     // The end of the run: its line on stdout ("run ..." or "replay ..."), or the
-    // complaint of a replay that did not play out; a run's replays saved.
-    void Finish(int bestSectors, const Settings& settings);
+    // complaint of a replay that did not play out; a run's replays saved, and its
+    // score as the best when it beats it (campaign_save.cfg).
+    void Finish(const Settings& settings);
+    // The best score of every run so far, as campaign_save.cfg holds it: read at start
+    // (LoadBest), raised by Finish; the tests set it to pose a run.
+    int Best() const { return bestSectors; }
+    void SetBest(int sectors) { bestSectors = sectors; }
+    void LoadBest();
 
     // The live run, which the screens draw and the tests pose.
     const RunState& Run() const { return run; }
@@ -100,4 +106,6 @@ private:
     std::string lastRecord;
     std::string lastReplayPath;
     std::string bestReplayPath;
+    std::string bestScorePath;
+    int bestSectors = 0;
 };

@@ -22,7 +22,7 @@ struct RunTag {
         FRESH,
         SEEDED,
         DAILY,
-        REPLAY
+        PLAYBACK  // a replay's, labelled REPLAY
     };
     Kind kind = Kind::FRESH;
     uint32_t seed = 0;
