@@ -16,7 +16,6 @@ public:
 
     // Every frame then lasts frameTime (0: the real one).
     void Fix(float frameTime) { fixedFrameTime = frameTime; }
-    bool Fixed() const { return fixedFrameTime > 0.0f; }
     // The menus' clock under a fixed frame time starts again from 0.
     void RestartScreenClock() { fixedClock = 0.0f; }
 

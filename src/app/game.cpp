@@ -222,7 +222,6 @@ ScreenFacts Game::Facts(int w, int h)
     facts.bestSectors = session.Best();
     facts.dailyBest = board.DailyBest();
     facts.canExit = ProgramCanExit();
-    facts.readout = showReadout;
     facts.settings = &settings;
     facts.run = &session.Run();
     facts.ghost = session.Ghost();
@@ -434,7 +433,9 @@ FrameAsk Game::AskFrame(const Screen& screen, const ScreenFacts& facts) const
     ask.look = screen.Look(facts);
     ask.keeping = screen.Keeps();
     ask.partsTick = clocks.MovingPartsTick(facts.now);
-    ask.hasMovingParts = ask.keeping == Keeping::BY_PARTS && !screen.MovingParts(facts).empty();
+    // The boxes are only asked for when the parts may have moved since the last present.
+    ask.hasMovingParts = ask.keeping == Keeping::BY_PARTS && presenter.MovedSincePresent(ask.partsTick) &&
+                         !screen.MovingParts(facts).empty();
     ask.overlayUnkept = showReadout;
     ask.width = facts.width;
     ask.height = facts.height;

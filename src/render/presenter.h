@@ -86,6 +86,8 @@ public:
     // KEPT for a screen drawn by parts: its moving parts moved since the kept picture
     // showed them, and are drawn again into it before ShowKept.
     bool PartsMoved(const FrameAsk& ask) const;
+    // Whether the moving parts' clock has moved on since the last present.
+    bool MovedSincePresent(int64_t partsTick) const { return partsTick != presentedPartsTick; }
     // STANDS: nothing on the screen changed; only the input is read after the frame's slot.
     void Stand();
     // KEPT: shows the kept picture on the window, whose boxes `changed` (window pixels)
@@ -104,8 +106,6 @@ public:
 
     // F12: the next finished frame is saved, and presented whole.
     void AskScreenshot() { screenshotAsked = true; }
-    bool ScreenshotAsked() const { return screenshotAsked; }
-    int ScreenshotsTaken() const { return screenshots.Taken(); }
     // Frames paced to 60 a second (on by default); the benchmark's unpaced frames turn it off.
     void SetPacing(bool on) { paceFrames = on; }
     // Presenting the screens drawn by parts by their boxes where the window can
@@ -113,8 +113,6 @@ public:
     void SetBoxPresents(bool on) { boxPresents = on; }
     // The boxes the last frame was presented by, empty when it was swapped or not presented.
     const std::vector<PixelBox>& PresentedBoxes() const { return presentedBoxes; }
-    // The picture kept for a screen no longer stands for any frame.
-    void ForgetLook() { keptLook = FrameLook(); }
     // Whether the kept picture stands for a frame of this look.
     bool Holds(const FrameLook& look, const KeptFrame& kept, int w, int h) const
     {

@@ -50,7 +50,6 @@ struct ScreenFacts {
     int bestSectors = 0;
     int dailyBest = -1;    // today's best of the daily run, -1 before its first attempt
     bool canExit = true;   // EXIT can close the program (not in a browser tab)
-    bool readout = false;  // F3's readout is shown, over the screen
     Settings* settings = nullptr;
     // The run, as the run and detection screens show it.
     const RunState* run = nullptr;
