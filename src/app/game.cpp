@@ -368,20 +368,7 @@ HudView Game::Hud() const
     hud.tag.date = session.Date();
     // The F3 readout names the seed in the same corner: the label steps aside for it.
     hud.showTag = !showReadout;
-    switch (session.Kind()) {
-    case Session::RunKind::FRESH:
-        hud.tag.kind = RunTag::Kind::FRESH;
-        break;
-    case Session::RunKind::SEEDED:
-        hud.tag.kind = RunTag::Kind::SEEDED;
-        break;
-    case Session::RunKind::DAILY:
-        hud.tag.kind = RunTag::Kind::DAILY;
-        break;
-    case Session::RunKind::PLAYBACK:
-        hud.tag.kind = RunTag::Kind::PLAYBACK;
-        break;
-    }
+    hud.tag.kind = session.Kind();
     return hud;
 }
 

@@ -5,6 +5,7 @@
 // a run with its result line and its replays saved. No window, screen or sound:
 // the Game asks and acts on the answers.
 
+#include "screens/run_overlay.h"
 #include "sim/replay.h"
 #include "sim/run.h"
 #include "sim/settings.h"
@@ -16,8 +17,9 @@
 
 class Session {
 public:
-    // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's.
-    enum class RunKind { FRESH, SEEDED, DAILY, PLAYBACK };
+    // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's;
+    // one list with the run's label, which names them.
+    using RunKind = RunTag::Kind;
     // What one drawn frame did to the live run.
     enum class FrameEnd {
         RUNNING,

@@ -16,7 +16,7 @@ struct HudLayout {
 };
 HudLayout ComputeHudLayout(float scale, int h);
 
-// Which gates a run flies, as its label names them.
+// Which gates a run flies, as its label names them; the session's run kinds too.
 struct RunTag {
     enum class Kind {
         FRESH,
