@@ -139,7 +139,7 @@ struct BenchProbe : GameProbe {
     void KeepFlying()
     {
         if (State() == GameState::GAME_OVER) {
-            State() = GameState::PLAYING;
+            Show(GameState::PLAYING);
             game.GameSession().Run().detected = false;
             DisableCursor();
         }
@@ -150,7 +150,7 @@ struct BenchProbe : GameProbe {
     {
         game.SetSessionSeed(seed);
         // The run alone: an earlier attempt's ghost would differ from one start to the next.
-        game.GameSettings().ghost = GhostMode::OFF;
+        ChangeSettings([](Settings& s) { s.ghost = GhostMode::OFF; });
         game.StartRunOfKind(Session::RunKind::SEEDED);
         Sectors() = sectors;
     }
@@ -216,7 +216,13 @@ struct BenchProbe : GameProbe {
     }
 
     // Screens without a run in motion.
-    void PauseRun() { game.PauseRun(); }
+    // P, as the player pauses a run.
+    void PauseRun()
+    {
+        ShellInput pause;
+        pause.pause = true;
+        game.UpdateState(pause, GetScreenWidth(), GetScreenHeight());
+    }
     bool InMenu() const { return State() == GameState::MENU; }
 
     int GateCount() const { return static_cast<int>(Gates().gates.size()); }

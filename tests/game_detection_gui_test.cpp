@@ -191,7 +191,7 @@ TEST_F(Detection, TheVerdictReadsAtTheBrightestMomentInBothFlashingModes)
     // there at 0 sectors (a run left to chance got through one now and then).
     probe->SeedRuns(7);
     for (bool reduced : {false, true}) {
-        probe->GameSettings().reducedFlashing = reduced;
+        probe->ChangeSettings([reduced](Settings& s) { s.reducedFlashing = reduced; });
         probe->ChooseMenuEntry(0);
         FlyToDetection();
         ASSERT_EQ(probe->Sectors(), 0);  // the lines are "ANALYZED..." and "BEST : ..."
@@ -228,9 +228,9 @@ TEST_F(Detection, TheVerdictReadsAtTheBrightestMomentInBothFlashingModes)
         // any background; over the band it gets what its colour allows over black.
         for (int i = 0; i < 3; i++) EXPECT_GE(lines[i].worst, 4.5) << lines[i].text << (reduced ? " reduced" : "");
         EXPECT_GE(lines[3].worst, 1.6) << lines[3].text << (reduced ? " reduced" : "");
-        probe->State() = GameState::MENU;
+        probe->Show(GameState::MENU);
     }
-    probe->GameSettings().reducedFlashing = false;
+    probe->ChangeSettings([](Settings& s) { s.reducedFlashing = false; });
 }
 
 // The F3 readout names a seeded run's seed in the top right corner, where the run's
@@ -257,7 +257,7 @@ TEST_F(Detection, TheRunLabelStepsAsideForTheReadout)
     EXPECT_LT(ShareShowing(withReadout, mask, IsLabelColour), 0.2) << "the label and the readout overlap";
     UnloadImage(withReadout);
     game->SetReadout(false);
-    probe->State() = GameState::MENU;
+    probe->Show(GameState::MENU);
 }
 
 // Last, as the session plays back from here on. R does nothing at a replay's end, which closes by itself: the screen says so, and
@@ -282,5 +282,5 @@ TEST_F(Detection, AReplaysEndOffersWhatItDoes)
     std::vector<bool> end = TextMask(DetectionWaysFor(true).first, w / 2, g.retryY, g.retrySize, w, h);
     EXPECT_GT(ShareShowing(replay, end, IsCyan), 0.9) << "the replay's end is named";
     UnloadImage(replay);
-    probe->State() = GameState::MENU;
+    probe->Show(GameState::MENU);
 }

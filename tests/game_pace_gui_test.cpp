@@ -101,7 +101,7 @@ TEST_F(Pace, ASeededRunMeetsTheGhostOfItsBestAttempt)
     probe.FixClock(1.0f / 60.0f);
 
     // GHOST SHIP off: the seeded run flies alone.
-    probe.MutableSettings().ghost = GhostMode::OFF;
+    probe.ChangeSettings([](Settings& s) { s.ghost = GhostMode::OFF; });
     probe.ChooseMenuEntry(0);
     ASSERT_EQ(probe.State(), GameState::PLAYING);
     EXPECT_EQ(probe.Ghost(), nullptr);
@@ -109,7 +109,7 @@ TEST_F(Pace, ASeededRunMeetsTheGhostOfItsBestAttempt)
 
     // On: the best attempt flies beside the run, step for step as its record says,
     // and the run itself goes exactly as it went without it.
-    probe.MutableSettings().ghost = GhostMode::MINE;
+    probe.ChangeSettings([](Settings& s) { s.ghost = GhostMode::MINE; });
     probe.ChooseMenuEntry(0);
     ASSERT_NE(probe.Ghost(), nullptr);
     RunSimulation expected(seed, best.invertY, best.sensitivity);

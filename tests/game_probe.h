@@ -1,7 +1,8 @@
 #pragma once
 // Reaches a real Game through its public interface, for the whole-game tests and the
-// benchmarks: its own steps, a fixed clock for runs that must repeat exactly, and
-// views of where it stands.
+// benchmarks: its own steps, a fixed clock for runs that must repeat exactly, the
+// screens shown as their switches show them, the run posed through the session's own
+// interface, and read-only views of where the game stands.
 
 #include "app/game.h"
 #include "screens/boot_menu.h"
@@ -50,34 +51,50 @@ struct GameProbe {
         game.StartRunOfKind(Session::RunKind::PLAYBACK);
     }
     bool PlaybackFailed() const { return game.PlaybackFailed(); }
-    bool QuitRequested() const { return game.QuitRequested(); }
+    bool QuitRequested() const { return game.Query().quitRequested; }
     // The ghost ship of a seeded run, null when none flies.
     const RunSimulation* Ghost() const { return game.GameSession().Ghost(); }
-    Settings& MutableSettings() const { return game.GameSettings(); }
-    Settings& GameSettings() const { return game.GameSettings(); }
-    Settings& Setup() const { return game.GameSettings(); }
+    const Settings& GameSettings() const { return game.CurrentSettings(); }
+    // The settings changed as the setup screen would change them.
+    template <typename Change>
+    void ChangeSettings(Change change)
+    {
+        Settings settings = game.CurrentSettings();
+        change(settings);
+        game.UseSettings(settings);
+    }
     const std::vector<StepInput>& RecordedSteps() const { return game.GameSession().RecordedSteps(); }
-    // As if the boot menu's entry were chosen.
-    void ChooseMenuEntry(int entry) { game.ActivateMenuEntry(entry); }
-    GameState& State() const { return game.Screen(); }
+    // The boot menu's entry chosen with Enter, as the player chooses it.
+    void ChooseMenuEntry(int entry)
+    {
+        game.Show(GameState::MENU, entry);
+        ShellInput enter;
+        enter.activate = true;
+        game.UpdateState(enter, GetScreenWidth(), GetScreenHeight());
+    }
+    // The screen shown, and a screen shown as a screen's switch shows it, opened at a row.
+    GameState State() const { return game.Query().screen; }
+    void Show(GameState screen, int row = -1) { game.Show(screen, row); }
+    int MenuIndex() const { return game.Row(GameState::MENU); }
+    int SetupIndex() const { return game.Row(GameState::SETTINGS); }
+    // The live run, posed through the session's own interface.
     int& Sectors() const { return game.GameSession().Run().sectors; }
-    int& BestSectors() const { return game.BestSectors(); }
-    int& Best() const { return game.BestSectors(); }
+    int Best() const { return game.GameSession().Best(); }
+    int BestSectors() const { return Best(); }
+    void PoseBest(int sectors) { game.GameSession().SetBest(sectors); }
     float Speed() const { return game.GameSession().Run().speed; }
     Camera3D& Camera() const { return game.GameSession().Run().camera; }
     Player& Ship() const { return game.GameSession().Run().player; }
     const ExhaustTrail& Exhaust() const { return game.GameWorld().exhaust; }
     GateManager& Gates() const { return game.GameSession().Run().gates; }
-    int& MenuIndex() const { return game.MenuIndex(); }
-    int& SetupIndex() const { return game.SetupIndex(); }
     const AudioManager& Audio() const { return game.Audio(); }
-    bool Paused() const { return game.Paused(); }
+    bool Paused() const { return game.Query().paused; }
     // The clock the gates spin and are judged by.
     float RunClock() const { return game.ClockTime(); }
     // A run in flight: camera on the axis at z, ship centred.
     void StartRunAt(float z)
     {
-        game.Screen() = GameState::PLAYING;
+        game.Show(GameState::PLAYING);
         RunState& run = game.GameSession().Run();
         run.sectors = 0;
         run.camera.position = Vector3{0.0f, 0.0f, z};

@@ -190,8 +190,7 @@ TEST_F(GameScreens, BloomKeepsDarkPixelsOutAndPassesBrightOnes)
 
 TEST_F(GameScreens, MenuGlowsAndItsHighlightIsTheHitBox)
 {
-    probe->State() = GameState::MENU;
-    probe->MenuIndex() = 1;
+    probe->Show(GameState::MENU, 1);
     probe->Frame();
     Image screen = LoadImageFromScreen();
     Image scene = ReadUpright(probe->Scene().texture);
@@ -226,7 +225,7 @@ TEST_F(GameScreens, MenuGlowsAndItsHighlightIsTheHitBox)
 
 TEST_F(GameScreens, DetectionTitleAndHudSitOnTopUnbloomed)
 {
-    probe->State() = GameState::GAME_OVER;
+    probe->Show(GameState::GAME_OVER);
     probe->Sectors() = 3;
     probe->Frame();
     Image screen = LoadImageFromScreen();
@@ -261,10 +260,10 @@ TEST_F(GameScreens, OnePassCompositeMatchesTheCopyAndAdditiveBloomWithinOneStep)
             probe->StartRun(30);
             for (int i = 0; i < 120; i++) {
                 probe->Frame();
-                probe->State() = GameState::PLAYING;  // keep flying through hits
+                probe->Show(GameState::PLAYING);  // keep flying through hits
             }
         } else {
-            probe->State() = GameState::MENU;
+            probe->Show(GameState::MENU);
             probe->Frame();
         }
         Image scene = LoadImageFromTexture(probe->Scene().texture);
@@ -298,7 +297,7 @@ TEST_F(GameScreens, OnePassCompositeMatchesTheCopyAndAdditiveBloomWithinOneStep)
         UnloadImage(fused);
         UnloadImage(passes);
     }
-    probe->State() = GameState::MENU;
+    probe->Show(GameState::MENU);
 }
 
 // Dynamic resolution shrinks only the 3D scene: the HUD and the detection screen's
@@ -311,12 +310,12 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
     probe->StartRun(7);
     for (int i = 0; i < 60; i++) {
         probe->Frame();
-        probe->State() = GameState::PLAYING;
+        probe->Show(GameState::PLAYING);
     }
     RenderTexture2D overlay = LoadRenderTexture(w, h);
     for (GameState shown : {GameState::PLAYING, GameState::GAME_OVER}) {
         SCOPED_TRACE(shown == GameState::PLAYING ? "HUD" : "detection screen");
-        probe->State() = shown;
+        probe->Show(shown);
         probe->FullResolution();
         probe->DrawOnly();
         ASSERT_EQ(probe->SceneWidth(), w);
@@ -364,7 +363,7 @@ TEST_F(GameScreens, ScaledSceneLeavesTheHudAndTextsPixelIdentical)
     UnloadRenderTexture(overlay);
 
     // The boot menu is drawn into the window-sized scene target whatever the scale.
-    probe->State() = GameState::MENU;
+    probe->Show(GameState::MENU);
     probe->ScaleTo(8);
     probe->DrawOnly();
     EXPECT_EQ(probe->SceneWidth(), w);
@@ -415,9 +414,9 @@ TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
     probe->FixClock(1.0f / 60.0f);
     for (const PartsScreen& c : partsScreens) {
         SCOPED_TRACE(c.name);
-        probe->State() = c.state;
-        probe->MenuIndex() = c.index;
-        probe->SetupIndex() = c.index;
+        probe->Show(GameState::MENU, c.index);
+        probe->Show(GameState::SETTINGS, c.index);
+        probe->Show(c.state);
         probe->Frame();
         Image first = LoadImageFromScreen();
         int comparisons = 0;
@@ -442,9 +441,8 @@ TEST_F(GameScreens, MenusDrawnByPartsMatchTheWholeScreen)
         EXPECT_EQ(movedFrames, comparisons) << "the moving parts stood still";
     }
     probe->FixClock(0.0f);
-    probe->State() = GameState::MENU;
-    probe->MenuIndex() = 0;
-    probe->SetupIndex() = 0;
+    probe->Show(GameState::SETTINGS, 0);
+    probe->Show(GameState::MENU, 0);
 }
 
 // The window as the X server shows it, not the back buffer: the picture a present by
@@ -473,9 +471,9 @@ TEST_F(GameScreens, MenusPresentedByBoxesShowTheWholeScreen)
     constexpr int frames = 40;
     for (const PartsScreen& c : partsScreens) {
         SCOPED_TRACE(c.name);
-        probe->State() = c.state;
-        probe->MenuIndex() = c.index;
-        probe->SetupIndex() = c.index;
+        probe->Show(GameState::MENU, c.index);
+        probe->Show(GameState::SETTINGS, c.index);
+        probe->Show(c.state);
         // The game's own frames from a whole one, the window grabbed after each present.
         probe->PresentByBoxes(true);
         probe->ForgetKeptFrame();
@@ -524,9 +522,8 @@ TEST_F(GameScreens, MenusPresentedByBoxesShowTheWholeScreen)
     }
     probe->PresentByBoxes(true);
     probe->FixClock(0.0f);
-    probe->State() = GameState::MENU;
-    probe->MenuIndex() = 0;
-    probe->SetupIndex() = 0;
+    probe->Show(GameState::SETTINGS, 0);
+    probe->Show(GameState::MENU, 0);
 }
 
 // The bright pass runs in two passes, rows then columns, where the straightforward one
@@ -547,7 +544,7 @@ TEST_F(GameScreens, TwoPassBrightPassMatchesTheReference)
     float resolution[2] = {static_cast<float>(w / 4), static_cast<float>(h / 4)};
     SetShaderValue(reference, GetShaderLocation(reference, "resolution"), resolution, SHADER_UNIFORM_VEC2);
 
-    probe->State() = GameState::MENU;
+    probe->Show(GameState::MENU);
     probe->Frame();
     Image game = probe->BrightPass();
     RenderTexture2D target = LoadRenderTexture(w / 4, h / 4);

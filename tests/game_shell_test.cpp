@@ -838,13 +838,12 @@ TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
         unlink("settings.cfg");
         Game game;
         GameProbe probe{game};
-        probe.State() = GameState::SETTINGS;
-        probe.SetupIndex() = 1;
+        probe.Show(GameState::SETTINGS, 1);
         probe.Frame(Keys(false, false, false, false, true, false));  // invert the mouse axis
         probe.Frame(Keys(false, true, false, false, false, false));  // down to sensitivity
         probe.Frame(Keys(false, false, true, false, false, false));  // 0.75
         EXPECT_EQ(ReadSaved("settings.cfg"), "<missing>") << "nothing is written before leaving";
-        probe.SetupIndex() = c.row;
+        probe.Show(GameState::SETTINGS, c.row);
         probe.Frame(c.leave);
         EXPECT_EQ(probe.State(), GameState::MENU) << c.what;
         EXPECT_EQ(ReadSaved("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n"
@@ -858,8 +857,8 @@ TEST_F(GameStates, MenuOpensTheSetupScreenAtTheFirstRow)
 {
     Game game;
     GameProbe probe{game};
-    probe.SetupIndex() = 3;
-    probe.MenuIndex() = 1;
+    probe.Show(GameState::SETTINGS, 3);
+    probe.Show(GameState::MENU, 1);
     probe.Frame(Keys(false, false, false, false, true, false));
     EXPECT_EQ(probe.State(), GameState::SETTINGS);
     EXPECT_EQ(probe.SetupIndex(), 0);
@@ -869,10 +868,10 @@ TEST_F(GameStates, RetryAndEscapeInOneFrameEndOnTheMenu)
 {
     Game game;
     GameProbe probe{game};
+    probe.Show(GameState::MENU, 2);
     probe.StartRunAt(-100.0f);
-    probe.State() = GameState::GAME_OVER;
+    probe.Show(GameState::GAME_OVER);
     probe.Sectors() = 7;
-    probe.MenuIndex() = 2;
     probe.Gates().gates.push_back(PlateAt(-120.0f, true));
     ShellInput in;
     in.retry = true;
@@ -890,7 +889,7 @@ TEST_F(GameStates, RetryStartsAFreshRun)
     Game game;
     GameProbe probe{game};
     probe.StartRunAt(-100.0f);
-    probe.State() = GameState::GAME_OVER;
+    probe.Show(GameState::GAME_OVER);
     probe.Sectors() = 7;
     probe.Gates().gates.push_back(PlateAt(-120.0f, true));
     ShellInput in;
@@ -906,7 +905,7 @@ TEST_F(GameStates, FirstFrameOfARunLeavesTheStartAlongThePath)
 {
     Game game;
     GameProbe probe{game};
-    probe.MenuIndex() = 0;
+    probe.Show(GameState::MENU, 0);
     probe.Frame(Keys(false, false, false, false, true, false));  // ENCRYPT
     ASSERT_EQ(probe.State(), GameState::PLAYING);
     probe.Frame(NoInput());
@@ -962,7 +961,7 @@ TEST_F(GameStates, DetectionSavesOnlyAStrictlyGreaterScore)
         Game game;
         GameProbe probe{game};
         probe.StartRunAt(0.0f);
-        probe.Best() = c.best;
+        probe.PoseBest(c.best);
         if (c.passFirst) probe.Gates().gates.push_back(PlateAt(-3.0f, true));
         probe.Gates().gates.push_back(PlateAt(-3.1f, false));
         probe.Frame(NoInput());
@@ -980,7 +979,7 @@ TEST_F(GameStates, EscapeFromARunKeepsEverythingAndSavesNothing)
     GameProbe probe{game};
     probe.StartRunAt(-50.0f);
     probe.Sectors() = 30;
-    probe.Best() = 4;
+    probe.PoseBest(4);
     probe.Gates().gates.push_back(PlateAt(-60.0f, false));
     ShellInput in;
     in.back = true;
@@ -997,7 +996,7 @@ TEST_F(GameStates, ExitEndsTheLoop)
 {
     Game game;
     GameProbe probe{game};
-    probe.MenuIndex() = 1;
+    probe.Show(GameState::MENU, 1);
     probe.Frame(Keys(false, true, false, false, true, false));  // down to EXIT, then Enter
     EXPECT_EQ(probe.State(), GameState::MENU);
     EXPECT_EQ(probe.MenuIndex(), 2);
@@ -1027,9 +1026,9 @@ TEST_F(GameStates, MusicFollowsTheScreens)
     } steps[] = {
         {"ENCRYPT", [&] { probe.Frame(enter); }, GameState::PLAYING, false, true},
         {"Escape from the run", [&] { probe.Frame(escape); }, GameState::MENU, true, false},
-        {"SETTINGS", [&] { probe.MenuIndex() = 1; probe.Frame(enter); }, GameState::SETTINGS, true, false},
+        {"SETTINGS", [&] { probe.Show(GameState::MENU, 1); probe.Frame(enter); }, GameState::SETTINGS, true, false},
         {"back from the setup", [&] { probe.Frame(escape); }, GameState::MENU, true, false},
-        {"ENCRYPT again", [&] { probe.MenuIndex() = 0; probe.Frame(enter); }, GameState::PLAYING, false, true},
+        {"ENCRYPT again", [&] { probe.Show(GameState::MENU, 0); probe.Frame(enter); }, GameState::PLAYING, false, true},
         {"detected", crash, GameState::GAME_OVER, false, false},
         {"retry", [&] { probe.Frame(retry); }, GameState::PLAYING, false, true},
         {"detected again", crash, GameState::GAME_OVER, false, false},
@@ -1093,7 +1092,7 @@ TEST_F(GameStates, ADoubleClickOnSaveAndExitDoesNotLandOnTheMenu)
     click.mouse = Vector2{400.0f, 300.0f};
     ShellInput pointer;
     pointer.mouse = click.mouse;
-    probe.State() = GameState::SETTINGS;
+    probe.Show(GameState::SETTINGS);
     for (int i = 0; i < 20; i++) probe.Frame(pointer);
     probe.Frame(click);
     ASSERT_EQ(probe.State(), GameState::MENU) << "the first click saves and exits";

@@ -69,7 +69,8 @@ TEST_F(InTempDir, ARunEndsWithItsLineAndItsReplaysSavedOrToldOf)
 
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        session.Finish(-1, settings);
+        session.SetBest(-1);
+        session.Finish(settings);
         std::string out = testing::internal::GetCapturedStdout();
         std::string err = testing::internal::GetCapturedStderr();
 
@@ -133,7 +134,7 @@ TEST_F(InTempDir, APlaybackJudgesItsRecordAndSavesNothing)
         EXPECT_EQ(end, Session::FrameEnd::DETECTED);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        playback.Finish(0, settings);
+        playback.Finish(settings);
         std::string out = testing::internal::GetCapturedStdout();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(playback.PlaybackFailed(), c.fails);

@@ -284,13 +284,8 @@ std::string LoadOrMakePlayerKey(const char* path)
     }
     std::string key = NewPlayerKey();
     if (key.empty()) return key;
-    SaveResult result = WriteFileAtomically(path, (key + "\n").c_str());
-    if (result != SaveResult::SAVED) {
-        // A key that cannot be kept would make every run a new player: no key, no board.
-        std::fprintf(stderr, "dazo: %s not saved: %s\n", path, SaveResultText(result));
-        return std::string();
-    }
-    SavesChanged();
+    // A key that cannot be kept would make every run a new player: no key, no board.
+    if (SaveFile(path, (key + "\n").c_str()) != SaveResult::SAVED) return std::string();
     return key;
 }
 

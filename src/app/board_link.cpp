@@ -68,12 +68,7 @@ void BoardLink::LoadQueue()
 
 void BoardLink::SaveQueue()
 {
-    SaveResult result = WriteFileAtomically(config.queuePath.c_str(), EncodeQueue(queue).c_str());
-    if (result == SaveResult::SAVED) {
-        SavesChanged();
-    } else {
-        std::fprintf(stderr, "dazo: %s not saved: %s\n", config.queuePath.c_str(), SaveResultText(result));
-    }
+    SaveFile(config.queuePath.c_str(), EncodeQueue(queue).c_str());
 }
 
 void BoardLink::KeepRun(const QueuedRun& run)

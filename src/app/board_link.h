@@ -38,7 +38,6 @@ class BoardLink {
 public:
     void Configure(const BoardConfig& config);
     bool On() const { return config.on && !config.url.empty(); }
-    const std::string& PlayerName() const { return config.playerName; }
 
     // Once a frame: takes in the answers that arrived and starts what follows them.
     // now is the program's clock in seconds.
@@ -62,9 +61,8 @@ public:
     const BoardTable& Table() const { return table; }
 
     // The board's number one of a board, downloaded and verified; TakeLeader gives it
-    // once. LeaderWait is DONE also when there is none to fly.
+    // once, and nothing when there is none to fly.
     void FetchLeader(const BoardId& board);
-    BoardWait LeaderWait() const { return leaderWait; }
     bool TakeLeader(VerifiedRun& run);
 
     // A replay of the board's (a link like "/api/v1/replays/12"), downloaded and
@@ -72,8 +70,6 @@ public:
     void FetchWatched(const std::string& replayLink, const std::string& player);
     BoardWait WatchWait() const { return watchWait; }
     bool TakeWatched(VerifiedRun& run, std::string& failure);
-
-    int QueuedRuns() const { return static_cast<int>(queue.size()); }
 
 private:
     enum class QueueStep { NONE, TICKET, WAIT, SUBMIT };

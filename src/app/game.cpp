@@ -1,46 +1,28 @@
 #include "app/game.h"
 
 #include "app/command_line.h"
-#include "app/input.h"
 #include "platform/platform.h"
 #include "render/icon.h"
 #include "rlgl.h"
-#include "screens/boot_menu.h"
-#include "screens/detection.h"
-#include "screens/goodbye.h"
-#include "screens/setup_screen.h"
+#include "screens/hint_readout.h"
+#include "screens/run_screen.h"
+#include "screens/ui.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 450;
 constexpr const char* windowTitle = "Dazo - Riruvu Derude";
 constexpr const char* settingsName = "settings.cfg";
-constexpr const char* bestScoreName = "campaign_save.cfg";
 constexpr double staleSaveSeconds = 60.0;
 
 // raylib 6 moved its default clip planes; depth is tuned for these.
 constexpr double nearClip = 0.01;
 constexpr double farClip = 1000.0;
 
-// How long a replay's end holds the detection screen before the game closes.
-constexpr double playbackHoldSeconds = 2.0;
-// Frames are paced to this many a second by the platform's sleep (WaitForNextFrame).
-constexpr double framesPerSecond = 60.0;
-// The menus' moving parts (the disk, the blinking marks) move this many times a second:
-// slow as they are, each move is a few pixels, and the frames between them show the
-// same picture, so they are not drawn or presented at all.
-constexpr double movingPartsPerSecond = 12.0;
-// A waiting screen whose picture stands still is presented again this often all the
-// same, so that a window uncovered by another shows it before long.
-constexpr double stillPictureRefreshSeconds = 0.25;
-// So does a screen presented by its moving parts' boxes every this many moves.
-constexpr int64_t movesPerWholePresent = 3;
+// The click guard tells screens apart by their state and their face (a page).
+constexpr int maxScreenFaces = 4;
 
 // The game's own line once it is up, the first frame about to be drawn: what a quiet
 // terminal shows of a good start, and what the script tests wait for.
@@ -52,21 +34,9 @@ void PrintReadyLine(int width, int height, bool sound)
     std::fflush(stdout);
 }
 
-PadScreen PadScreenOf(GameState state)
+std::string SettingsPath()
 {
-    switch (state) {
-    case GameState::MENU:
-        return PadScreen::MENU;
-    case GameState::SETTINGS:
-        return PadScreen::SETUP;
-    case GameState::PLAYING:
-        return PadScreen::RUN;
-    case GameState::BOARD:
-        return PadScreen::SETUP;  // A chooses, B goes back
-    case GameState::GAME_OVER:
-        break;
-    }
-    return PadScreen::DETECTION;
+    return SaveFilePath(settingsName);
 }
 }  // namespace
 
@@ -78,7 +48,7 @@ WindowCloser::~WindowCloser()
     if (IsWindowReady()) CloseWindow();
 }
 
-Game::Game() : settingsPath(SaveFilePath(settingsName)), bestScorePath(SaveFilePath(bestScoreName))
+Game::Game() : screens(MakeScreens())
 {
 }
 
@@ -103,11 +73,9 @@ bool Game::Init(const StartupLap& lap)
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
-    for (const std::string* path : {&settingsPath, &bestScorePath}) {
-        RemoveStaleTemporaries(path->c_str(), staleSaveSeconds);
-    }
+    RemoveStaleTemporaries(SettingsPath().c_str(), staleSaveSeconds);
     session.RemoveStaleSaves();
-    settings.Load(settingsPath.c_str());
+    settings.Load(SettingsPath().c_str());
     if (settings.fullscreen) ApplyFullscreen();
     done("window");
 
@@ -119,30 +87,22 @@ bool Game::Init(const StartupLap& lap)
     audio.Init();
     done("audio device and synthesis");
     world.Init(done);
-    LoadBestScore();
-    InitBoard();
+    session.LoadBest();
+    board.Init(settings);
     audio.PlayMenuMusic();
     done("best score, menu music");
     pipeline.Init(GetScreenWidth(), GetScreenHeight());
     done("render targets, bloom and composite shaders");
     // The platform paces the frames by sleeping (Draw); raylib's own wait ends in a busy loop.
     SetTargetFPS(0);
+    // A run started here takes the pointer from where it stands before the first frame.
+    frameInput = ReadFrameInput();
     if (session.PlayingBack()) {
         StartRunOfKind(Session::RunKind::PLAYBACK);
     } else if (startDaily) {
         StartRunOfKind(Session::RunKind::DAILY);
     }
     return true;
-}
-
-void Game::SetSessionSeed(uint32_t seed)
-{
-    session.SetSessionSeed(seed);
-}
-
-void Game::SetPlayback(Replay replay)
-{
-    session.SetPlayback(std::move(replay));
 }
 
 bool Game::Run()
@@ -163,191 +123,214 @@ bool Game::Run()
     return true;
 }
 
+// The devices are read once, at the top of the frame; the board's answers come in
+// before the screen's step.
 void Game::Update()
 {
-    if (fixedFrameTime > 0.0f) fixedClock += fixedFrameTime;
-    // The frame's time runs from one Update to the next: raylib's counts from one
-    // present to the next, and a waiting screen does not present every frame.
-    double now = GetTime();
-    frameSeconds = updatedAt > 0.0 ? static_cast<float>(now - updatedAt) : 0.0f;
-    updatedAt = now;
+    clocks.StartFrame(GetTime());
     audio.Update();
-    int w = GetScreenWidth();
-    int h = GetScreenHeight();
-    pipeline.FollowWindow(w, h);
-    ShellInput input = ReadShellInput();
-    PadState pad = ReadPad();
-    AddPadPresses(input, padPresses.Step(pad, FrameTime()), PadScreenOf(state));
-    padSteering = PadSteering(pad);
-    // Losing the window or unplugging the pad pauses a run.
-    bool windowLost = focusWatch.Step(IsWindowFocused(), IsWindowMinimized());
-    input.interrupted = windowLost || (padWasConnected && !pad.connected);
-    padWasConnected = pad.connected;
+    frameInput = ReadFrameInput();
+    ShellInput input = inputs.Step(frameInput, clocks.FrameTime(), Current().Pad());
     if (input.readout) showReadout = !showReadout;
-    if (input.screenshot) screenshotAsked = true;
-    if (FullscreenLeftByPlayer()) FollowFullscreenLeft();
-    boardLink.Poll(GetTime());
-    StepRunOutcome();
-    StepWatch();
-    UpdateState(input, w, h);
-}
-
-void Game::LoadBestScore()
-{
-    bestSectors = ReadBestScore(bestScorePath.c_str(), bestSectors);
-}
-
-void Game::SaveBestScore()
-{
-    WriteBestScore(bestScorePath.c_str(), bestSectors);
+    if (input.screenshot) presenter.AskScreenshot();
+    if (frameInput.fullscreenLeft) FollowFullscreenLeft();
+    board.Poll(GetTime(), session);
+    VerifiedRun watched;
+    if (board.TakeRunToWatch(watched) && Current().WatchStartsHere()) StartWatching(std::move(watched));
+    UpdateState(input, GetScreenWidth(), GetScreenHeight());
 }
 
 // ---------------------------------------------------------------------------
-// Game: states and input
+// Game: the screens and what they ask for
 
-// Every key is counted as pressed in the frame after it went down, even when it has
-// already come up again: at a low frame rate a short tap goes down and up between two
-// frames, where IsKeyPressed alone would miss it. raylib queues each press for that.
-ShellInput Game::ReadShellInput()
+void Game::UpdateState(const ShellInput& frameKeys, int w, int h)
 {
-    int queued[32] = {};
-    int queuedCount = 0;
-    for (int key = GetKeyPressed(); key != KEY_NULL && queuedCount < 32; key = GetKeyPressed()) {
-        queued[queuedCount++] = key;
-    }
-    auto pressed = [&](int key) {
-        if (IsKeyPressed(key)) return true;
-        for (int i = 0; i < queuedCount; i++) {
-            if (queued[i] == key) return true;
-        }
-        return false;
-    };
-    ShellInput input;
-    input.up = pressed(KEY_UP) || pressed(KEY_W);
-    input.down = pressed(KEY_DOWN) || pressed(KEY_S);
-    input.left = pressed(KEY_LEFT) || pressed(KEY_A);
-    input.right = pressed(KEY_RIGHT) || pressed(KEY_D);
-    input.activate = pressed(KEY_ENTER) || pressed(KEY_SPACE);
-    input.back = pressed(KEY_ESCAPE);
-    input.retry = pressed(KEY_R);
-    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
-    input.mouseDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
-    input.mouse = GetMousePosition();
-    input.pause = pressed(KEY_P);
-    input.readout = pressed(KEY_F3);
-    input.screenshot = pressed(KEY_F12);
-    input.anyKey = queuedCount > 0;
-    input.copy = pressed(KEY_C);
-    input.confirm = pressed(KEY_ENTER) || pressed(KEY_KP_ENTER);
-    input.erase = pressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE);
-    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) {
-        if (input.typedCount < ShellInput::maxTyped) input.typed[input.typedCount++] = c;
-    }
-    return input;
+    ScreenInput input;
+    input.keys = frameKeys;
+    inputs.GuardClick(input.keys, static_cast<int>(state) * maxScreenFaces + Current().Face(), clocks.FrameTime());
+    input.flight = frameInput.flight;
+    input.flight.pad = inputs.Steering();
+    input.mouseDelta = frameInput.mouseDelta;
+    input.fly = this;
+    Follow(Current().Step(input, Facts(w, h)));
 }
 
-// The first available pad drives the game.
-PadState Game::ReadPad()
+void Game::Follow(const ScreenStep& step)
 {
-    PadState pad;
-    for (int i = 0; i < padCount; i++) {
-        if (!IsGamepadAvailable(i)) continue;
-        pad.connected = true;
-        pad.stick =
-            Vector2{GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_X), GetGamepadAxisMovement(i, GAMEPAD_AXIS_LEFT_Y)};
-        pad.dpadUp = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_UP);
-        pad.dpadDown = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_DOWN);
-        pad.dpadLeft = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_LEFT);
-        pad.dpadRight = IsGamepadButtonDown(i, GAMEPAD_BUTTON_LEFT_FACE_RIGHT);
-        pad.south = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
-        pad.east = IsGamepadButtonDown(i, GAMEPAD_BUTTON_RIGHT_FACE_RIGHT);
-        pad.start = IsGamepadButtonDown(i, GAMEPAD_BUTTON_MIDDLE_RIGHT);
-        break;
-    }
-    return pad;
-}
-
-void Game::UpdateState(const ShellInput& frameInput, int w, int h)
-{
-    // Which screen is showing, for the click guard: the state, the setup page and the goodbye.
-    int screen = static_cast<int>(state) * 4 + setupPage * 2 + (showingGoodbye ? 1 : 0);
-    ShellInput input = frameInput;
-    if (!clickGuard.Step(screen, FrameTime(), input.mouseDown)) input.click = false;
-    switch (state) {
-    case GameState::MENU:
-        UpdateMenu(input, w, h);
-        break;
-    case GameState::SETTINGS:
-        UpdateSettings(input, w, h);
-        break;
-    case GameState::PLAYING:
-        UpdatePlaying(input);
-        break;
-    case GameState::GAME_OVER:
-        UpdateGameOver(input);
-        break;
-    case GameState::BOARD:
-        UpdateBoardScreen(input, static_cast<float>(h) / layoutHeight, w, h);
-        break;
-    }
-}
-
-void Game::UpdateMenu(const ShellInput& input, int w, int h)
-{
-    if (showingGoodbye) {
-        if (LeavesGoodbye(input)) {
-            showingGoodbye = false;
-            audio.PlayMenuConfirmSound();
-        }
-        return;
-    }
-    float scale = static_cast<float>(h) / layoutHeight;
-    MenuStep step = StepMenu(menuIndex, input, scale, w, h, MeasureText);
-    for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
-    for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
-    if (step.activated >= 0) ActivateMenuEntry(step.activated);
-}
-
-void Game::ActivateMenuEntry(int entry)
-{
-    if (entry == 0) {
-        StartRunOfKind(session.Seeded() ? Session::RunKind::SEEDED : Session::RunKind::FRESH);
-    } else if (entry == 3) {
-        StartRunOfKind(Session::RunKind::DAILY);
-    } else if (entry == 4) {
-        OpenBoardScreen();
-    } else if (entry == 1) {
-        state = GameState::SETTINGS;
-        setupPage = 0;
-        setupIndex = 0;
-    } else if (ProgramCanExit()) {
-        quitRequested = true;
-    } else {
-        showingGoodbye = true;
-    }
-}
-
-void Game::UpdateSettings(const ShellInput& input, int w, int h)
-{
-    if (editingName) {
-        UpdateNameEdit(input);
-        return;
-    }
-    float scale = static_cast<float>(h) / layoutHeight;
-    SetupStep step = StepSetup(setupPage, setupIndex, settings, input, scale, w, h, MeasureText);
-    if (step.editName) {
-        editingName = true;
-        nameDraft.clear();
-    }
-    if (step.volumeChanged) audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
+    if (step.volumesChanged) audio.SetVolumes(settings.musicVolume, settings.effectsVolume);
     for (int i = 0; i < step.selectSounds; i++) audio.PlayMenuSelectSound();
     for (int i = 0; i < step.confirmSounds; i++) audio.PlayMenuConfirmSound();
     if (step.fullscreenChanged) ApplyFullscreen();
-    if (step.leave) {
-        settings.Save(settingsPath.c_str());
-        ConfigureBoard();
-        state = GameState::MENU;
+    if (step.saveSettings) settings.Save(SettingsPath().c_str());
+    if (step.boardChanged) board.Configure(settings);
+    if (step.paused) PauseRun();
+    if (step.resumed) ResumeRun();
+    if (step.detected) FinishRun();
+    if (step.copyShare) SetClipboardText(board.ShareLine().c_str());
+    switch (step.start) {
+    case RunStart::FRESH:
+        StartRunOfKind(session.Seeded() ? Session::RunKind::SEEDED : Session::RunKind::FRESH);
+        break;
+    case RunStart::DAILY:
+        StartRunOfKind(Session::RunKind::DAILY);
+        break;
+    case RunStart::AGAIN:
+        ResetGame();
+        break;
+    case RunStart::NONE:
+        break;
     }
+    if (step.openBoard) board.OpenToday();
+    if (step.watchRow >= 0) board.Watch(step.watchRow);
+    if (step.forgetWatch) board.ForgetWatch();
+    if (step.leaveRun) LeaveRun(step.clearGates, step.row);
+    if (step.switches) Switch(step.to, ScreenEntry{step.row, false});
+    if (step.quit) quitRequested = true;
+}
+
+void Game::Switch(GameState to, const ScreenEntry& entry)
+{
+    state = to;
+    Current().Enter(entry, Facts(GetScreenWidth(), GetScreenHeight()));
+}
+
+void Game::Show(GameState screen, int row)
+{
+    Switch(screen, ScreenEntry{row, false});
+}
+
+GameQuery Game::Query() const
+{
+    GameQuery query;
+    query.screen = state;
+    query.paused = Current().Keeps() == Keeping::STILL;
+    query.quitRequested = quitRequested;
+    return query;
+}
+
+// What every screen may read of the game this frame.
+ScreenFacts Game::Facts(int w, int h)
+{
+    ScreenFacts facts;
+    double now = GetTime();
+    facts.scale = static_cast<float>(h) / layoutHeight;
+    facts.width = w;
+    facts.height = h;
+    facts.time = clocks.ScreenTime(now);
+    facts.now = now;
+    facts.frameTime = clocks.FrameTime();
+    facts.bestSectors = session.Best();
+    facts.dailyBest = board.DailyBest();
+    facts.canExit = ProgramCanExit();
+    facts.settings = &settings;
+    facts.run = &session.Run();
+    facts.ghost = session.Ghost();
+    facts.playingBack = session.PlayingBack();
+    facts.dailyRun = session.Kind() == Session::RunKind::DAILY;
+    facts.hud = Hud();
+    facts.watchedPlayer = board.Watching() ? &board.WatchedPlayer() : nullptr;
+    facts.ghostOwner = session.Ghost() != nullptr && !session.PlayingBack() ? &session.GhostOwner() : nullptr;
+    facts.board = &board;
+    facts.world = &world;
+    facts.sceneTime = SceneTime();
+    facts.clockTime = ClockTime();
+    return facts;
+}
+
+void Game::StartRunOfKind(Session::RunKind kind)
+{
+    clocks.ResumeScene(GetTime());
+    session.Start(kind, settings.ghost != GhostMode::OFF);
+    BeginRun();
+}
+
+// Starts a run of the current kind: R on the detection screen plays the same kind again.
+void Game::ResetGame()
+{
+    clocks.ResumeScene(GetTime());
+    session.Restart(settings.ghost != GhostMode::OFF);
+    BeginRun();
+}
+
+// The screen, the board's token, the music and the cursor of a run that has just started.
+void Game::BeginRun()
+{
+    Switch(GameState::PLAYING, ScreenEntry{-1, true});
+    board.StartRun(session, settings.ghost);
+    audio.PlayGameMusic();
+    inputs.CapturePointer(frameInput);
+}
+
+// The live run's frame: the steering read once this frame is shared out over its steps.
+bool Game::Fly(const FlightKeys& keys, Vector2 mouseDelta)
+{
+    Session::FrameEnd end = session.UpdateGameplay(keys, mouseDelta, clocks.FrameTime(), settings);
+    // The record ran out without the detection it claims: no leader joins it.
+    if (end != Session::FrameEnd::RECORD_ENDED) board.StepLeader(session);
+    return end != Session::FrameEnd::RUNNING;
+}
+
+// The end of a run in detection (or of a replay's record).
+void Game::FinishRun()
+{
+    session.Finish(settings);
+    if (!session.PlayingBack()) board.FinishRun(session);
+    Switch(GameState::GAME_OVER, ScreenEntry{});
+    audio.PlayCrashSound();
+    audio.StopAllMusic();
+    inputs.ReleasePointer();
+}
+
+// Escape from a run or its detection screen: a watched run goes back where it was
+// watched from, a replay ends the program, a run goes to the menu. The gates and the
+// score stay as they are until the next run starts, unless the screen clears them.
+void Game::LeaveRun(bool clearGates, int menuRow)
+{
+    clocks.ResumeScene(GetTime());
+    if (board.Watching()) {
+        EndWatching();
+        return;
+    }
+    if (session.PlayingBack()) {
+        quitRequested = true;
+        return;
+    }
+    Switch(GameState::MENU, ScreenEntry{menuRow, false});
+    if (clearGates) session.Run().gates.Reset();
+    audio.PlayMenuMusic();
+    // R in the same frame may have just captured the cursor; the menu needs it back.
+    inputs.ReleasePointer();
+}
+
+// The pause's clocks stop the scene's shimmer while paused, so it carries on where it stood.
+void Game::PauseRun()
+{
+    clocks.PauseScene(GetTime());
+    audio.PauseGameMusic();
+    inputs.ReleasePointer();
+}
+
+void Game::ResumeRun()
+{
+    clocks.ResumeScene(GetTime());
+    audio.ResumeGameMusic();
+    DisableCursor();
+}
+
+void Game::StartWatching(VerifiedRun run)
+{
+    board.StartWatching(run.player);
+    session.SetPlayback(std::move(run.replay));
+    StartRunOfKind(Session::RunKind::PLAYBACK);
+}
+
+void Game::EndWatching()
+{
+    GameState back = board.EndWatching();
+    session.StopPlayback();
+    audio.PlayMenuMusic();
+    EnableCursor();
+    Switch(back, ScreenEntry{});
 }
 
 void Game::ApplyFullscreen()
@@ -361,413 +344,146 @@ void Game::ApplyFullscreen()
 void Game::FollowFullscreenLeft()
 {
     settings.fullscreen = false;
-    if (state != GameState::SETTINGS) settings.Save(settingsPath.c_str());
+    if (!Current().EditsSettings()) settings.Save(SettingsPath().c_str());
 }
 
-void Game::StartRunOfKind(Session::RunKind kind)
+void Game::FixFrameTime(float frameTime)
 {
-    EndPause();
-    session.Start(kind, settings.ghost != GhostMode::OFF);
-    BeginRun();
-}
-
-// Starts a run of the current kind: R on the detection screen plays the same kind again.
-void Game::ResetGame()
-{
-    EndPause();
-    session.Restart(settings.ghost != GhostMode::OFF);
-    BeginRun();
-}
-
-// The screen, the music and the cursor of a run that has just started.
-void Game::BeginRun()
-{
-    state = GameState::PLAYING;
-    StartRunOnBoard();
-    audio.PlayGameMusic();
-    if (!IsCursorHidden()) runPointer = GetMousePosition();
-    DisableCursor();
-    // A replay is no one's first run.
-    firstRunHint.StartRun(bestSectors > 0 || session.PlayingBack());
-}
-
-void Game::UpdatePlaying(const ShellInput& input)
-{
-    if (input.back) {
-        EndPause();
-        if (watching) {
-            EndWatching();
-            return;
-        }
-        if (session.PlayingBack()) {
-            quitRequested = true;
-            return;
-        }
-        // The gates and the score stay as they are until the next run starts.
-        state = GameState::MENU;
-        audio.PlayMenuMusic();
-        ReleasePointer();
-        return;
-    }
-
-    switch (StepPause(paused, input)) {
-    case PauseAction::PAUSE:
-        PauseRun();
-        return;
-    case PauseAction::RESUME:
-        // The resumed frame flies on at once, with its own frame time.
-        ResumeRun();
-        break;
-    case PauseAction::NONE:
-        if (paused) return;
-        break;
-    }
-    UpdateGameplay();
-}
-
-// The live run's frame: the steering is read once per drawn frame and shared out
-// over its steps.
-void Game::UpdateGameplay()
-{
-    FlightKeys keys = ReadFlightKeys();
-    keys.pad = padSteering;
-    Vector2 mouseDelta = GetMouseDelta();
-    if (mouseDeltasToDiscard > 0) {
-        mouseDelta = Vector2{0.0f, 0.0f};
-        mouseDeltasToDiscard--;
-    }
-    Session::FrameEnd end = session.UpdateGameplay(keys, mouseDelta, FrameTime(), settings);
-    if (end == Session::FrameEnd::RECORD_ENDED) {
-        // The record ran out without the detection it claims.
-        FinishRun();
-        return;
-    }
-    StepLeader();
-    firstRunHint.Step(FrameTime(), session.Run().sectors > 0);
-    if (end == Session::FrameEnd::DETECTED) FinishRun();
-}
-
-// The end of a run in detection (or of a replay's record).
-void Game::FinishRun()
-{
-    state = GameState::GAME_OVER;
-    session.Finish(bestSectors, settings);
-    if (!session.PlayingBack()) FinishRunOnBoard(session.LastRecord());
-    if (session.PlayingBack()) {
-        playbackEndedAt = GetTime();
-    } else if (BeatsBestScore(session.Run().sectors, bestSectors)) {
-        bestSectors = session.Run().sectors;
-        SaveBestScore();
-    }
-    audio.PlayCrashSound();
-    audio.StopAllMusic();
-    ReleasePointer();
-}
-
-// Gives the pointer back where it was when the run began: raylib puts it at the
-// window's centre, where it could rest on a row and hold the highlight there against
-// the keys.
-void Game::ReleasePointer()
-{
-    EnableCursor();
-    SetMousePosition(static_cast<int>(runPointer.x), static_cast<int>(runPointer.y));
-}
-
-void Game::PauseRun()
-{
-    paused = true;
-    sceneClock.Pause(GetTime());
-    audio.PauseGameMusic();
-    ReleasePointer();
-}
-
-void Game::ResumeRun()
-{
-    EndPause();
-    audio.ResumeGameMusic();
-    DisableCursor();
-    // The capture centres the pointer at once, and the next poll may report it
-    // somewhere else: neither is the player's motion.
-    mouseDeltasToDiscard = 2;
-}
-
-// Closes the pause's account of time, whichever way the run goes on.
-void Game::EndPause()
-{
-    paused = false;
-    sceneClock.Resume(GetTime());
-}
-
-float Game::FrameTime() const
-{
-    return fixedFrameTime > 0.0f ? fixedFrameTime : frameSeconds;
-}
-
-// The run's own clock: the gates turn by it and are judged by it.
-float Game::ClockTime() const
-{
-    return session.ClockTime();
-}
-
-// The menus' animations: the program clock, or the tests' fixed one, in whole moves.
-float Game::ScreenTime() const
-{
-    return static_cast<float>(static_cast<double>(MovingPartsTick()) / movingPartsPerSecond);
+    clocks.Fix(frameTime);
+    presenter.SetFixedClock(frameTime > 0.0f);
 }
 
 // The shimmer of the tunnel, the dust and the ship, which a pause freezes too.
 float Game::SceneTime() const
 {
-    // Under the tests' fixed frame time the shimmer keeps the run's own pace, so every
-    // frame looks as it would at 60 frames per second however long it took to draw.
-    if (fixedFrameTime > 0.0f) return ClockTime();
-    return static_cast<float>(sceneClock.Read(GetTime()));
+    return clocks.SceneTime(GetTime(), ClockTime());
 }
 
-void Game::UpdateGameOver(const ShellInput& input)
+HudView Game::Hud() const
 {
-    if (watching) {
-        if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) EndWatching();
-        return;
-    }
-    if (session.PlayingBack()) {
-        if (input.back || GetTime() - playbackEndedAt >= playbackHoldSeconds) quitRequested = true;
-        return;
-    }
-    if (input.copy && session.Kind() == Session::RunKind::DAILY) {
-        SetClipboardText(DailyShareLine().c_str());
-        shareCopied = true;
-    }
-    if (input.retry) ResetGame();
-    if (input.back) {
-        state = GameState::MENU;
-        session.Run().gates.Reset();
-        audio.PlayMenuMusic();
-        menuIndex = 0;
-        // R in the same frame has just captured the cursor; the menu needs it back.
-        ReleasePointer();
-    }
+    HudView hud;
+    hud.sectors = session.Run().sectors;
+    hud.bestSectors = session.Best();
+    hud.tag.seed = session.Seed();
+    hud.tag.date = session.Date();
+    // The F3 readout names the seed in the same corner: the label steps aside for it.
+    hud.showTag = !showReadout;
+    hud.tag.kind = session.Kind();
+    return hud;
 }
 
 // ---------------------------------------------------------------------------
 // Game: frame composition
 
+// The presenter is asked once a frame whether the picture last presented still
+// stands, and if not, whether the kept picture does.
 void Game::Draw()
 {
-    if (PresentedFrameStands()) {
+    ScreenFacts facts;
+    FrameAsk ask;
+    FramePlan plan = PlanFrame(facts, ask);
+    if (plan == FramePlan::STANDS) {
         // Nothing on the screen changed: no drawing and no present, only the input.
-        presentedBoxes.clear();
-        PaceFrame();
-        PollInputEvents();
+        presenter.Stand();
         return;
     }
-    DrawFrame();
-    // F12's picture is the finished frame, read before it is presented.
-    if (screenshotAsked) {
-        screenshots.TakeFinishedFrame();
-        screenshotAsked = false;
-    }
-    // The frame waits for its slot before it is presented, and the input is read
-    // right after (EndDrawing), so the next Update answers what came in meanwhile.
-    PaceFrame();
-    presentedBoxes = boxesToPresent;
-    if (!presentedBoxes.empty()) {
-        rlDrawRenderBatchActive();
-        int h = GetScreenHeight();
-        for (const PixelBox& box : boxesToPresent) PresentBox(box.x, box.y, box.width, box.height, h);
-        PollInputEvents();
-        backBufferKept = true;
-    } else {
-        EndDrawing();
-        swappedWidth = GetScreenWidth();
-        swappedHeight = GetScreenHeight();
-    }
-    presentedAt = GetTime();
-    presentedPartsTick = MovingPartsTick();
+    DrawPlanned(plan, ask, facts);
+    presenter.Present();
+    double now = GetTime();
+    presenter.MarkPresented(now, clocks.MovingPartsTick(now));
 }
 
-void Game::PaceFrame() const
-{
-    // The tests' fixed clock and the benchmark's unpaced frames go as fast as they draw.
-    if (fixedFrameTime > 0.0f || !paceFrames) return;
-    WaitForNextFrame(1.0 / framesPerSecond);
-}
-
-// Whether the picture last presented is still this frame's: a paused run, or a boot
-// menu or setup page drawn by parts whose moving parts have not moved since, with
-// nothing else changed, no readout over it and no screenshot asked for.
-bool Game::PresentedFrameStands() const
-{
-    int w = GetScreenWidth();
-    int h = GetScreenHeight();
-    if (showReadout || screenshotAsked) return false;
-    if (!pipeline.Kept().Holds(w, h) || !(CurrentLook(w, h) == keptLook)) return false;
-    bool stillFrame = state == GameState::PLAYING && paused;
-    if (!stillFrame && !DrawsByParts()) return false;
-    if (!stillFrame && MovingPartsTick() != presentedPartsTick && !MovingParts(w, h).empty()) return false;
-    return GetTime() - presentedAt < stillPictureRefreshSeconds;
-}
-
-bool Game::DrawsByParts() const
-{
-    return (state == GameState::MENU && !showingGoodbye) || (state == GameState::SETTINGS && setupPage == 0);
-}
-
-// The menus' clock in whole moves of their moving parts.
-int64_t Game::MovingPartsTick() const
-{
-    double t = fixedFrameTime > 0.0f ? static_cast<double>(fixedClock) : GetTime();
-    return static_cast<int64_t>(std::floor(t * movingPartsPerSecond));
-}
-
-// The whole frame on the window's back buffer, ready to be presented.
 void Game::DrawFrame()
 {
+    ScreenFacts facts;
+    FrameAsk ask;
+    FramePlan plan = PlanFrame(facts, ask);
+    DrawPlanned(plan == FramePlan::STANDS ? FramePlan::KEPT : plan, ask, facts);
+}
+
+// The window may have changed its size since the frame before (a fullscreen toggle,
+// the browser's window): the targets follow it before anything is drawn, and a kept
+// picture of another size stands for nothing (the look holds the size).
+FramePlan Game::PlanFrame(ScreenFacts& facts, FrameAsk& ask)
+{
     int w = GetScreenWidth();
     int h = GetScreenHeight();
-    float scale = static_cast<float>(h) / layoutHeight;
-    drawStart = GetTime();
-    // The window may have changed its size since Update (a fullscreen toggle, the
-    // browser's window): the targets follow it before anything is drawn, and a kept
-    // frame of another size stands for nothing (the look holds the size).
     pipeline.FollowWindow(w, h);
+    facts = Facts(w, h);
+    ask = AskFrame(Current(), facts);
+    return presenter.Plan(ask, pipeline.Kept());
+}
+
+FrameAsk Game::AskFrame(const Screen& screen, const ScreenFacts& facts) const
+{
+    FrameAsk ask;
+    ask.look = screen.Look(facts);
+    ask.keeping = screen.Keeps();
+    ask.partsTick = clocks.MovingPartsTick(facts.now);
+    // The boxes are only asked for when the parts may have moved since the last present.
+    ask.hasMovingParts = ask.keeping == Keeping::BY_PARTS && presenter.MovedSincePresent(ask.partsTick) &&
+                         !screen.MovingParts(facts).empty();
+    ask.overlayUnkept = showReadout;
+    ask.width = facts.width;
+    ask.height = facts.height;
+    ask.now = facts.now;
+    return ask;
+}
+
+// The frame on the window's back buffer, ready to be presented: the kept picture with
+// its moving parts drawn again, or the whole frame, kept when its screen keeps it. The
+// F3 readout changes every frame: it goes on top, unkept.
+void Game::DrawPlanned(FramePlan plan, const FrameAsk& ask, ScreenFacts& facts)
+{
+    int w = facts.width;
+    int h = facts.height;
+    double drawStart = GetTime();
     world.SetSoftGlow(settings.reducedFlashing);
     pipeline.SetFrame(CurrentFrameKind());
-    KeptFrame& keptFrame = pipeline.Kept();
-    // A swap leaves the back buffer undefined: only a frame presented by boxes after
-    // this one leaves it holding the kept frame.
-    bool backKept = backBufferKept;
-    backBufferKept = false;
-    boxesToPresent.clear();
-    PixelBox window{0, 0, w, h};
-    // Nothing of a paused run moves: its frame, overlay and all, is drawn once and kept.
-    // The boot menu and the setup's first page keep theirs too, and draw only their
-    // moving parts again. The F3 readout changes every frame: it goes on top, unkept.
-    bool stillFrame = state == GameState::PLAYING && paused;
-    bool menuFrame = DrawsByParts();
-    ScreenLook look = CurrentLook(w, h);
-    bool kept = keptFrame.Holds(w, h) && look == keptLook;
-    // The screens drawn by parts present only what changed where the window keeps its
-    // back buffer: a move costs its boxes, not a copy of the whole picture. The
-    // readout over them, changing every frame, and F12's frame are swapped whole.
-    // Only at the size of the last swap: the software renderer finds the window's new
-    // size at a swap, and until then its back buffer keeps the old one, which a box of
-    // the new size would overrun.
-    bool sizeSwapped = w == swappedWidth && h == swappedHeight && GetRenderWidth() == w && GetRenderHeight() == h;
-    bool byBoxes = menuFrame && boxPresents && !showReadout && !screenshotAsked && sizeSwapped && CanPresentBoxes();
-    if ((stillFrame || menuFrame) && kept) {
+    KeptFrame& kept = pipeline.Kept();
+    const Screen& screen = Current();
+    if (plan == FramePlan::KEPT) {
         // The menus' moving parts move a few times a second: between their moves the
-        // kept frame already shows them where they are.
-        int64_t partsTick = MovingPartsTick();
-        // The boxes of the kept frame that changed: none when the parts have not moved
-        // (the whole picture is presented again, by a swap or from the back buffer).
+        // kept picture already shows them where they are.
         std::vector<PixelBox> changed;
-        if (!stillFrame && partsTick != keptPartsTick) {
-            changed = RedrawMovingParts(scale, w, h);
-            keptPartsTick = partsTick;
+        if (presenter.PartsMoved(ask)) {
+            changed = pipeline.RedrawParts(screen.MovingParts(facts), w, h, [&]() { screen.Draw(facts); });
         }
-        BeginDrawing();
-        if (byBoxes && backKept) {
-            keptFrame.ShowBoxes(changed);
-            // Every few moves the whole picture all the same, so that a window uncovered
-            // by another shows it before long.
-            bool wholeDue = partsTick % movesPerWholePresent == 0;
-            boxesToPresent = wholeDue || changed.empty() ? std::vector<PixelBox>{window} : changed;
-        } else {
-            keptFrame.Show();
-            if (byBoxes) boxesToPresent.push_back(window);
-        }
-        if (showReadout) DrawReadout(Readout(), scale, w, h);
+        presenter.ShowKept(ask, kept, changed);
+        if (showReadout) DrawReadout(Readout(), facts.scale, w, h);
         return;
     }
     pipeline.PrepareScene(w, h);
     SceneTargets targets = pipeline.ActiveTargets();
-    Bracketing hues = BracketingOf(session.Run());
+    facts.hues = BracketingOf(session.Run());
 
     BeginTextureMode(targets.scene);
     ClearBackground(sceneClear);
-    switch (state) {
-    case GameState::MENU:
-    case GameState::SETTINGS:
-        DrawMenuScreen(scale, w, h);
-        break;
-    case GameState::BOARD:
-        DrawBoardScreen(MakeBoardView(), boardIndex, scale, w, h, ScreenTime());
-        if (!watchLine.empty()) {
-            BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
-            DrawTextCentred(watchLine.c_str(), w / 2, b.panelY + b.panelHeight + ScaledPixels(8, scale),
-                            ScaledPixels(10, scale), Color{255, 120, 150, 230});
-        }
-        break;
-    case GameState::PLAYING:
-        Draw3DScene(hues);
-        break;
-    case GameState::GAME_OVER:
-        // The frozen world keeps its shimmer by the program clock, as ever.
-        world.DrawFrozen(session.Run(), hues, static_cast<float>(GetTime()), ClockTime());
-        break;
-    }
+    // The exhaust ages with the run's steps; a paused ship emits none, since nothing would age it.
+    if (screen.RunMoves()) world.exhaust.Follow(session.Run());
+    screen.Draw(facts);
     EndTextureMode();
 
-    bool keep = stillFrame || menuFrame;
-    if (!keep) keptFrame.Forget();
-    pipeline.ComposeFrame(w, h, keep ? &keptFrame : nullptr);
-
-    // Drawn after the composite so the score and the verdict stay crisp, and at the
-    // window's own resolution whatever the scene's.
-    if (state == GameState::PLAYING && paused) DrawPause(Hud(), scale, w, h);
-    if (state == GameState::PLAYING && !paused) DrawHUD(Hud(), scale, w, h);
-    if (state == GameState::PLAYING && !paused) DrawGhostLabel(scale, w, h);
-    if (state == GameState::GAME_OVER) DrawGameOver(Detection(), scale, w, h);
-    if (state == GameState::GAME_OVER) DrawBoardOutcome(scale, w, h);
-    if (state == GameState::PLAYING) DrawFirstRunHint(firstRunHint.Alpha(), scale, w, h);
+    bool keep = screen.Keeps() != Keeping::NONE;
+    if (!keep) kept.Forget();
+    pipeline.ComposeFrame(w, h, keep ? &kept : nullptr);
+    screen.DrawOverlay(facts);
     if (keep) {
-        keptFrame.End();
-        keptLook = look;
-        keptPartsTick = MovingPartsTick();
-        BeginDrawing();
-        keptFrame.Show();
-        if (byBoxes) boxesToPresent.push_back(window);
+        kept.End();
+        presenter.Keep(ask, kept);
+    } else {
+        presenter.DrawnWhole();
     }
-    if (showReadout) DrawReadout(Readout(), scale, w, h);
+    if (showReadout) DrawReadout(Readout(), facts.scale, w, h);
     pipeline.MeasureFrame(w, h, drawStart);
 }
 
-// The screens drawn into the scene target: the boot menu, its goodbye, or the setup.
-void Game::DrawMenuScreen(float scale, int w, int h)
-{
-    if (state == GameState::SETTINGS) {
-        DrawSettings(SetupView{setupPage, setupIndex, &settings, ScreenTime(), editingName ? &nameDraft : nullptr},
-                     scale, w, h);
-    } else if (showingGoodbye) {
-        DrawGoodbye(scale, w, h);
-    } else {
-        int dailyBest = dailyRecordLoaded && dailyRecord.attempts > 0 ? dailyRecord.best : -1;
-        DrawMenu(MenuView{menuIndex, bestSectors, ScreenTime(), dailyBest}, scale, w, h);
-    }
-}
-
-// The run's world: the tunnel tinted between the gates behind and ahead (the hues
-// the frame bracketed once), the dust, the gates, the ghost and the ship.
-void Game::Draw3DScene(const Bracketing& hues)
-{
-    float sceneTime = SceneTime();
-    // A paused ship emits no exhaust: nothing would age it.
-    if (!paused) world.exhaust.Follow(session.Run());
-    world.DrawRun(session.Run(), session.Ghost(), hues, sceneTime, ClockTime());
-}
-
 // The command line's --full-resolution holds for its session whatever the setting.
-bool Game::KeepsFullResolution() const
-{
-    return fullResolution || settings.renderScale == RenderScale::FULL;
-}
-
 FrameKind Game::CurrentFrameKind() const
 {
     FrameKind kind;
-    kind.runScene = state == GameState::PLAYING || state == GameState::GAME_OVER;
-    kind.fullResolution = KeepsFullResolution();
+    kind.runScene = Current().ShowsRun();
+    kind.fullResolution = fullResolution || settings.renderScale == RenderScale::FULL;
     kind.reducedFlashing = settings.reducedFlashing;
     return kind;
 }
@@ -778,46 +494,9 @@ FramePipeline& Game::Frames()
     return pipeline;
 }
 
-bool Game::KeepsFrame(int w, int h) const
+bool Game::KeepsFrame(int w, int h)
 {
-    return pipeline.Kept().Holds(w, h) && CurrentLook(w, h) == keptLook;
-}
-
-void Game::FreezeSceneAt(float time)
-{
-    sceneClock = PausableClock();
-    sceneClock.Pause(time);
-}
-
-DetectionView Game::Detection() const
-{
-    return DetectionView{session.Run().sectors, bestSectors, session.PlayingBack()};
-}
-
-HudView Game::Hud() const
-{
-    HudView hud;
-    hud.sectors = session.Run().sectors;
-    hud.bestSectors = bestSectors;
-    hud.tag.seed = session.Seed();
-    hud.tag.date = session.Date();
-    // The F3 readout names the seed in the same corner: the label steps aside for it.
-    hud.showTag = !showReadout;
-    switch (session.Kind()) {
-    case Session::RunKind::FRESH:
-        hud.tag.kind = RunTag::Kind::FRESH;
-        break;
-    case Session::RunKind::SEEDED:
-        hud.tag.kind = RunTag::Kind::SEEDED;
-        break;
-    case Session::RunKind::DAILY:
-        hud.tag.kind = RunTag::Kind::DAILY;
-        break;
-    case Session::RunKind::PLAYBACK:
-        hud.tag.kind = RunTag::Kind::REPLAY;
-        break;
-    }
-    return hud;
+    return presenter.Holds(Current().Look(Facts(w, h)), pipeline.Kept(), w, h);
 }
 
 // F3: frames per second, frame time and the 3D scene's size.
@@ -831,49 +510,7 @@ ReadoutValues Game::Readout() const
     values.sceneHeight = targets.height;
     int targetWidth = pipeline.TargetWidth();
     values.sceneScale = targetWidth > 0 ? static_cast<float>(targets.width) / static_cast<float>(targetWidth) : 1.0f;
-    bool inRun = state == GameState::PLAYING || state == GameState::GAME_OVER;
-    values.seeded = inRun && session.Kind() != Session::RunKind::FRESH;
+    values.seeded = Current().ShowsRun() && session.Kind() != Session::RunKind::FRESH;
     values.seed = session.Seed();
     return values;
-}
-
-// Everything a kept frame stands for but the moving parts of the menus.
-Game::ScreenLook Game::CurrentLook(int w, int h) const
-{
-    ScreenLook look;
-    look.state = state;
-    look.paused = paused;
-    look.width = w;
-    look.height = h;
-    look.menuIndex = menuIndex;
-    look.setupIndex = setupIndex;
-    look.fullscreen = settings.fullscreen;
-    look.invertMouseY = settings.invertMouseY;
-    look.mouseSensitivity = settings.mouseSensitivity;
-    look.ghost = settings.ghost;
-    look.dailyBest = dailyRecord.attempts > 0 ? dailyRecord.best : -1;
-    look.board = settings.board;
-    look.nameLength =
-        editingName ? static_cast<int>(nameDraft.size()) + 100 : static_cast<int>(settings.playerName.size());
-    look.setupPage = setupPage;
-    look.showingGoodbye = showingGoodbye;
-    look.bestSectors = bestSectors;
-    if (state == GameState::MENU) look.uptimeSeconds = static_cast<int>(ScreenTime());
-    return look;
-}
-
-// A menu frame whose screen stands as it was kept but for its moving parts, which the
-// screen names; the pipeline draws them again and shows the kept frame.
-std::vector<PixelBox> Game::RedrawMovingParts(float scale, int w, int h)
-{
-    std::vector<PixelBox> parts = MovingParts(w, h);
-    return pipeline.RedrawParts(parts, w, h, [&]() { DrawMenuScreen(scale, w, h); });
-}
-
-// The boxes of the screen drawn by parts that move, in window pixels.
-std::vector<PixelBox> Game::MovingParts(int w, int h) const
-{
-    float scale = static_cast<float>(h) / layoutHeight;
-    return state == GameState::MENU ? MenuMovingParts(scale, w, h, menuIndex, MeasureText)
-                                    : SetupMovingParts(scale, w, h, setupIndex, settings.mouseSensitivity, MeasureText);
 }

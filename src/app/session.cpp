@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* lastReplayName = "last_run.replay";
 constexpr const char* bestReplayName = "best_run.replay";
+constexpr const char* bestScoreName = "campaign_save.cfg";
 // Room for five minutes of a run's input before its record has to grow.
 constexpr size_t recordedStepsReserve = 5 * 60 * stepsPerSecond;
 // A temporary file of a save this young may belong to a save under way in another
@@ -23,7 +24,8 @@ constexpr double staleSaveSeconds = 60.0;
 
 Session::Session()
     : lastReplayPath(SaveFilePath(lastReplayName)),
-      bestReplayPath(SaveFilePath(bestReplayName))
+      bestReplayPath(SaveFilePath(bestReplayName)),
+      bestScorePath(SaveFilePath(bestScoreName))
 {
     recordedSteps.reserve(recordedStepsReserve);
 }
@@ -49,7 +51,7 @@ void Session::StopPlayback()
 
 void Session::RemoveStaleSaves()
 {
-    for (const std::string* path : {&lastReplayPath, &bestReplayPath}) {
+    for (const std::string* path : {&lastReplayPath, &bestReplayPath, &bestScorePath}) {
         RemoveStaleTemporaries(path->c_str(), staleSaveSeconds);
     }
 }
@@ -131,7 +133,12 @@ void Session::StepGhost()
     ghost->Step(ghostReplay.steps[static_cast<size_t>(ghost->Steps())]);
 }
 
-void Session::Finish(int bestSectors, const Settings& settings)
+void Session::LoadBest()
+{
+    bestSectors = ReadBestScore(bestScorePath.c_str(), bestSectors);
+}
+
+void Session::Finish(const Settings& settings)
 {
     int detectedStep = run.detected ? run.steps : 0;
     if (playingBack) {
@@ -150,6 +157,10 @@ void Session::Finish(int bestSectors, const Settings& settings)
     std::printf("%s\n", RunResultLine("run", run.sectors, detectedStep, seed, RunStateDigest(run.player, run.gates, run.camera.position.z)).c_str());
     std::fflush(stdout);
     SaveRunReplays(bestSectors, settings);
+    if (BeatsBestScore(run.sectors, bestSectors)) {
+        bestSectors = run.sectors;
+        WriteBestScore(bestScorePath.c_str(), bestSectors);
+    }
 }
 
 // The run's record as last_run.replay, as best_run.replay when it beats the best,

@@ -5,6 +5,7 @@
 // a run with its result line and its replays saved. No window, screen or sound:
 // the Game asks and acts on the answers.
 
+#include "screens/run_overlay.h"
 #include "sim/replay.h"
 #include "sim/run.h"
 #include "screens/settings.h"
@@ -16,8 +17,9 @@
 
 class Session {
 public:
-    // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's.
-    enum class RunKind { FRESH, SEEDED, DAILY, PLAYBACK };
+    // Which gates a run gets: a fresh seed, the session's seed, today's, or the replay's;
+    // one list with the run's label, which names them.
+    using RunKind = RunTag::Kind;
     // What one drawn frame did to the live run.
     enum class FrameEnd {
         RUNNING,
@@ -55,8 +57,14 @@ public:
     FrameEnd UpdateGameplay(const FlightKeys& keys, Vector2 mouseDelta, double frameSeconds,
                             const Settings& settings);
     // The end of the run: its line on stdout ("run ..." or "replay ..."), or the
-    // complaint of a replay that did not play out; a run's replays saved.
-    void Finish(int bestSectors, const Settings& settings);
+    // complaint of a replay that did not play out; a run's replays saved, and its
+    // score as the best when it beats it (campaign_save.cfg).
+    void Finish(const Settings& settings);
+    // The best score of every run so far, as campaign_save.cfg holds it: read at start
+    // (LoadBest), raised by Finish; the tests set it to pose a run.
+    int Best() const { return bestSectors; }
+    void SetBest(int sectors) { bestSectors = sectors; }
+    void LoadBest();
 
     // The live run, which the screens draw and the tests pose.
     const RunState& Run() const { return run; }
@@ -100,4 +108,6 @@ private:
     std::string lastRecord;
     std::string lastReplayPath;
     std::string bestReplayPath;
+    std::string bestScorePath;
+    int bestSectors = 0;
 };

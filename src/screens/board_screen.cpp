@@ -12,7 +12,7 @@ constexpr Color headerText = {0, 180, 200, 200};
 constexpr Color rowText = {150, 180, 200, 220};
 constexpr Color ownText = {120, 255, 180, 230};  // the colour of a setting that is on
 constexpr Color ownFill = {120, 255, 180, 24};
-constexpr Color quietText = {0, 140, 170, 150};
+constexpr Color rowRule = {0, 140, 170, 150};      // the line above the player's own row outside the ten
 constexpr Color legendText = {80, 140, 160, 200};  // the setup screen's footer
 
 constexpr float panelShare = 0.7f;  // of the window's width
@@ -20,11 +20,6 @@ constexpr float panelShare = 0.7f;  // of the window's width
 void DrawRightAligned(const char* text, int right, int y, int size, Color color)
 {
     DrawText(text, right - MeasureText(text, size), y, size, color);
-}
-
-void DrawCentred(const char* text, int cx, int y, int size, Color color)
-{
-    DrawText(text, cx - MeasureText(text, size) / 2, y, size, color);
 }
 
 }  // namespace
@@ -109,9 +104,9 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
     DrawLine(b.panelX + px(10), b.headerY + small + 2, right - px(10), b.headerY + small + 2, Color{0, 180, 200, 120});
 
     if (!view.status.empty()) {
-        DrawCentred(view.status.c_str(), w / 2, b.statusY, b.rowSize, WithAlpha(cyan, ReadyAlpha(t)));
+        DrawTextCentred(view.status.c_str(), w / 2, b.statusY, b.rowSize, WithAlpha(cyan, ReadyAlpha(t)));
     } else if (view.rows.empty()) {
-        DrawCentred("NO RUNS ON THIS BOARD YET", w / 2, b.statusY, b.rowSize, rowText);
+        DrawTextCentred("NO RUNS ON THIS BOARD YET", w / 2, b.statusY, b.rowSize, rowText);
     }
     const int count = view.status.empty() ? static_cast<int>(view.rows.size()) : 0;
     for (int i = 0; i < count && i < boardScreenMaxRows; i++) {
@@ -120,7 +115,7 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
         bool highlighted = i == boardIndex;
         if (row.own && view.ownOutsideTop && i == count - 1) {
             // The player's place, far below the ten.
-            DrawLine(b.panelX + px(10), y - px(6), right - px(10), y - px(6), WithAlpha(quietText, 90));
+            DrawLine(b.panelX + px(10), y - px(6), right - px(10), y - px(6), WithAlpha(rowRule, 90));
         }
         if (row.own && !highlighted) {
             PixelBox box = b.rowBox[i];
@@ -141,6 +136,40 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
 
     // Footer
     DrawLine(0, b.footerY, w, b.footerY, WithAlpha(cyan, 80));
-    DrawCentred("MOUSE  \xC2\xB7  UP/DOWN : SELECT  \xC2\xB7  ENTER : WATCH  \xC2\xB7  ESC : BACK", w / 2,
-                b.footerY + px(6), small, legendText);
+    DrawTextCentred("MOUSE  \xC2\xB7  UP/DOWN : SELECT  \xC2\xB7  ENTER : WATCH  \xC2\xB7  ESC : BACK", w / 2,
+                    b.footerY + px(6), small, legendText);
+}
+
+// ---------------------------------------------------------------------------
+// The board screen as a screen
+
+void BoardScreen::Enter(const ScreenEntry& entry, const ScreenFacts&)
+{
+    if (entry.row >= 0) boardIndex = entry.row;
+}
+
+ScreenStep BoardScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
+{
+    BoardView view = facts.board->TableView();
+    BoardStep board = StepBoardScreen(boardIndex, view, input.keys, facts.scale, facts.width, facts.height);
+    ScreenStep step;
+    if (board.leave) {
+        step = SwitchTo(GameState::MENU);
+        step.forgetWatch = true;
+    } else {
+        step.watchRow = board.watch;
+    }
+    step.selectSounds = board.selectSounds;
+    step.confirmSounds = board.confirmSounds;
+    return step;
+}
+
+void BoardScreen::Draw(const ScreenFacts& facts) const
+{
+    BoardView view = facts.board->TableView();
+    DrawBoardScreen(view, boardIndex, facts.scale, facts.width, facts.height, facts.time);
+    if (view.note.empty()) return;
+    BoardScreenLayout b = ComputeBoardScreenLayout(facts.scale, facts.width, facts.height);
+    DrawTextCentred(view.note.c_str(), facts.width / 2, b.panelY + b.panelHeight + ScaledPixels(8, facts.scale),
+                    ScaledPixels(10, facts.scale), refusedText);
 }

@@ -4,6 +4,7 @@
 // the board is off, out of reach or still answering. Enter or a click on an entry
 // watches that run. Its layout and input step are pure; the app fills its view.
 
+#include "screens/screen.h"
 #include "screens/screen_input.h"
 #include "screens/ui.h"
 
@@ -28,6 +29,34 @@ struct BoardView {
     int total = 0;                     // entries on the board
     std::vector<BoardScreenRow> rows;  // at most boardScreenMaxRows; the own row last when outside the ten
     bool ownOutsideTop = false;
+    std::string note;  // under the panel: why a run could not be watched, empty for nothing
+};
+
+// The board's answer to the run just detected, as the detection screen lists it under
+// its ways on: the board's verdict, and for a daily run the day's record and its line.
+struct BoardOutcomeView {
+    bool boardLines = false;  // the run counts on a board that is on
+    bool dailyLines = false;  // a daily run
+    bool submitting = false;
+    bool answered = false;
+    std::string verdict;  // the board's answer, once answered
+    enum class Tone {
+        OK,
+        REFUSED,
+        QUIET
+    } tone = Tone::QUIET;
+    bool newBest = false;  // the board's own "NEW PERSONAL BEST"
+    int todayBest = 0;
+    int attempts = 0;
+    std::string shareLine;  // the line C copies
+};
+
+// What the screens read of the daily board; the game's board session answers.
+class BoardFeed {
+public:
+    virtual ~BoardFeed() = default;
+    virtual BoardView TableView() const = 0;
+    virtual BoardOutcomeView OutcomeView() const = 0;
 };
 
 struct BoardScreenLayout : PanelPage {
@@ -55,5 +84,20 @@ BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInp
 
 void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t);
 
-// "STEP 3120" column text, and the row's "#" column.
+// The step column's text: the step of the detection, as a plain number.
 std::string BoardStepText(int steps);
+
+// The board screen as a screen: the highlighted row is its state; the table is the
+// board session's (BoardFeed).
+class BoardScreen : public Screen {
+public:
+    void Enter(const ScreenEntry& entry, const ScreenFacts& facts) override;
+    ScreenStep Step(const ScreenInput& input, const ScreenFacts& facts) override;
+    void Draw(const ScreenFacts& facts) const override;
+    PadScreen Pad() const override { return PadScreen::BOARD; }
+    bool WatchStartsHere() const override { return true; }
+    int Row() const override { return boardIndex; }
+
+private:
+    int boardIndex = 0;
+};

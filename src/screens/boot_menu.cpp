@@ -8,11 +8,6 @@
 namespace {
 // The footer's credit, in the voice of a firmware vendor.
 constexpr const char* creditLine = "FIRMWARE (C) DAZO SYSTEMS  \xC2\xB7  ALL SECTORS RESERVED";
-
-PixelBox TextBox(const char* text, int x, int y, int size, TextWidthFn measure)
-{
-    return PixelBox{x, y, measure(text, size), size};
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,4 +249,68 @@ std::vector<PixelBox> MenuMovingParts(float scale, int w, int h, int menuIndex, 
     }
     for (PixelBox& part : parts) part = GrowWithin(part, 1, w, h);
     return parts;
+}
+
+// ---------------------------------------------------------------------------
+// The boot menu as a screen
+
+void MenuScreen::Enter(const ScreenEntry& entry, const ScreenFacts&)
+{
+    if (entry.row >= 0) menuIndex = entry.row;
+}
+
+// A chosen entry: a run, the setup at its first row, the board, or the end (the
+// goodbye where the program cannot close itself).
+ScreenStep MenuScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
+{
+    MenuStep menu = StepMenu(menuIndex, input.keys, facts.scale, facts.width, facts.height, MeasureText);
+    ScreenStep step;
+    switch (menu.activated) {
+    case encryptMenuEntry:
+        step.start = RunStart::FRESH;
+        break;
+    case dailyMenuEntry:
+        step.start = RunStart::DAILY;
+        break;
+    case boardMenuEntry:
+        step = SwitchTo(GameState::BOARD, 0);
+        step.openBoard = true;
+        break;
+    case settingsMenuEntry:
+        step = SwitchTo(GameState::SETTINGS, 0);
+        break;
+    case exitMenuEntry:
+        if (facts.canExit) {
+            step.quit = true;
+        } else {
+            step = SwitchTo(GameState::GOODBYE);
+        }
+        break;
+    default:
+        break;
+    }
+    step.selectSounds = menu.selectSounds;
+    step.confirmSounds = menu.confirmSounds;
+    return step;
+}
+
+void MenuScreen::Draw(const ScreenFacts& facts) const
+{
+    DrawMenu(MenuView{menuIndex, facts.bestSectors, facts.time, facts.dailyBest}, facts.scale, facts.width,
+             facts.height);
+}
+
+// The status bar counts whole seconds; the disk and the blinks are moving parts.
+FrameLook MenuScreen::Look(const ScreenFacts& facts) const
+{
+    return Screen::Look(facts)
+        .With(int64_t{menuIndex})
+        .With(int64_t{facts.bestSectors})
+        .With(static_cast<int64_t>(facts.time))
+        .With(int64_t{facts.dailyBest});
+}
+
+std::vector<PixelBox> MenuScreen::MovingParts(const ScreenFacts& facts) const
+{
+    return MenuMovingParts(facts.scale, facts.width, facts.height, menuIndex, MeasureText);
 }

@@ -4,13 +4,20 @@
 // mouse, the redraw by parts and the script tests (tests/tools/screen_layout) ask it.
 
 #include "raylib.h"
+#include "screens/screen.h"
 #include "screens/screen_input.h"
 #include "screens/ui.h"
 
 #include <vector>
 
-constexpr int menuEntryCount = 5;  // ENCRYPT, SETTINGS, EXIT, then the daily run and its board below them
-constexpr int dailyMenuEntry = 3;  // "[ DAILY RUN ]", with today's best beside it
+// The boot targets from the top: the first three where they always were, then the
+// daily run and its board below them.
+constexpr int encryptMenuEntry = 0;   // "[ ENCRYPT ]": a run
+constexpr int settingsMenuEntry = 1;  // "[ SETTINGS ]": the setup screen
+constexpr int exitMenuEntry = 2;      // "[ EXIT ]"
+constexpr int dailyMenuEntry = 3;     // "[ DAILY RUN ]", with today's best beside it
+constexpr int boardMenuEntry = 4;     // "[ DAILY BOARD ]"
+constexpr int menuEntryCount = 5;
 
 struct MenuLayout {
     int barHeight = 0;  // status bar
@@ -72,3 +79,21 @@ void DrawMenu(const MenuView& view, float scale, int w, int h);
 // The moving parts of the boot menu with entry `menuIndex` highlighted, in window
 // pixels: the disk, the blinking [READY] and the highlighted entry's marker.
 std::vector<PixelBox> MenuMovingParts(float scale, int w, int h, int menuIndex, TextWidthFn measure);
+
+// The boot menu as a screen: the highlighted entry is its state.
+class MenuScreen : public Screen {
+public:
+    void Enter(const ScreenEntry& entry, const ScreenFacts& facts) override;
+    ScreenStep Step(const ScreenInput& input, const ScreenFacts& facts) override;
+    void Draw(const ScreenFacts& facts) const override;
+    Keeping Keeps() const override { return Keeping::BY_PARTS; }
+    FrameLook Look(const ScreenFacts& facts) const override;
+    std::vector<PixelBox> MovingParts(const ScreenFacts& facts) const override;
+    PadScreen Pad() const override { return PadScreen::MENU; }
+    // A run of the board's linked to (?watch=) plays from here.
+    bool WatchStartsHere() const override { return true; }
+    int Row() const override { return menuIndex; }
+
+private:
+    int menuIndex = encryptMenuEntry;
+};

@@ -2,6 +2,8 @@
 // The detection screen: "DETECTED" over the frozen world, the run's result and the
 // ways on, drawn on the window after the bloom.
 
+#include "screens/board_screen.h"
+#include "screens/screen.h"
 #include "screens/ui.h"
 
 struct GameOverLayout {
@@ -35,3 +37,25 @@ struct DetectionWays {
 };
 DetectionWays DetectionWaysFor(bool replay);
 void DrawGameOver(const DetectionView& view, float scale, int w, int h);
+// Under the ways on: the board's verdict on the run, and for a daily run the day's
+// record and the line to share, "COPIED" once C has copied it.
+void DrawBoardOutcome(const BoardOutcomeView& view, bool shareCopied, float scale, int w, int h);
+
+// How long a replay's end holds the detection screen before it closes by itself.
+constexpr double playbackHoldSeconds = 2.0;
+
+// The detection screen as a screen (GAME_OVER): when it appeared and whether the day's
+// line was copied are its state.
+class DetectionScreen : public Screen {
+public:
+    void Enter(const ScreenEntry& entry, const ScreenFacts& facts) override;
+    ScreenStep Step(const ScreenInput& input, const ScreenFacts& facts) override;
+    void Draw(const ScreenFacts& facts) const override;
+    void DrawOverlay(const ScreenFacts& facts) const override;
+    PadScreen Pad() const override { return PadScreen::DETECTION; }
+    bool ShowsRun() const override { return true; }
+
+private:
+    double shownAt = 0.0;
+    bool shareCopied = false;
+};

@@ -26,3 +26,16 @@ void DrawGoodbye(float scale, int w, int h)
     DrawTextCentred("IT IS NOW SAFE TO CLOSE THIS TAB", w / 2, g.lineY, g.lineSize, Color{180, 180, 200, 220});
     DrawTextCentred("PRESS ANY KEY TO REBOOT", w / 2, g.hintY, g.hintSize, footerText);
 }
+
+ScreenStep GoodbyeScreen::Step(const ScreenInput& input, const ScreenFacts&)
+{
+    if (!LeavesGoodbye(input.keys)) return {};
+    ScreenStep step = SwitchTo(GameState::MENU);
+    step.confirmSounds = 1;
+    return step;
+}
+
+void GoodbyeScreen::Draw(const ScreenFacts& facts) const
+{
+    DrawGoodbye(facts.scale, facts.width, facts.height);
+}

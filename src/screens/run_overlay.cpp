@@ -38,7 +38,7 @@ void DrawRunLabel(const RunTag& tag, float scale, int w, int h)
     case RunTag::Kind::DAILY:
         label = TextFormat("DAILY RUN %04d-%02d-%02d", runDate / 10000, runDate / 100 % 100, runDate % 100);
         break;
-    case RunTag::Kind::REPLAY:
+    case RunTag::Kind::PLAYBACK:
         label = TextFormat("REPLAY \xC2\xB7 SEED %u", runSeed);
         break;
     }

@@ -16,13 +16,13 @@ struct HudLayout {
 };
 HudLayout ComputeHudLayout(float scale, int h);
 
-// Which gates a run flies, as its label names them.
+// Which gates a run flies, as its label names them; the session's run kinds too.
 struct RunTag {
     enum class Kind {
         FRESH,
         SEEDED,
         DAILY,
-        REPLAY
+        PLAYBACK  // a replay's, labelled REPLAY
     };
     Kind kind = Kind::FRESH;
     uint32_t seed = 0;

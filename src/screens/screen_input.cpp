@@ -79,6 +79,7 @@ void AddPadPresses(ShellInput& input, const PadPresses& pad, PadScreen screen)
         input.activate = input.activate || pad.south || pad.start;
         break;
     case PadScreen::SETUP:
+    case PadScreen::BOARD:
         input.up = input.up || pad.up;
         input.down = input.down || pad.down;
         input.left = input.left || pad.left;

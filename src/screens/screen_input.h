@@ -105,13 +105,14 @@ private:
 enum class PadScreen {
     MENU,
     SETUP,
+    BOARD,
     RUN,
     DETECTION
 };
 
 // Adds the pad's presses to the keyboard's, as the key each one stands for there:
 // on the menu, A and Start choose; on the setup screen, A toggles or chooses and B
-// or Start save and go back; in a run, B leaves for the menu and Start pauses; on
+// or Start save and go back; on the board, A watches and B or Start go back; in a run, B leaves for the menu and Start pauses; on
 // the detection screen, A and Start retry and B goes to the menu.
 void AddPadPresses(ShellInput& input, const PadPresses& pad, PadScreen screen);
 

@@ -6,11 +6,6 @@
 namespace {
 constexpr float sensitivityStep = 0.25f;
 constexpr int roomyPageRows = 7;  // rows a setup page holds below the rule at the first pages' distance
-
-PixelBox TextBox(const char* text, int x, int y, int size, TextWidthFn measure)
-{
-    return PixelBox{x, y, measure(text, size), size};
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -35,6 +30,14 @@ SetupRow SetupRowAt(int page, int index)
 {
     if (index < 0 || index >= SetupRowCount(page)) return SetupRow::SAVE_AND_EXIT;
     return page == 1 ? extendedPageRows[index] : mainPageRows[index];
+}
+
+int SetupRowIndex(int page, SetupRow row)
+{
+    for (int i = 0; i < SetupRowCount(page); i++) {
+        if (SetupRowAt(page, i) == row) return i;
+    }
+    return -1;
 }
 
 const char* SetupRowLabel(SetupRow row)
@@ -226,7 +229,7 @@ SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const S
         case SetupRow::MAIN_SETUP:
             // Back onto the row that led here.
             setupPage = 0;
-            setupIndex = 3;
+            setupIndex = SetupRowIndex(0, SetupRow::EXTENDED_SETUP);
             break;
         case SetupRow::SAVE_AND_EXIT:
             step.leave = true;
@@ -381,7 +384,7 @@ NameEditStep StepNameEdit(std::string& text, const ShellInput& input)
 std::vector<PixelBox> SetupMovingParts(float scale, int w, int h, int setupIndex, float sensitivity,
                                        TextWidthFn measure)
 {
-    constexpr int sensitivityRow = 2;
+    const int sensitivityRow = SetupRowIndex(0, SetupRow::MOUSE_SENSITIVITY);
     if (setupIndex != sensitivityRow) return {};
     SetupLayout s = ComputeSetupLayout(scale, w, h);
     int size = s.rowSize;
@@ -391,4 +394,83 @@ std::vector<PixelBox> SetupMovingParts(float scale, int w, int h, int setupIndex
     int y = s.rowY[sensitivityRow];
     return {GrowWithin(TextBox("<", arrows.lowerX, y, size, measure), 1, w, h),
             GrowWithin(TextBox(">", arrows.raiseX, y, size, measure), 1, w, h)};
+}
+
+// ---------------------------------------------------------------------------
+// The setup screen as a screen
+
+void SetupScreen::Enter(const ScreenEntry& entry, const ScreenFacts&)
+{
+    if (entry.row < 0) return;
+    setupPage = 0;
+    setupIndex = entry.row;
+}
+
+ScreenStep SetupScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
+{
+    Settings& settings = *facts.settings;
+    if (editingName) return StepNameField(input, settings);
+    SetupStep setup =
+        StepSetup(setupPage, setupIndex, settings, input.keys, facts.scale, facts.width, facts.height, MeasureText);
+    if (setup.editName) {
+        editingName = true;
+        nameDraft.clear();
+    }
+    ScreenStep step;
+    if (setup.leave) {
+        step = SwitchTo(GameState::MENU);
+        step.saveSettings = true;
+        step.boardChanged = true;
+    }
+    step.volumesChanged = setup.volumeChanged;
+    step.selectSounds = setup.selectSounds;
+    step.confirmSounds = setup.confirmSounds;
+    step.fullscreenChanged = setup.fullscreenChanged;
+    return step;
+}
+
+// PLAYER NAME takes the keys while it is edited: Enter keeps a valid name, Escape the
+// old one.
+ScreenStep SetupScreen::StepNameField(const ScreenInput& input, Settings& settings)
+{
+    NameEditStep edit = StepNameEdit(nameDraft, input.keys);
+    ScreenStep step;
+    step.selectSounds = edit.typeSounds;
+    if (edit.done) {
+        settings.playerName = nameDraft;
+        step.boardChanged = true;
+        step.confirmSounds = 1;
+    }
+    if (edit.done || edit.cancelled) editingName = false;
+    return step;
+}
+
+void SetupScreen::Draw(const ScreenFacts& facts) const
+{
+    DrawSettings(SetupView{setupPage, setupIndex, facts.settings, facts.time, editingName ? &nameDraft : nullptr},
+                 facts.scale, facts.width, facts.height);
+}
+
+// The main page's rows and their values; the name row by its text's length.
+FrameLook SetupScreen::Look(const ScreenFacts& facts) const
+{
+    const Settings& settings = *facts.settings;
+    int nameLength =
+        editingName ? static_cast<int>(nameDraft.size()) + 100 : static_cast<int>(settings.playerName.size());
+    return Screen::Look(facts)
+        .With(int64_t{setupPage})
+        .With(int64_t{setupIndex})
+        .With(int64_t{settings.fullscreen})
+        .With(int64_t{settings.invertMouseY})
+        .With(settings.mouseSensitivity)
+        .With(static_cast<int64_t>(settings.ghost))
+        .With(int64_t{settings.board})
+        .With(int64_t{nameLength})
+        .With(int64_t{facts.bestSectors});
+}
+
+std::vector<PixelBox> SetupScreen::MovingParts(const ScreenFacts& facts) const
+{
+    return SetupMovingParts(facts.scale, facts.width, facts.height, setupIndex, facts.settings->mouseSensitivity,
+                            MeasureText);
 }

@@ -3,6 +3,7 @@
 // and moving parts.
 
 #include "raylib.h"
+#include "screens/screen.h"
 #include "screens/screen_input.h"
 #include "screens/ui.h"
 #include "screens/settings.h"
@@ -32,6 +33,8 @@ constexpr int setupPageCount = 2;
 constexpr int maxSetupRows = 9;
 int SetupRowCount(int page);
 SetupRow SetupRowAt(int page, int index);
+// Where a row sits on its page, -1 when it is not on that page.
+int SetupRowIndex(int page, SetupRow row);
 // The row's label as drawn; "[ SAVE & EXIT ]" is drawn centred, the others left.
 const char* SetupRowLabel(SetupRow row);
 // Rows whose value steps with Left/Right and the "<" and ">" arrows.
@@ -105,3 +108,28 @@ void DrawSettings(const SetupView& view, float scale, int w, int h);
 // its row is highlighted; nothing otherwise.
 std::vector<PixelBox> SetupMovingParts(float scale, int w, int h, int setupIndex, float sensitivity,
                                        TextWidthFn measure);
+
+// The setup screen as a screen: its page, the highlighted row and the name being
+// typed are its state; the settings it edits are the game's.
+class SetupScreen : public Screen {
+public:
+    void Enter(const ScreenEntry& entry, const ScreenFacts& facts) override;
+    ScreenStep Step(const ScreenInput& input, const ScreenFacts& facts) override;
+    void Draw(const ScreenFacts& facts) const override;
+    // The main page is kept and drawn again by its moving parts; the extended one whole.
+    Keeping Keeps() const override { return setupPage == 0 ? Keeping::BY_PARTS : Keeping::NONE; }
+    FrameLook Look(const ScreenFacts& facts) const override;
+    std::vector<PixelBox> MovingParts(const ScreenFacts& facts) const override;
+    PadScreen Pad() const override { return PadScreen::SETUP; }
+    int Face() const override { return setupPage; }
+    bool EditsSettings() const override { return true; }
+    int Row() const override { return setupIndex; }
+
+private:
+    ScreenStep StepNameField(const ScreenInput& input, Settings& settings);
+
+    int setupPage = 0;  // 0 the main page, 1 the extended one
+    int setupIndex = 0;
+    bool editingName = false;
+    std::string nameDraft;
+};

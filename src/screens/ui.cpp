@@ -11,6 +11,11 @@ int ScaledPixels(float k, float scale)
     return static_cast<int>(k * scale);
 }
 
+PixelBox TextBox(const char* text, int x, int y, int size, TextWidthFn measure)
+{
+    return PixelBox{x, y, measure(text, size), size};
+}
+
 Color WithAlpha(Color c, int alpha)
 {
     c.a = static_cast<unsigned char>(alpha);

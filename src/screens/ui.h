@@ -18,6 +18,9 @@ using TextWidthFn = int (*)(const char* text, int fontSize);
 // int(k * scale), truncated toward zero.
 int ScaledPixels(float k, float scale);
 
+// The box a text drawn at (x, y) covers: its measured width, its size high.
+PixelBox TextBox(const char* text, int x, int y, int size, TextWidthFn measure);
+
 // The screens' palette.
 constexpr Color cyan = {0, 220, 255, 255};
 constexpr Color barFill = {0, 20, 30, 200};
@@ -28,6 +31,7 @@ constexpr Color footerText = {80, 120, 140, 180};
 constexpr Color bestText = {0, 180, 200, 200};
 constexpr Color onValue = {120, 255, 180, 230};
 constexpr Color offValue = {120, 120, 140, 200};
+constexpr Color refusedText = {255, 120, 150, 230};  // what the board refused or could not do
 
 Color WithAlpha(Color c, int alpha);
 void DrawTextCentred(const char* text, int centreX, int y, int size, Color color);
