@@ -39,29 +39,6 @@ green_level() { # FILE X Y W H
     -fx '(r>0.3 && r<0.6 && g>0.75 && b>0.5 && b<0.8 && g>b+0.15) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
 }
 
-# go_to_entry N: Up or Down until the boot menu's highlight is on entry N.
-# The pointer goes to a corner first: a run that lets it go leaves it in the middle of
-# the window, where it would hold a highlight against the keys.
-go_to_entry() {
-  local i
-  xdotool mousemove --window "$gameWindow" 5 440
-  sleep 0.2
-  for i in $(seq 1 8); do
-    [ "$(menu_highlight "$f")" = "$1" ] && return 0
-    tap Up
-  done
-  fail "the menu highlight never reached entry $1"
-}
-
-# A daily run from the boot menu, flown into a gate: W held climbs off the hole's line.
-fly_daily_run() {
-  go_to_entry 3
-  tap Return
-  sleep 0.5
-  press w 700
-  wait_for_detected "$f"
-}
-
 runs_in_log() { grep -c '^run: ' "$log" || true; }
 
 # --- 1. The board off: nothing leaves the machine ----------------------------
