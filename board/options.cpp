@@ -41,7 +41,8 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
             options.version = true;
             continue;
         }
-        if (arg != "--listen" && arg != "--db" && arg != "--web" && arg != "--trust-proxy" && arg != "--threads") {
+        if (arg != "--listen" && arg != "--db" && arg != "--web" && arg != "--trust-proxy" && arg != "--threads" &&
+            arg != "--metrics" && arg != "--request-timeout-ms" && arg != "--idle-timeout-ms") {
             error = "unknown argument: " + arg;
             return false;
         }
@@ -65,6 +66,17 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
             options.webDir = value;
         } else if (arg == "--trust-proxy") {
             options.trustProxy.push_back(value);
+        } else if (arg == "--metrics") {
+            if (!ParseListen(value, options.metricsHost, options.metricsPort)) {
+                error = "--metrics takes HOST:PORT, not " + value;
+                return false;
+            }
+        } else if (arg == "--request-timeout-ms" || arg == "--idle-timeout-ms") {
+            int& ms = arg == "--request-timeout-ms" ? options.requestTimeoutMs : options.idleTimeoutMs;
+            if (!ParseInt(value, 100, 600000, ms)) {
+                error = arg + " takes a number from 100 to 600000";
+                return false;
+            }
         } else if (!ParseInt(value, 1, 1024, options.threads)) {
             error = "--threads takes a number from 1 to 1024";
             return false;
@@ -75,16 +87,25 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
 
 const char* BoardUsage()
 {
-    return "Usage: dazo-board [OPTION]...\n"
-           "The daily board of Dazo: it flies every submitted run again before ranking it.\n"
-           "\n"
-           "  --listen HOST:PORT   address to serve plain HTTP on (default 127.0.0.1:8080)\n"
-           "  --db WHERE           an SQLite file (default board.sqlite) or a\n"
-           "                       postgresql://USER@HOST/DB URL for many instances\n"
-           "  --web DIR            also serve the browser build in DIR on the same origin\n"
-           "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
-           "                       X-Forwarded-For (may be given more than once)\n"
-           "  --threads N          requests served at once (default 32)\n"
-           "  --help               print this help and exit\n"
-           "  --version            print the name and version and exit\n";
+    static const std::string usage = std::string() +
+                                     "Usage: dazo-board [OPTION]...\n"
+                                     "The daily board of Dazo: it flies every submitted run again before ranking it.\n"
+                                     "\n"
+                                     "  --listen HOST:PORT   address to serve plain HTTP on (default 127.0.0.1:8080)\n"
+                                     "  --db WHERE           an SQLite file (default board.sqlite) or a\n"
+                                     "                       postgresql://USER@HOST/DB URL for many instances\n"
+                                     "  --web DIR            also serve the browser build in DIR on the same origin\n"
+                                     "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
+                                     "                       X-Forwarded-For (may be given more than once)\n"
+                                     "  --threads N          requests served at once (default 32)\n"
+                                     "  --metrics HOST:PORT  also answer GET /metrics (Prometheus) there, for the\n"
+                                     "                       operator only; off by default\n"
+                                     "  --request-timeout-ms N, --idle-timeout-ms N\n"
+                                     "                       for tests: shorten the time a request may take to\n"
+                                     "                       arrive (" +
+                                     std::to_string(requestReceiveMs) + ") and a connection may idle (" +
+                                     std::to_string(keepAliveIdleMs) + ")\n" +
+                                     "  --help               print this help and exit\n"
+                                     "  --version            print the name and version and exit\n";
+    return usage.c_str();
 }

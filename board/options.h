@@ -1,6 +1,8 @@
 #pragma once
 // dazo-board's command line. Parsing is pure, so the tests run it on tables.
 
+#include "http_server.h"
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,12 @@ struct BoardOptions {
     std::string webDir;                   // empty: no game pages
     std::vector<std::string> trustProxy;  // peers whose X-Forwarded-For names the client
     int threads = 32;
+    // The operator's listener of GET /metrics; port 0: none.
+    std::string metricsHost;
+    int metricsPort = 0;
+    // The edge's deadlines; only the tests shorten them.
+    int requestTimeoutMs = requestReceiveMs;
+    int idleTimeoutMs = keepAliveIdleMs;
     bool help = false;
     bool version = false;
 };

@@ -1,6 +1,7 @@
-# Debian's packages of dazo-board (board/), which the desktop build makes too: HTTP,
-# JSON, SQLite, PostgreSQL's client library and OpenSSL's libcrypto (the tokens'
+# Debian's packages of dazo-board (board/), which the desktop build makes too: its HTTP
+# server (Boost.Beast over Asio, header-only), an HTTP client for its tests and tools
+# (cpp-httplib), JSON, SQLite, PostgreSQL's client library and OpenSSL's libcrypto (the tokens'
 # HMAC and the secrets). Its tests also run a PostgreSQL server of their own.
-boardBuildPackages=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev)
+boardBuildPackages=(libboost1.81-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev)
 boardTestPackages=(postgresql)
 boardPackages=("${boardBuildPackages[@]}" "${boardTestPackages[@]}")
