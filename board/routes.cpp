@@ -12,6 +12,11 @@ constexpr int immutableSeconds = 365 * 24 * 60 * 60;
 constexpr size_t etagHexDigits = 32;
 // Longest path a log line shows.
 constexpr size_t logPathMaxBytes = 200;
+// The instance keeps a public read at most this long, whatever its lifetime, and at
+// most this many at once (a board page is a few KiB at most): a flood of distinct
+// reads only empties the store of kept ones.
+constexpr int keptMaxSeconds = 1;
+constexpr size_t keptMaxAnswers = 512;
 
 using Parameters = std::vector<std::string>;
 
@@ -22,26 +27,29 @@ struct Route {
     const char* pattern;
     ApiResponse (*call)(BoardApi& api, const HttpRequest& request, const Parameters& parameters);
     bool varyOnPlayerKey;
+    bool keptByTheInstance;  // its public answers, for their lifetime
 };
 
 const Route routes[] = {
-    {"GET", "/api/v1/health", [](BoardApi& api, const HttpRequest&, const Parameters&) { return api.Health(); }, false},
+    {"GET", "/api/v1/health", [](BoardApi& api, const HttpRequest&, const Parameters&) { return api.Health(); }, false,
+     false},
     {"POST", "/api/v1/runs/start",
-     [](BoardApi& api, const HttpRequest& request, const Parameters&) { return api.StartRun(request.body); }, false},
+     [](BoardApi& api, const HttpRequest& request, const Parameters&) { return api.StartRun(request.body); }, false,
+     false},
     {"POST", "/api/v1/runs",
      [](BoardApi& api, const HttpRequest& request, const Parameters&) {
          return api.SubmitRun(request.body, request.client);
      },
-     false},
+     false, false},
     {"GET", "/api/v1/boards/KIND/ID",
      [](BoardApi& api, const HttpRequest& request, const Parameters& parameters) {
          return api.ReadBoard(parameters.at(0), parameters.at(1), request.QueryValue("limit"),
                               request.Header("X-Player-Key"));
      },
-     true},
+     true, true},
     {"GET", "/api/v1/replays/ID",
      [](BoardApi& api, const HttpRequest&, const Parameters& parameters) { return api.ReadReplay(parameters.at(0)); },
-     false},
+     false, false},
 };
 
 std::vector<std::string> Segments(const std::string& path)
@@ -167,7 +175,14 @@ HttpAnswer BoardRoutes::Answer(const HttpRequest& request)
             allowed = std::string(route.method) + (std::string(route.method) == "GET" ? ", HEAD" : "");
             return MethodNotAllowed(allowed, route.pattern);
         }
-        HttpAnswer answer = CacheableAnswer(route.call(api, request, parameters), request);
+        ApiResponse response;
+        // A read that names its player is its own; the others may share one answer.
+        const bool shared = route.keptByTheInstance && request.Header("X-Player-Key").empty();
+        if (!shared || !FindKept(request.target, response)) {
+            response = route.call(api, request, parameters);
+            if (shared) Keep(request.target, response);
+        }
+        HttpAnswer answer = CacheableAnswer(response, request);
         if (route.varyOnPlayerKey) answer.headers.emplace_back("Vary", "X-Player-Key");
         return WithRoute(std::move(answer), route.pattern);
     }
@@ -176,6 +191,28 @@ HttpAnswer BoardRoutes::Answer(const HttpRequest& request)
         return web->Answer(request);
     }
     return WithRoute(ErrorAnswer(404, "There is nothing here."), "(no route)");
+}
+
+bool BoardRoutes::FindKept(const std::string& target, ApiResponse& response)
+{
+    std::lock_guard<std::mutex> hold(keptLock);
+    auto it = kept.find(target);
+    if (it == kept.end() || it->second.until <= std::chrono::steady_clock::now()) return false;
+    response = it->second.response;
+    return true;
+}
+
+void BoardRoutes::Keep(const std::string& target, const ApiResponse& response)
+{
+    if (response.status != 200 || response.cacheSeconds <= 0 || response.cachePrivate) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> hold(keptLock);
+    if (kept.size() >= keptMaxAnswers) {
+        for (auto it = kept.begin(); it != kept.end();) it = it->second.until <= now ? kept.erase(it) : std::next(it);
+        if (kept.size() >= keptMaxAnswers) kept.clear();
+    }
+    const int seconds = response.cacheSeconds < keptMaxSeconds ? response.cacheSeconds : keptMaxSeconds;
+    kept[target] = Kept{response, now + std::chrono::seconds(seconds)};
 }
 
 HttpAnswer BoardRoutes::AnswerMetrics(const HttpRequest& request)

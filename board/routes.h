@@ -9,6 +9,10 @@
 #include "http_server.h"
 #include "static_files.h"
 
+#include <chrono>
+#include <map>
+#include <mutex>
+
 class BoardRoutes {
 public:
     // `web` may be null: no game pages. The clock renews the log's address key daily.
@@ -22,10 +26,22 @@ public:
     void Answered(const HttpRequest& request, const HttpAnswer& answer, double seconds);
 
 private:
+    // Public board reads, kept for their lifetime (a second): the same top ten that a
+    // launch's crowd asks for thousands of times a second is read from the database
+    // once a second, as a micro-cache in front would do it.
+    struct Kept {
+        ApiResponse response;
+        std::chrono::steady_clock::time_point until;
+    };
+    bool FindKept(const std::string& target, ApiResponse& response);
+    void Keep(const std::string& target, const ApiResponse& response);
+
     BoardApi& api;
     const StaticFiles* web;
     BoardApi::Clock clock;
     AddressHash addressHash;
+    std::mutex keptLock;
+    std::map<std::string, Kept> kept;
 };
 
 // An API answer as HTTP sends it: no-store, or Cache-Control with a strong ETag of the
