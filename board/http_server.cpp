@@ -128,6 +128,16 @@ std::string AddressText(const asio::ip::address& address)
     return address.to_string();
 }
 
+// What the limit of connections per address counts by: the address, or for IPv6 its
+// /64, which one subscriber usually has whole.
+std::string LimitKey(const asio::ip::address& address)
+{
+    if (!address.is_v6() || address.to_v6().is_v4_mapped()) return AddressText(address);
+    asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
 // A request as Beast's parser reads it, with the limits Beast has no setting for.
 class RequestParser : public http::basic_parser<true> {
 public:
@@ -432,6 +442,7 @@ public:
         answer.route = "(refused)";
         answer.headers.emplace_back("Retry-After", "5");
         keepAlive = false;
+        refused = true;
         Send(std::move(answer), false, 11);
     }
 
@@ -505,6 +516,7 @@ private:
         }
         answer.route = "(unread)";
         keepAlive = false;
+        refused = true;
         Send(std::move(answer), false, 11);
     }
 
@@ -613,7 +625,8 @@ private:
                                [self = shared_from_this(), response, serializer](error_code ec, size_t) {
                                    if (ec) return self->Close();
                                    if (!serializer->is_done()) return self->WriteSome(response, serializer);
-                                   if (!self->keepAlive) return self->Linger();
+                                   if (self->refused) return self->Linger();
+                                   if (!self->keepAlive) return self->Close();
                                    self->parser.reset();
                                    self->WaitForRequest();
                                });
@@ -626,7 +639,6 @@ private:
     {
         error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        lingerStarted = Clock::now();
         stream.expires_after(std::chrono::milliseconds(lingerMs));
         LingerRead();
     }
@@ -658,9 +670,9 @@ private:
     std::string peer;
     std::unique_ptr<ConnectionSlot> slot;
     Clock::time_point started = Clock::now();
-    Clock::time_point lingerStarted;
     size_t lingered = 0;
     bool keepAlive = false;
+    bool refused = false;  // answered before the request was read whole
     int version = 11;
 };
 
@@ -684,7 +696,7 @@ void HttpServer::Impl::Accept(size_t listener)
         const auto endpoint = socket.remote_endpoint(ignored);
         if (!ignored) {
             const std::string peer = AddressText(endpoint.address());
-            std::unique_ptr<ConnectionSlot> slot = connections.Take(peer, Trusted(peer));
+            std::unique_ptr<ConnectionSlot> slot = connections.Take(LimitKey(endpoint.address()), Trusted(peer));
             auto session =
                 std::make_shared<Session>(*this, handlers[listener], std::move(socket), peer, std::move(slot));
             if (session->HasSlot())
@@ -737,7 +749,10 @@ bool HttpServer::Listen(const std::string& host, int port, HttpHandler handler, 
 
 void HttpServer::Run()
 {
-    for (size_t i = 0; i < impl->acceptors.size(); i++) impl->Accept(i);
+    // An accept waiting on each I/O thread, so that a burst of new connections is
+    // taken by both.
+    for (size_t i = 0; i < impl->acceptors.size(); i++)
+        for (int k = 0; k < ioThreads; k++) impl->Accept(i);
     std::vector<std::thread> threads;
     for (int i = 1; i < ioThreads; i++) threads.emplace_back([this] { impl->io.run(); });
     impl->io.run();

@@ -34,8 +34,9 @@ constexpr int requestReceiveMs = 10 * 1000;
 constexpr int keepAliveIdleMs = 15 * 1000;
 // An answer that makes no progress towards the client for this long is given up.
 constexpr int answerSendStallMs = 10 * 1000;
-// Connections from one address at once (trusted proxies are exempt: they carry
-// everyone's), and in all; over either the new one gets a 503 and is closed.
+// Connections from one address at once (an IPv6 /64 counts as one address; trusted
+// proxies are exempt: they carry everyone's), and in all; over either the new one
+// gets a 503 and is closed.
 constexpr int connectionsPerAddressMax = 32;
 constexpr int connectionsMax = 4096;
 // Threads that do the sockets' I/O; the handlers have --threads of their own.

@@ -18,8 +18,11 @@ work=$(mktemp -d)
 nginxPid=""
 haproxyPid=""
 cleanup() {
-  [ -n "$nginxPid" ] && kill "$nginxPid" 2>/dev/null && wait "$nginxPid" 2>/dev/null
-  [ -n "$haproxyPid" ] && kill "$haproxyPid" 2>/dev/null && wait "$haproxyPid" 2>/dev/null
+  local p
+  for p in $nginxPid $haproxyPid; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   stop_board
   rm -rf "$work"
 }
