@@ -466,8 +466,16 @@ private:
     {
         started = Clock::now();
         // One deadline for the whole request, from its first byte: never moved by the
-        // bytes that arrive.
-        stream.expires_after(std::chrono::milliseconds(server.settings.requestReceiveMs));
+        // bytes that arrive. When it passes, the reading is cancelled and answered 408.
+        stream.expires_never();
+        deadline.expires_after(std::chrono::milliseconds(server.settings.requestReceiveMs));
+        deadline.async_wait([self = shared_from_this()](error_code ec) {
+            if (ec || self->dispatched) return;
+            self->timedOut = true;
+            self->stream.cancel();
+        });
+        dispatched = false;
+        timedOut = false;
         parser.emplace();
         parser->request.peer = peer;
         parser->header_limit(static_cast<uint32_t>(headersMaxBytes));
@@ -497,6 +505,15 @@ private:
     // still someone to answer.
     void Refuse(error_code ec)
     {
+        dispatched = true;
+        deadline.cancel();
+        if (timedOut) {
+            HttpAnswer answer = ErrorAnswer(408, "The request did not arrive in time.");
+            answer.route = "(unread)";
+            keepAlive = false;
+            refused = true;
+            return Send(std::move(answer), false, 11);
+        }
         if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
             ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
             ec == http::error::partial_message) {
@@ -531,6 +548,8 @@ private:
 
     void Dispatch()
     {
+        dispatched = true;
+        deadline.cancel();
         HttpRequest& request = parser->request;
         request.peer = peer;
         request.client = ClientAddress(peer, request.JoinedHeader("X-Forwarded-For"), server.settings.trustedProxies);
@@ -657,6 +676,7 @@ private:
 
     void Close()
     {
+        deadline.cancel();
         error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.close();
@@ -665,6 +685,7 @@ private:
     HttpServer::Impl& server;
     std::shared_ptr<const HttpHandler> handler;
     beast::tcp_stream stream;
+    asio::steady_timer deadline{stream.get_executor()};
     beast::flat_buffer buffer;
     std::optional<RequestParser> parser;
     std::string peer;
@@ -672,7 +693,9 @@ private:
     Clock::time_point started = Clock::now();
     size_t lingered = 0;
     bool keepAlive = false;
-    bool refused = false;  // answered before the request was read whole
+    bool refused = false;     // answered before the request was read whole
+    bool dispatched = false;  // the request is read, or refused: the deadline is past caring
+    bool timedOut = false;    // the deadline cancelled the reading
     int version = 11;
 };
 

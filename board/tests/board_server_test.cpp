@@ -843,7 +843,7 @@ std::string StatusWhileSending(int port, const std::string& head, const std::str
 
 // Connections that each begin a request and then trickle a header byte at a time
 // from `sources` (round robin), while `probe` runs. Afterwards each has been turned
-// away with a 503 or held until the server closed it.
+// away with a 503 or held until the request's deadline (408).
 std::string SlowClients(int port, const std::vector<std::string>& sources, int count,
                         const std::function<std::string()>& probe)
 {
@@ -866,8 +866,8 @@ std::string SlowClients(int port, const std::vector<std::string>& sources, int c
             open++;
         } else if (StatusOf(s->Received()) == "503") {
             refused++;
-        } else if (s->Received().empty()) {
-            held++;
+        } else if (StatusOf(s->Received()) == "408") {
+            held++;  // until the request's deadline
         }
     }
     probing = false;
@@ -1089,10 +1089,10 @@ TEST(BoardServer, HoldsItsEdgeAgainstEachRequestAndConnectionPattern)
              }
              // Bytes kept coming, a second apart, and it was closed all the same: a time-out
              // that each byte moved on would never close it.
-             return sent >= 2 && sent < 30 ? std::string("closed at the deadline")
-                                           : "closed after " + std::to_string(sent) + " bytes";
+             if (sent < 2 || sent >= 30) return "closed after " + std::to_string(sent) + " bytes";
+             return StatusOf(connection.Received()) + ", closed at the deadline";
          },
-         "closed at the deadline", memoryBoundKiB},
+         "408, closed at the deadline", memoryBoundKiB},
         {"an idle keep-alive connection",
          [&] {
              RawConnection connection(port, "127.0.0.4");
