@@ -397,6 +397,7 @@ struct HttpServer::Impl {
     HttpServerSettings settings;
     Connections connections;
     std::vector<std::shared_ptr<const HttpHandler>> handlers;
+    const int ioThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), ioThreadsMin, ioThreadsMax);
     asio::io_context io{ioThreads};
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     asio::thread_pool workers;
@@ -751,13 +752,21 @@ HttpServer::~HttpServer()
 bool HttpServer::Listen(const std::string& host, int port, HttpHandler handler, std::string& error)
 {
     error_code ec;
+    tcp::endpoint endpoint;
     const asio::ip::address address = asio::ip::make_address(host, ec);
-    if (ec) {
-        error = host + " is not an IP address";
-        return false;
+    if (!ec) {
+        endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
+    } else {
+        // A name, as "localhost": its first address.
+        tcp::resolver resolver(impl->io);
+        const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
+        if (ec || found.empty()) {
+            error = host + " is not an address of this machine";
+            return false;
+        }
+        endpoint = found.begin()->endpoint();
     }
     auto acceptor = std::make_unique<tcp::acceptor>(impl->io);
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     // SO_REUSEADDR only lets a restart bind past the old connections' TIME_WAIT; it
     // never lets two servers share a port (that would be SO_REUSEPORT).
     if (!acceptor->open(endpoint.protocol(), ec) && !acceptor->set_option(tcp::acceptor::reuse_address(true), ec) &&
@@ -775,9 +784,9 @@ void HttpServer::Run()
     // An accept waiting on each I/O thread, so that a burst of new connections is
     // taken by both.
     for (size_t i = 0; i < impl->acceptors.size(); i++)
-        for (int k = 0; k < ioThreads; k++) impl->Accept(i);
+        for (int k = 0; k < impl->ioThreads; k++) impl->Accept(i);
     std::vector<std::thread> threads;
-    for (int i = 1; i < ioThreads; i++) threads.emplace_back([this] { impl->io.run(); });
+    for (int i = 1; i < impl->ioThreads; i++) threads.emplace_back([this] { impl->io.run(); });
     impl->io.run();
     for (std::thread& t : threads) t.join();
 }

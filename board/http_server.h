@@ -39,8 +39,11 @@ constexpr int answerSendStallMs = 10 * 1000;
 // gets a 503 and is closed.
 constexpr int connectionsPerAddressMax = 32;
 constexpr int connectionsMax = 4096;
-// Threads that do the sockets' I/O; the handlers have --threads of their own.
-constexpr int ioThreads = 2;
+// Threads that do the sockets' I/O, one a core within these bounds; the handlers
+// have --threads of their own. Short connections cost the I/O threads most (the
+// kernel's work of opening and closing each), so more cores take more of them.
+constexpr int ioThreadsMin = 2;
+constexpr int ioThreadsMax = 8;
 
 // A request as the handlers see it, whole and within the limits above.
 struct HttpRequest {

@@ -5,6 +5,8 @@
 # with `Connection: close`: requests a second, p50 and p99, and the server's peak
 # resident memory after each. Giving main's binary too compares them in one run:
 #   bash scripts/board_edge_bench.sh build/main/board/dazo-board /path/to/old/dazo-board
+# BENCH_SERVER_CPUS=0,1 pins the servers to those cores (taskset), as on a 2-core
+# machine, with wrk on the others.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DAZO_BUILD_DIR:-$root/build/main}
@@ -12,6 +14,8 @@ client=$build/board/board_client
 connections=${BENCH_CONNECTIONS:-64}
 seconds=${BENCH_SECONDS:-10}
 wrkThreads=${BENCH_WRK_THREADS:-4}
+pin=()
+[ -n "${BENCH_SERVER_CPUS:-}" ] && pin=(taskset -c "$BENCH_SERVER_CPUS")
 [ $# -gt 0 ] || set -- "$build/board/dazo-board"
 command -v wrk >/dev/null || { echo "no wrk: bash scripts/setup.sh test" >&2; exit 1; }
 [ -x "$client" ] || { echo "no $client: bash scripts/build.sh" >&2; exit 1; }
@@ -27,7 +31,7 @@ for binary in "$@"; do
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   rm -f "$work/board.sqlite"*
   # As behind a proxy on this machine: wrk's 64 connections come from one address.
-  "$binary" --listen "127.0.0.1:$port" --db "$work/board.sqlite" --trust-proxy 127.0.0.1 2>"$work/board.log" &
+  "${pin[@]}" "$binary" --listen "127.0.0.1:$port" --db "$work/board.sqlite" --trust-proxy 127.0.0.1 2>"$work/board.log" &
   pid=$!
   url="http://127.0.0.1:$port"
   for _ in $(seq 1 100); do "$client" "$url" get /api/v1/health >/dev/null 2>&1 && break; sleep 0.1; done
