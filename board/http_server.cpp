@@ -543,8 +543,7 @@ private:
     {
         const auto data = buffer.data();
         const char* text = static_cast<const char*>(data.data());
-        return std::search(text, text + data.size(), "\r\n", "\r\n" + 2) != text + data.size() ||
-               std::find(text, text + data.size(), '\n') != text + data.size();
+        return std::find(text, text + data.size(), '\n') != text + data.size();
     }
 
     void Dispatch()

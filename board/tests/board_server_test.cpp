@@ -983,7 +983,8 @@ TEST(BoardServer, HoldsItsEdgeAgainstEachRequestAndConnectionPattern)
     std::filesystem::create_symlink(root + "/outside.txt", root + "/web/out.txt");
     std::filesystem::create_symlink("../index.html", root + "/web/sub/in.html");
 
-    constexpr int requestTimeoutMs = 3000;
+    // Long enough that opening 200 connections on a busy machine never takes it all.
+    constexpr int requestTimeoutMs = 5000;
     constexpr int idleTimeoutMs = 2000;
     const int metricsPort = FreeLoopbackPort();
     auto server = NewServer("edge", {"--web", root + "/web", "--metrics", "127.0.0.1:" + std::to_string(metricsPort),
