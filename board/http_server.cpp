@@ -42,6 +42,8 @@ constexpr int lingerMs = 1000;
 constexpr size_t lingerMaxBytes = 1024 * 1024;
 // When accept fails for want of descriptors, it is tried again after this.
 constexpr int acceptRetryMs = 100;
+// A stop looks this often whether the answers under way are all sent.
+constexpr int drainPollMs = 20;
 
 // What the request's own parser refuses beyond Beast's limits.
 enum class EdgeError {
@@ -402,6 +404,7 @@ struct HttpServer::Impl {
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     asio::thread_pool workers;
     std::atomic<bool> stopping{false};
+    std::atomic<int> answering{0};  // requests read and not yet answered
 
     explicit Impl(HttpServerSettings s)
         : settings(std::move(s)), workers(static_cast<size_t>(std::max(1, settings.workerThreads)))
@@ -415,6 +418,8 @@ struct HttpServer::Impl {
     }
 
     void Accept(size_t listener);
+    // Stops the I/O once the answers under way are sent, or at `until`.
+    void Drain(std::chrono::steady_clock::time_point until);
 };
 
 namespace {
@@ -550,6 +555,7 @@ private:
     {
         dispatched = true;
         deadline.cancel();
+        Answering(true);
         HttpRequest& request = parser->request;
         request.peer = peer;
         request.client = ClientAddress(peer, request.JoinedHeader("X-Forwarded-For"), server.settings.trustedProxies);
@@ -644,6 +650,7 @@ private:
                                [self = shared_from_this(), response, serializer](error_code ec, size_t) {
                                    if (ec) return self->Close();
                                    if (!serializer->is_done()) return self->WriteSome(response, serializer);
+                                   self->Answering(false);
                                    if (self->refused) return self->Linger();
                                    if (!self->keepAlive) return self->Close();
                                    self->parser.reset();
@@ -674,8 +681,17 @@ private:
         });
     }
 
+    // Whether this connection has a request under way, for a stop to wait on.
+    void Answering(bool now)
+    {
+        if (now == answering) return;
+        answering = now;
+        server.answering += now ? 1 : -1;
+    }
+
     void Close()
     {
+        Answering(false);
         deadline.cancel();
         error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -696,6 +712,7 @@ private:
     bool refused = false;     // answered before the request was read whole
     bool dispatched = false;  // the request is read, or refused: the deadline is past caring
     bool timedOut = false;    // the deadline cancelled the reading
+    bool answering = false;   // counted in the server's requests under way
     int version = 11;
 };
 
@@ -798,6 +815,18 @@ void HttpServer::Stop()
             error_code ignored;
             acceptor->close(ignored);
         }
-        impl->io.stop();
+        impl->Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(stopDrainMs));
     });
+}
+
+int HttpServer::Answering() const
+{
+    return impl->answering;
+}
+
+void HttpServer::Impl::Drain(std::chrono::steady_clock::time_point until)
+{
+    if (answering == 0 || std::chrono::steady_clock::now() >= until) return io.stop();
+    auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(drainPollMs));
+    timer->async_wait([this, until, timer](error_code) { Drain(until); });
 }

@@ -39,6 +39,9 @@ constexpr int answerSendStallMs = 10 * 1000;
 // gets a 503 and is closed.
 constexpr int connectionsPerAddressMax = 32;
 constexpr int connectionsMax = 4096;
+// On SIGTERM the answers under way get this long to be sent (a submission in its
+// flight among them); connections with nothing under way are closed at once.
+constexpr int stopDrainMs = 5 * 1000;
 // Threads that do the sockets' I/O, one a core within these bounds; the handlers
 // have --threads of their own. Short connections cost the I/O threads most (the
 // kernel's work of opening and closing each), so more cores take more of them.
@@ -128,6 +131,8 @@ public:
     void Run();
     // From any thread, a signal's among them.
     void Stop();
+    // Requests read and not yet answered, now.
+    int Answering() const;
 
     struct Impl;  // opaque: Asio stays out of this header
 

@@ -82,6 +82,8 @@ int main(int argc, char** argv)
         routes.Answered(request, answer, seconds);
     };
     HttpServer server(settings);
+    api.BoardMetrics().AddGauge("dazo_board_requests_answering", "Requests read and not yet answered.",
+                                [&server] { return static_cast<double>(server.Answering()); });
     const std::string where = UrlHost(options.host) + ":" + std::to_string(options.port);
     if (!server.Listen(
             options.host, options.port, [&](const HttpRequest& r) { return routes.Answer(r); }, error)) {

@@ -152,6 +152,7 @@ public:
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::string Log() const { return ReadWholeFile(log); }
     int Port() const { return port; }
+    pid_t Pid() const { return pid; }
 
 private:
     std::string binary, database, log;

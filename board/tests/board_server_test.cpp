@@ -696,7 +696,6 @@ TEST(BoardServer, ServesTheBrowserBuildFromItsDirectoryOnly)
     EXPECT_EQ(server->Stop(), 0);
 }
 
-
 // ---------------------------------------------------------------------------------
 // The edge: what a client may do to the server's sockets, and what comes of it.
 
@@ -926,9 +925,10 @@ std::string ClientNamed(BoardServer& server, const std::vector<std::string>& for
     return "none of them (" + hash + ")";
 }
 
+// A series' value in /metrics' text (a line of its own, never its # HELP), or 0.
 long MetricValue(const std::string& metrics, const std::string& series)
 {
-    const size_t at = metrics.find(series + " ");
+    const size_t at = ("\n" + metrics).find("\n" + series + " ");
     return at == std::string::npos ? 0 : std::stol(metrics.substr(at + series.size() + 1));
 }
 
@@ -1235,6 +1235,53 @@ TEST(BoardServer, TurnsAwayConnectionsPastItsLimitInAll)
         if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(back);
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
+// SIGTERM while an answer is under way: the answer is still sent, then the server
+// exits cleanly. The submission is held in the database by a write transaction of
+// the test's own (SQLite takes one writer at a time), which ends after the signal.
+TEST(BoardServer, SendsTheAnswersUnderWayWhenStopped)
+{
+    if (IsPostgres()) GTEST_SKIP() << "the hold is SQLite's one writer";
+    const int metricsPort = FreeLoopbackPort();
+    auto server = NewServer("drain", {"--metrics", "127.0.0.1:" + std::to_string(metricsPort)});
+    server->Start();
+    const uint32_t seed = 880101;
+    const Replay run = IdleRun(seed);
+    const int64_t now = HarnessNowMs();
+    const std::string token = MintToken(BoardSecret(BoardDatabase()), BoardKind::SEED, seed, UtcDateOf(now),
+                                        now - static_cast<int64_t>(run.steps.size()) * 1000 / 60 - 1000);
+    const std::string body = SubmissionBody(token, "DRAIN", PlayerKey("drain"), EncodeReplay(run)).dump();
+
+    std::atomic<bool> release{false}, holding{false};
+    std::thread hold([&] {
+        auto database = OpenDatabase(BoardDatabase(), 1);
+        database->Transaction([&](SqlConnection&) {
+            holding = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RawConnection connection(server->Port());
+    connection.Send("POST /api/v1/runs HTTP/1.1\r\nHost: b\r\nX-Forwarded-For: " + NextAddress() +
+                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    // Read whole and waiting on the database: the server counts it as under way, beside
+    // the scrape that asks.
+    httplib::Client metrics("127.0.0.1", metricsPort);
+    bool underWay = false;
+    for (int i = 0; i < 500 && !underWay; i++) {
+        auto res = metrics.Get("/metrics");
+        underWay = res && MetricValue(res->body, "dazo_board_requests_answering") == 2;
+        if (!underWay) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(server->Pid(), SIGTERM);
+    release = true;
+    hold.join();
+    ASSERT_TRUE(underWay) << server->Log();
+    bool closed = false;
+    const std::string answer = connection.ReadAnswer(30000, closed);
+    EXPECT_EQ(StatusOf(answer), "201") << answer << server->Log();
     EXPECT_EQ(server->Stop(), 0) << server->Log();
 }
 

@@ -232,11 +232,11 @@ TEST(BoardOptions, ReadsItsCommandLine)
 
 TEST(BoardOptions, ReadsTheEdgesOptions)
 {
-    const char* metrics[] = {"dazo-board", "--metrics", "127.0.0.1:9100", "--request-timeout-ms", "500",
-                             "--idle-timeout-ms", "250"};
+    const std::vector<const char*> args = {
+        "dazo-board", "--metrics", "127.0.0.1:9100", "--request-timeout-ms", "500", "--idle-timeout-ms", "250"};
     BoardOptions options;
     std::string error;
-    ASSERT_TRUE(ParseBoardOptions(7, metrics, options, error)) << error;
+    ASSERT_TRUE(ParseBoardOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
     EXPECT_EQ(options.metricsHost, "127.0.0.1");
     EXPECT_EQ(options.metricsPort, 9100);
     EXPECT_EQ(options.requestTimeoutMs, 500);
@@ -262,10 +262,10 @@ TEST(BoardEdge, NamesTheClientBehindTrustedProxies)
         const char* forwardedFor;  // all lines joined, as the server reads them
         const char* client;
     } cases[] = {
-        {"198.51.100.7", "203.0.113.1", "198.51.100.7"},                     // an untrusted peer's claim
-        {"127.0.0.1", "", "127.0.0.1"},                                       // a proxy with no header
-        {"127.0.0.1", "203.0.113.1", "203.0.113.1"},                          // one line, one address
-        {"127.0.0.1", "198.51.100.1, 203.0.113.1", "203.0.113.1"},            // nginx: the claim, then the peer
+        {"198.51.100.7", "203.0.113.1", "198.51.100.7"},                       // an untrusted peer's claim
+        {"127.0.0.1", "", "127.0.0.1"},                                        // a proxy with no header
+        {"127.0.0.1", "203.0.113.1", "203.0.113.1"},                           // one line, one address
+        {"127.0.0.1", "198.51.100.1, 203.0.113.1", "203.0.113.1"},             // nginx: the claim, then the peer
         {"127.0.0.1", "198.51.100.1, 203.0.113.1, 192.0.2.1", "203.0.113.1"},  // two proxies in a row
         {"127.0.0.1", " 203.0.113.1 ,", "203.0.113.1"},                        // spaces and an empty item
         {"127.0.0.1", "192.0.2.1", "192.0.2.1"},                               // only proxies: the farthest
