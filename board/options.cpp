@@ -85,27 +85,26 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
     return true;
 }
 
+// The help gives the edge's default deadlines in words: change both.
+static_assert(requestReceiveMs == 10000 && keepAliveIdleMs == 15000, "BoardUsage names these deadlines");
+
 const char* BoardUsage()
 {
-    static const std::string usage = std::string() +
-                                     "Usage: dazo-board [OPTION]...\n"
-                                     "The daily board of Dazo: it flies every submitted run again before ranking it.\n"
-                                     "\n"
-                                     "  --listen HOST:PORT   address to serve plain HTTP on (default 127.0.0.1:8080)\n"
-                                     "  --db WHERE           an SQLite file (default board.sqlite) or a\n"
-                                     "                       postgresql://USER@HOST/DB URL for many instances\n"
-                                     "  --web DIR            also serve the browser build in DIR on the same origin\n"
-                                     "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
-                                     "                       X-Forwarded-For (may be given more than once)\n"
-                                     "  --threads N          requests served at once (default 32)\n"
-                                     "  --metrics HOST:PORT  also answer GET /metrics (Prometheus) there, for the\n"
-                                     "                       operator only; off by default\n"
-                                     "  --request-timeout-ms N, --idle-timeout-ms N\n"
-                                     "                       for tests: shorten the time a request may take to\n"
-                                     "                       arrive (" +
-                                     std::to_string(requestReceiveMs) + ") and a connection may idle (" +
-                                     std::to_string(keepAliveIdleMs) + ")\n" +
-                                     "  --help               print this help and exit\n"
-                                     "  --version            print the name and version and exit\n";
-    return usage.c_str();
+    return "Usage: dazo-board [OPTION]...\n"
+           "The daily board of Dazo: it flies every submitted run again before ranking it.\n"
+           "\n"
+           "  --listen HOST:PORT   address to serve plain HTTP on (default 127.0.0.1:8080)\n"
+           "  --db WHERE           an SQLite file (default board.sqlite) or a\n"
+           "                       postgresql://USER@HOST/DB URL for many instances\n"
+           "  --web DIR            also serve the browser build in DIR on the same origin\n"
+           "  --trust-proxy ADDR   a reverse proxy at ADDR names the client in\n"
+           "                       X-Forwarded-For (may be given more than once)\n"
+           "  --threads N          requests served at once (default 32)\n"
+           "  --metrics HOST:PORT  also answer GET /metrics (Prometheus) there, for the\n"
+           "                       operator only; off by default\n"
+           "  --request-timeout-ms N, --idle-timeout-ms N\n"
+           "                       for tests: shorten the time a request may take to\n"
+           "                       arrive (10000) and a connection may idle (15000)\n"
+           "  --help               print this help and exit\n"
+           "  --version            print the name and version and exit\n";
 }
