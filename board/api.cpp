@@ -304,6 +304,11 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
     return answer;
 }
 
+// A board changes with every run: a cache may keep a read for a moment, enough to
+// answer a launch's crowd from one read. A replay never changes.
+constexpr int boardReadCacheSeconds = 1;
+constexpr int replayCacheSeconds = 365 * 24 * 60 * 60;
+
 ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, const std::string& limitText,
                                 const std::string& ownKey)
 {
@@ -331,7 +336,10 @@ ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, 
         for (const BoardEntry& entry : page.entries) entries.push_back(EntryJson(entry));
         json body{{"board", board}, {"total", page.total}, {"entries", entries}};
         if (page.hasOwn) body["own"] = EntryJson(page.own);
-        return JsonResponse(200, body);
+        ApiResponse response = JsonResponse(200, body);
+        response.cacheSeconds = boardReadCacheSeconds;
+        response.cachePrivate = !ownKey.empty();  // it names the asking player's entry
+        return response;
     });
 }
 
@@ -344,6 +352,7 @@ ApiResponse BoardApi::ReadReplay(const std::string& id)
         ApiResponse response;
         response.contentType = "text/plain; charset=utf-8";
         response.body = replay;
+        response.cacheSeconds = replayCacheSeconds;
         return response;
     });
 }

@@ -142,10 +142,16 @@ public:
     {
         return Submit(who, name, EncodeReplay(run), static_cast<int>(run.steps.size()), run.seed);
     }
+    // The board as the database holds it now. The instance keeps a public read for a
+    // second, keyed by its whole target, so each read here asks for a target of its own.
+    std::string BoardTarget(uint32_t seed)
+    {
+        return "/api/v1/boards/seed/" + std::to_string(seed) + "?limit=100&read=" + std::to_string(++reads);
+    }
     // The board's entries as "NAME SECTORS", in order.
     std::vector<std::string> Board(uint32_t seed)
     {
-        auto res = client.Get(("/api/v1/boards/seed/" + std::to_string(seed) + "?limit=100").c_str());
+        auto res = client.Get(BoardTarget(seed).c_str());
         std::vector<std::string> rows;
         if (!res || res->status != 200) return {"(no board: " + (res ? res->body : std::string("no answer")) + ")"};
         const json page = Parse(res->body);
@@ -155,7 +161,7 @@ public:
     }
     json BoardJson(uint32_t seed)
     {
-        auto res = client.Get(("/api/v1/boards/seed/" + std::to_string(seed) + "?limit=100").c_str());
+        auto res = client.Get(BoardTarget(seed).c_str());
         return res ? Parse(res->body) : json();
     }
     int ReplayStatus(const std::string& path)
@@ -166,6 +172,7 @@ public:
 
     httplib::Client client;
     std::string secret;
+    int reads = 0;
 };
 
 std::string Row(const std::string& name, const Replay& run)
