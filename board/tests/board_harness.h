@@ -235,11 +235,15 @@ inline std::string MintToken(const std::string& secret, BoardKind kind, uint32_t
     return SignToken(token, secret);
 }
 
+// Read as it is, never migrated: the benchmark reads the secret of an older server's
+// database too, which a migration to this build's schema would break under it.
 inline std::string BoardSecret(const std::string& database)
 {
-    Store store(OpenDatabase(database, 1));
-    store.Prepare();
-    return store.Secret();
+    std::string secret;
+    OpenDatabase(database, 1)->Transaction([&](SqlConnection& sql) {
+        secret = sql.Query("SELECT value FROM board_meta WHERE name = 'secret'").at(0).at(0);
+    });
+    return secret;
 }
 
 inline nlohmann::json SubmissionBody(const std::string& token, const std::string& player, const std::string& key,
