@@ -120,9 +120,9 @@ Phase LoadPhase(const std::vector<std::unique_ptr<BoardServer>>& servers, const 
                     // A name of its own for every key: a name belongs to the first key that ranked with it.
                     // (fixed widths, since '-' and spaces do not tell names apart; the bench's start
                     // tells runs of the bench on one database apart).
-                    char name[17];
-                    snprintf(name, sizeof name, "B%04d%d%03d%07d", static_cast<int>(benchId % 10000), phaseId % 10,
-                             c % 1000, n % 10000000);
+                    char name[48];  // 16 characters, with room for what the format could hold
+                    snprintf(name, sizeof name, "B%04d%d%02d%06d", static_cast<int>(benchId % 10000), phaseId % 10,
+                             c % 100, n % 1000000);
                     const std::string body = SubmissionBody(t, name, PlayerKey(who), texts[r]).dump();
                     const httplib::Headers headers{
                         {"X-Forwarded-For", "10.9." + std::to_string(c) + "." + std::to_string(n % 250)}};
