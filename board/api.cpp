@@ -57,18 +57,6 @@ ApiResponse JsonResponse(int status, const json& body)
     return response;
 }
 
-// A decimal without sign, at most `maxValue`.
-bool ParseCount(const std::string& text, uint64_t maxValue, uint64_t& value)
-{
-    if (text.empty() || text.size() > 10) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value <= maxValue;
-}
-
 bool ReadString(const json& object, const char* name, std::string& value)
 {
     auto it = object.find(name);
@@ -319,11 +307,11 @@ ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, 
         board = DailyBoardName(date);
     } else {
         uint64_t seed = 0;
-        if (!ParseCount(id, 0xFFFFFFFFull, seed)) return ErrorResponse(400, "A seed is a number from 0 to 4294967295.");
+        if (!ParseDecimal(id, 0xFFFFFFFFull, seed)) return ErrorResponse(400, "A seed is a number from 0 to 4294967295.");
         board = SeedBoardName(static_cast<uint32_t>(seed));
     }
     uint64_t limit = boardDefaultLimit;
-    if (!limitText.empty() && (!ParseCount(limitText, boardMaxLimit, limit) || limit == 0))
+    if (!limitText.empty() && (!ParseDecimal(limitText, boardMaxLimit, limit) || limit == 0))
         return ErrorResponse(400, "The limit is a number from 1 to " + std::to_string(boardMaxLimit) + ".");
     std::string ownKeyHash;
     if (!ownKey.empty()) {

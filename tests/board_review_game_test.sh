@@ -41,8 +41,12 @@ id=$(printf '%s\n' "$pending" | grep -oE '\b[0-9a-f]{24}\b' | head -n 1)
 [ -n "$id" ] || fail "no replay ID in: $pending"
 admin approve "$id" >/dev/null
 
-boardJson=$(api_get "/api/v1/boards/daily/$date")
-[ "$(json_field "$boardJson" 'j["total"]')" = "1" ] || fail "the approved run is not on the board: $boardJson"
+# The board keeps a public read for a second: the approved run shows at a read after it.
+deadline=$((SECONDS + 20))
+while boardJson=$(api_get "/api/v1/boards/daily/$date") && [ "$(json_field "$boardJson" 'j["total"]')" != "1" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the approved run is not on the board: $boardJson"
+  sleep 0.2
+done
 [ "$(json_field "$boardJson" 'j["entries"][0]["player"]')" = "REVIEWME" ] || fail "not the approved run: $boardJson"
 tap Escape
 close_game

@@ -169,7 +169,7 @@ std::vector<std::string> Texts(const std::vector<Replay>& runs)
     return texts;
 }
 
-std::string WorkDir()
+std::string BenchWorkDir()
 {
     const std::string work = std::filesystem::temp_directory_path() / ("board_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
@@ -185,7 +185,7 @@ int Serve(const std::string& database, int instances)
         fprintf(stderr, "set DAZO_BOARD_BIN\n");
         return 2;
     }
-    const std::string work = WorkDir();
+    const std::string work = BenchWorkDir();
     std::vector<std::unique_ptr<BoardServer>> servers;
     for (int i = 0; i < instances; i++) {
         servers.push_back(
@@ -280,7 +280,7 @@ int Http(const std::vector<std::pair<std::string, std::string>>& boards)
 {
     const int seconds = EnvInt("BOARD_BENCH_SECONDS", 5);
     const int clients = EnvInt("BOARD_BENCH_CLIENTS", 16);
-    const std::string work = WorkDir();
+    const std::string work = BenchWorkDir();
     const std::string script = work + "/report.lua";
     std::ofstream(script) << wrkReport;
     std::vector<Replay> runs = BenchRuns(8);
