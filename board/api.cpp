@@ -280,13 +280,12 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
                                           {"replay", ReplayPath(stored.replayId)}});
         }
         metrics.CountSubmission("accepted");
-        return JsonResponse(201, json{{"board", run.board},
-                                      {"rank", stored.entry.rank},
-                                      {"of", stored.total},
-                                      {"sectors", run.sectors},
-                                      {"steps", run.steps},
-                                      {"replay", ReplayPath(stored.replayId)},
-                                      {"best", stored.best}});
+        json accepted{{"board", run.board},     {"rank", stored.entry.rank}, {"of", stored.total},
+                      {"sectors", run.sectors}, {"steps", run.steps},        {"replay", ReplayPath(stored.replayId)},
+                      {"best", stored.best}};
+        // The entry just above the player's: the game shows how far off it was.
+        if (stored.hasAbove) accepted["above"] = json{{"rank", stored.above.rank}, {"sectors", stored.above.sectors}};
+        return JsonResponse(201, accepted);
     });
     if (answer.status == 503) metrics.CountSubmission("unavailable");
     return answer;

@@ -382,6 +382,7 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
     json a = submit("alice", "ALICE", three);
     EXPECT_EQ(a["rank"], 1);
     EXPECT_EQ(a["best"], true);
+    EXPECT_FALSE(a.contains("above")) << a.dump();  // nothing above the first
     json worse = submit("alice", "ALICE", one);
     EXPECT_EQ(worse["best"], false);
     EXPECT_EQ(worse["sectors"], one.sectors);  // the run's own result
@@ -391,11 +392,15 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
     json mallory = submit("mallory", "MALLORY", five);
     EXPECT_EQ(mallory["rank"], 1);
     EXPECT_EQ(mallory["of"], 2);
+    EXPECT_FALSE(mallory.contains("above")) << mallory.dump();
     json b = submit("bob", "BOB", bobs);  // below Alice's entry
     EXPECT_EQ(b["rank"], 3);
+    // The entry just above Bob's is Alice's, not the first.
+    EXPECT_EQ(b["above"], (json{{"rank", 2}, {"sectors", three.sectors}})) << b.dump();
     json better = submit("alice", "ALICE 2", seven);
     EXPECT_EQ(better["best"], true);
     EXPECT_EQ(better["rank"], 1);
+    EXPECT_FALSE(better.contains("above")) << better.dump();
 
     json page = ReadBoardJson(client, "/api/v1/boards/seed/14452", PlayerKey("bob"));
     ASSERT_EQ(page["total"], 3) << page.dump();
