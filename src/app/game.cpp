@@ -70,6 +70,7 @@ bool Game::Init(const StartupLap& lap)
     }
     SetEmblemWindowIcon();
     SetExitKey(KEY_NULL);
+    WatchButtonPresses();
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
@@ -150,7 +151,7 @@ void Game::UpdateState(const ShellInput& frameKeys, int w, int h)
     inputs.GuardClick(input.keys, static_cast<int>(state) * maxScreenFaces + Current().Face(), clocks.FrameTime());
     input.flight = frameInput.flight;
     input.flight.pad = inputs.Steering();
-    input.mouseDelta = frameInput.mouseDelta;
+    input.mouseDelta = inputs.PointerMotion();
     input.fly = this;
     Follow(Current().Step(input, Facts(w, h)));
 }
@@ -222,6 +223,7 @@ ScreenFacts Game::Facts(int w, int h)
     facts.bestSectors = session.Best();
     facts.dailyBest = board.DailyBest();
     facts.canExit = ProgramCanExit();
+    facts.touch = inputs.TouchLast();
     facts.settings = &settings;
     facts.run = &session.Run();
     facts.ghost = session.Ghost();
@@ -259,6 +261,8 @@ void Game::BeginRun()
     board.StartRun(session, settings.ghost);
     audio.PlayGameMusic();
     inputs.CapturePointer(frameInput);
+    // A phone's first run takes the whole screen (when a finger started it).
+    RequestFullscreenOnGesture();
 }
 
 // The live run's frame: the steering read once this frame is shared out over its steps.

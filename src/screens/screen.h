@@ -50,6 +50,7 @@ struct ScreenFacts {
     int bestSectors = 0;
     int dailyBest = -1;    // today's best of the daily run, -1 before its first attempt
     bool canExit = true;   // EXIT can close the program (not in a browser tab)
+    bool touch = false;    // the last input was a finger's: hints name touch
     Settings* settings = nullptr;
     // The run, as the run and detection screens show it.
     const RunState* run = nullptr;
