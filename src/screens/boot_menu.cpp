@@ -161,7 +161,8 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
     DrawLine(mx + px(10), top + 2 * px(10), mx + m.mapWidth - px(10), top + 2 * px(10), Color{0, 180, 200, 100});
     int flyY = top + px(10) + px(16);
     DrawText("FLY", mx + px(14), flyY, small, Color{120, 255, 180, 220});
-    DrawText("MOUSE / WASD / ARROWS", mx + px(80), flyY, small, Color{150, 180, 200, 220});
+    DrawText(view.touch ? "DRAG ANYWHERE" : "MOUSE / WASD / ARROWS", mx + px(80), flyY, small,
+             Color{150, 180, 200, 220});
     DrawTextWithDash("ANY OF THESE \xE2\x80\x94 PICK ONE", mx + px(14), flyY + 2 * px(10), small,
                      Color{0, 140, 170, 150});
 
@@ -224,7 +225,7 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
     int fy = m.footerY;
     DrawLine(0, fy, w, fy, WithAlpha(cyan, 80));
     DrawText(creditLine, px(16), fy + px(6), small, footerText);
-    const char* legend = "MOUSE  \xC2\xB7  UP/DOWN : NAVIGATE  \xC2\xB7  ENTER : SELECT";
+    const char* legend = view.touch ? "TAP : SELECT" : "MOUSE  \xC2\xB7  UP/DOWN : NAVIGATE  \xC2\xB7  ENTER : SELECT";
     DrawText(legend, w - MeasureText(legend, small) - px(16), fy + px(6), small, footerText);
 }
 
@@ -296,7 +297,7 @@ ScreenStep MenuScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
 
 void MenuScreen::Draw(const ScreenFacts& facts) const
 {
-    DrawMenu(MenuView{menuIndex, facts.bestSectors, facts.time, facts.dailyBest}, facts.scale, facts.width,
+    DrawMenu(MenuView{menuIndex, facts.bestSectors, facts.time, facts.dailyBest, facts.touch}, facts.scale, facts.width,
              facts.height);
 }
 

@@ -48,9 +48,9 @@ struct ScreenFacts {
     double now = 0.0;        // the program clock, seconds
     float frameTime = 0.0f;  // this frame's, seconds
     int bestSectors = 0;
-    int dailyBest = -1;    // today's best of the daily run, -1 before its first attempt
-    bool canExit = true;   // EXIT can close the program (not in a browser tab)
-    bool touch = false;    // the last input was a finger's: hints name touch
+    int dailyBest = -1;   // today's best of the daily run, -1 before its first attempt
+    bool canExit = true;  // EXIT can close the program (not in a browser tab)
+    bool touch = false;   // the last input was a finger's: hints name touch
     Settings* settings = nullptr;
     // The run, as the run and detection screens show it.
     const RunState* run = nullptr;

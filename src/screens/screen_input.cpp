@@ -121,7 +121,8 @@ TouchFrame TouchReader::Step(const TouchEvent* events, int count, float frameTim
         Vector2 at = {event.x, event.y};
         frame.seen = true;
         if (event.kind == TouchEvent::Kind::DOWN) fingers++;
-        if (event.kind == TouchEvent::Kind::UP || event.kind == TouchEvent::Kind::CANCEL) fingers = fingers > 0 ? fingers - 1 : 0;
+        if (event.kind == TouchEvent::Kind::UP || event.kind == TouchEvent::Kind::CANCEL)
+            fingers = fingers > 0 ? fingers - 1 : 0;
         if (event.kind == TouchEvent::Kind::DOWN && !following) {
             following = true;
             finger = event.id;

@@ -144,17 +144,17 @@ private:
 // that finger down and up again soon, without moving much, and stands for a click where
 // it landed; its motion otherwise is a drag, which steers a run and scrolls the board.
 
-constexpr float tapSlopPoints = 12.0f;   // of the page's points: farther is a drag
+constexpr float tapSlopPoints = 12.0f;     // of the page's points: farther is a drag
 constexpr float tapLongestSeconds = 0.5f;  // held longer, it is no tap
-constexpr int maxTouchEvents = 64;        // a frame's, read at once
+constexpr int maxTouchEvents = 64;         // a frame's, read at once
 
 struct TouchFrame {
     bool seen = false;  // any touch event this frame
     bool down = false;  // the followed finger is on the screen
     bool tap = false;
-    Vector2 at = {-1.0f, -1.0f};    // where the followed finger is, or was last; a tap: where it landed
-    Vector2 drag = {0.0f, 0.0f};    // its motion this frame, drawing pixels, not counting a tap's
-    int fingers = 0;                // on the screen after this frame's events
+    Vector2 at = {-1.0f, -1.0f};  // where the followed finger is, or was last; a tap: where it landed
+    Vector2 drag = {0.0f, 0.0f};  // its motion this frame, drawing pixels, not counting a tap's
+    int fingers = 0;              // on the screen after this frame's events
 };
 
 class TouchReader {

@@ -353,8 +353,10 @@ void DrawSettings(const SetupView& view, float scale, int w, int h)
 
     // Footer
     DrawLine(0, s.footerY, w, s.footerY, WithAlpha(cyan, 80));
-    DrawTextCentred("MOUSE  \xC2\xB7  ARROWS : SELECT/ADJUST  \xC2\xB7  ENTER : TOGGLE  \xC2\xB7  ESC : DISCARD", w / 2,
-                    s.footerY + px(6), small, Color{80, 140, 160, 200});
+    DrawTextCentred(view.touch
+                        ? "TAP : SELECT/TOGGLE  \xC2\xB7  TAP < > : ADJUST"
+                        : "MOUSE  \xC2\xB7  ARROWS : SELECT/ADJUST  \xC2\xB7  ENTER : TOGGLE  \xC2\xB7  ESC : DISCARD",
+                    w / 2, s.footerY + px(6), small, Color{80, 140, 160, 200});
 }
 
 NameEditStep StepNameEdit(std::string& text, const ShellInput& input)
@@ -447,8 +449,9 @@ ScreenStep SetupScreen::StepNameField(const ScreenInput& input, Settings& settin
 
 void SetupScreen::Draw(const ScreenFacts& facts) const
 {
-    DrawSettings(SetupView{setupPage, setupIndex, facts.settings, facts.time, editingName ? &nameDraft : nullptr},
-                 facts.scale, facts.width, facts.height);
+    DrawSettings(
+        SetupView{setupPage, setupIndex, facts.settings, facts.time, editingName ? &nameDraft : nullptr, facts.touch},
+        facts.scale, facts.width, facts.height);
 }
 
 // The main page's rows and their values; the name row by its text's length.
