@@ -97,11 +97,7 @@ const char* DisplayName()
 void ReportStartupFailure(const std::string& sentence)
 {
     std::fprintf(stderr, "%s\n", sentence.c_str());
-    EM_ASM(
-        {
-            if (typeof showBootMessage == = 'function') showBootMessage(UTF8ToString($0));
-        },
-        sentence.c_str());
+    EM_ASM({ if (typeof showBootMessage === 'function') showBootMessage(UTF8ToString($0)); }, sentence.c_str());
 }
 
 bool WaitForDrawing()
@@ -135,16 +131,14 @@ bool ProgramCanExit()
 
 void SavesChanged()
 {
-    EM_ASM({
-        if (Module.flushSaves) Module.flushSaves();
-    });
+    EM_ASM({ if (Module.flushSaves) Module.flushSaves(); });
 }
 
 bool SetPageFullscreen(bool on)
 {
     // The whole page goes fullscreen, not the canvas: FitCanvasToPage then fits the
     // canvas to the screen, and to the page again when it ends.
-    EM_ASM({ Module.setFullscreen($0 != = 0); }, on ? 1 : 0);
+    EM_ASM({ Module.setFullscreen($0 !== 0); }, on ? 1 : 0);
     return true;
 }
 
@@ -187,11 +181,7 @@ float PointerPixelRatio()
 
 void ShowTextInput(bool on)
 {
-    EM_ASM(
-        {
-            if (Module.showTextInput) Module.showTextInput($0 != = 0);
-        },
-        on ? 1 : 0);
+    EM_ASM({ if (Module.showTextInput) Module.showTextInput($0 !== 0); }, on ? 1 : 0);
 }
 
 bool CanPresentBoxes()

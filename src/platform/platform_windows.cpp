@@ -35,8 +35,7 @@ const std::wstring& SaveFolder()
 {
     static const std::wstring folder = [] {
         wchar_t appData[MAX_PATH] = {};
-        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData) !=
-            S_OK) {
+        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData) != S_OK) {
             return std::wstring();
         }
         std::wstring path = std::wstring(appData) + L"\\" + saveFolderName;
@@ -275,8 +274,8 @@ SaveResult WriteFileAtomically(const char* path, const char* text)
         // yet, or a volume where ReplaceFileW is refused, gets the plain move.
         bool replaced = exists && ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-        ok = replaced ||
-             MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        ok = replaced || MoveFileExW(temporary.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok) {
         DeleteFileW(temporary.c_str());

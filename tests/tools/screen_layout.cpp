@@ -4,8 +4,14 @@
 // the layout fixes without them is printed:
 //   menu ENTRY TOP HEIGHT              an entry's highlight box, also its hit box
 //   setup PAGE ROW X Y WIDTH HEIGHT    a row's highlight box, also its hit box
+//   tap NAME X Y WIDTH HEIGHT          where a finger taps a way on: pause_button,
+//                                      pause_resume, pause_menu, detection_retry,
+//                                      detection_menu, board_back
 
+#include "screens/board_screen.h"
 #include "screens/boot_menu.h"
+#include "screens/detection.h"
+#include "screens/pause_screen.h"
 #include "screens/setup_screen.h"
 
 #include <cstdio>
@@ -36,6 +42,22 @@ int main(int argc, char** argv)
             PixelBox box = setup.rowBox[i];
             std::printf("setup %d %d %d %d %d %d\n", page, i, box.x, box.y, box.width, box.height);
         }
+    }
+    PauseRows pause = ComputePauseRows(scale, w, h);
+    DetectionRows detection = ComputeDetectionRows(scale, w, h);
+    struct Named {
+        const char* name;
+        PixelBox box;
+    } taps[] = {
+        {"pause_button", PauseButtonBox(scale, w, h)},
+        {"pause_resume", pause.resume},
+        {"pause_menu", pause.menu},
+        {"detection_retry", detection.first},
+        {"detection_menu", detection.second},
+        {"board_back", BoardBackBox(ComputeBoardScreenLayout(scale, w, h), w, h)},
+    };
+    for (const Named& tap : taps) {
+        std::printf("tap %s %d %d %d %d\n", tap.name, tap.box.x, tap.box.y, tap.box.width, tap.box.height);
     }
     return 0;
 }
