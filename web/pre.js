@@ -310,7 +310,9 @@ document.addEventListener('pointerlockchange', function () {
       for (var i = 0; i < text.length; i++) send(text[i], text.charCodeAt(i), text[i]);
     });
     field.addEventListener('keydown', function (event) {
-      realKey = event.keyCode !== 229;
+      // A phone's Enter may come as 229 too: the game is told it here.
+      realKey = event.keyCode !== 229 && event.keyCode !== 0;
+      if (event.key === 'Enter' && !realKey) send('Enter', 13, '');
       if (event.key === 'Enter') field.blur();
     });
   }

@@ -168,6 +168,7 @@ void Game::Follow(const ScreenStep& step)
     if (step.resumed) ResumeRun();
     if (step.detected) FinishRun();
     if (step.copyShare) SetClipboardText(board.ShareLine().c_str());
+    if (step.textInput != 0) ShowTextInput(step.textInput > 0);
     switch (step.start) {
     case RunStart::FRESH:
         StartRunOfKind(session.Seeded() ? Session::RunKind::SEEDED : Session::RunKind::FRESH);
@@ -318,7 +319,8 @@ void Game::ResumeRun()
 {
     clocks.ResumeScene(GetTime());
     audio.ResumeGameMusic();
-    DisableCursor();
+    // A finger has no pointer to capture (and the browser refuses a lock it did not ask).
+    if (!inputs.TouchLast()) DisableCursor();
 }
 
 void Game::StartWatching(VerifiedRun run)

@@ -144,7 +144,8 @@ void ScreenInputs::GuardClick(ShellInput& input, int face, float frameTime)
 void ScreenInputs::CapturePointer(const FrameInput& frame)
 {
     if (!frame.cursorHidden) runPointer = frame.keys.mouse;
-    DisableCursor();
+    // A run flown by a finger has no pointer to capture.
+    if (!touchLast) DisableCursor();
 }
 
 void ScreenInputs::ReleasePointer() const

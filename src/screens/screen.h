@@ -91,6 +91,8 @@ struct ScreenStep {
     bool resumed = false;            // and goes on
     bool detected = false;           // the run ended in detection (or its record ran out)
     bool copyShare = false;          // the daily run's line to the clipboard
+    // The phone's keyboard for a text field: 1 opens it, -1 puts it away.
+    int textInput = 0;
     RunStart start = RunStart::NONE;
     bool openBoard = false;    // today's board is asked for
     int watchRow = -1;         // the board's row whose run to watch

@@ -428,6 +428,8 @@ ScreenStep SetupScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
     step.selectSounds = setup.selectSounds;
     step.confirmSounds = setup.confirmSounds;
     step.fullscreenChanged = setup.fullscreenChanged;
+    // A name edited by a finger is typed on the phone's own keyboard.
+    if (setup.editName && input.keys.touch) step.textInput = 1;
     return step;
 }
 
@@ -443,7 +445,10 @@ ScreenStep SetupScreen::StepNameField(const ScreenInput& input, Settings& settin
         step.boardChanged = true;
         step.confirmSounds = 1;
     }
-    if (edit.done || edit.cancelled) editingName = false;
+    if (edit.done || edit.cancelled) {
+        editingName = false;
+        step.textInput = -1;
+    }
     return step;
 }
 

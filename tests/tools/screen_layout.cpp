@@ -3,7 +3,9 @@
 // them (tests/lib/screen.sh). Text widths need the font and a window, so only what
 // the layout fixes without them is printed:
 //   menu ENTRY TOP HEIGHT              an entry's highlight box, also its hit box
-//   setup PAGE ROW X Y WIDTH HEIGHT    a row's highlight box, also its hit box
+//   setup PAGE ROW X Y WIDTH HEIGHT LABEL
+//                                      a row's highlight box, also its hit box, and
+//                                      its label with "_" for each space
 //   tap NAME X Y WIDTH HEIGHT          where a finger taps a way on: pause_button,
 //                                      pause_resume, pause_menu, detection_retry,
 //                                      detection_menu, board_back
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -40,7 +43,9 @@ int main(int argc, char** argv)
         SetupLayout setup = ComputeSetupLayout(scale, w, h, page);
         for (int i = 0; i < setup.rowCount; i++) {
             PixelBox box = setup.rowBox[i];
-            std::printf("setup %d %d %d %d %d %d\n", page, i, box.x, box.y, box.width, box.height);
+            std::string label = SetupRowLabel(SetupRowAt(page, i));
+            for (char& c : label) c = c == ' ' ? '_' : c;
+            std::printf("setup %d %d %d %d %d %d %s\n", page, i, box.x, box.y, box.width, box.height, label.c_str());
         }
     }
     PauseRows pause = ComputePauseRows(scale, w, h);

@@ -3,8 +3,9 @@
 // chromium: only touch events (CDP Input.dispatchTouchEvent), no mouse, no keys. Run by
 // tests/web_touch_test.sh:
 //   node touch_test.js URL SCREENSHOT_DIR
-// From the boot menu: a tap starts a run, a drag steers it left and then right (the
-// run's record, flown again by REPLAY_PATH, shows the ship's offset moving each way),
+// From the boot menu: a tap starts a run, a drag steers it left, and in the run after
+// the retry another steers right (each run's record, flown again by REPLAY_PATH, shows
+// the ship's offset moving that way),
 // the pause button pauses and the pause's row resumes, the run is detected, a tap on
 // the retry line retries, one on the menu line goes back, the setup screen opens, a
 // row toggles and SAVE & EXIT saves it, the board opens and its footer leaves it. Every
@@ -42,7 +43,11 @@ function layoutAt(width, height) {
   for (const line of text.trim().split('\n')) {
     const f = line.split(' ');
     if (f[0] === 'menu') layout.menu[+f[1]] = { x: 0, y: +f[2], width, height: +f[3] };
-    if (f[0] === 'setup' && f[1] === '0') layout.setup[+f[2]] = { x: +f[3], y: +f[4], width: +f[5], height: +f[6] };
+    if (f[0] === 'setup') {
+      const row = { x: +f[3], y: +f[4], width: +f[5], height: +f[6], label: f[7] };
+      if (f[1] === '0') layout.setup[+f[2]] = row;
+      else (layout.extended = layout.extended || []).push(row);
+    }
     if (f[0] === 'tap') layout.tap[f[1]] = { x: +f[2], y: +f[3], width: +f[4], height: +f[5] };
   }
   return layout;
@@ -102,17 +107,33 @@ async function playByTouch(browser, size) {
     await touch(cdp, 'touchEnd', []);
     await waitFrames(page, frames);
   };
-  // One finger dragged by dx CSS pixels, a step a frame.
+  // One finger dragged sideways by dx CSS pixels, a step a frame, as soon as a run
+  // begins: a run is slow at a phone's pixels here, and its first gate comes soon.
   const dragBy = async (dx) => {
     const [x0, y0] = toPage(canvas.width / 2, canvas.height / 2);
     await touch(cdp, 'touchStart', [[x0, y0]]);
-    for (let i = 1; i <= 20; i++) {
-      await touch(cdp, 'touchMove', [[x0 + dx * i / 20, y0]]);
+    for (let i = 1; i <= 5; i++) {
+      await touch(cdp, 'touchMove', [[x0 + dx * i / 5, y0]]);
       await waitFrames(page, 1);
     }
     await touch(cdp, 'touchEnd', []);
     await waitFrames(page, 2);
   };
+  // The ship's path in the run last recorded: [start, leftmost, rightmost after it].
+  const recordedPath = async (count) => {
+    const record = await waitFor(async () => {
+      const text = await storedFile(page, 'last_run.replay');
+      return text && text !== lastRecord ? text : null;
+    }, 20);
+    if (!record) return null;
+    lastRecord = record;
+    const file = path.join(os.tmpdir(), `dazo-touch-${process.pid}-${size.name}-${count}.replay`);
+    fs.writeFileSync(file, record);
+    const found = execFileSync(process.env.REPLAY_PATH, [file], { encoding: 'utf8' }).trim().split(' ').map(Number);
+    fs.rmSync(file, { force: true });
+    return found;
+  };
+  let lastRecord = null;
   const snap = (name) => shot(page, shotDir, `touch_${size.name}_${name}`);
   const what = (text) => `${size.name}: ${text}`;
   const runLines = () => log.console.filter((line) => /^run: /.test(line)).length;
@@ -121,15 +142,13 @@ async function playByTouch(browser, size) {
   check(canvas.width === Math.floor(canvas.boxWidth * 3), what(`the canvas draws at the screen's pixels (${canvas.width} x ${canvas.height})`));
 
   // A run, steered left and then right, paused and resumed.
-  await tapAt(middle(layout.menu[0]));
-  await waitFrames(page, 10);
+  await tapAt(middle(layout.menu[0]), 2);
+  await dragBy(-120);
   const run = await snap('run');
   const button = layout.tap.pause_button;
   const buttonBox = [button.x / canvas.width, button.y / canvas.height, (button.x + button.width) / canvas.width,
     (button.y + button.height) / canvas.height];
   check(countColour(run, [0, 220, 255], buttonBox, 60) > 10, what('a run started by a tap shows its pause button'));
-  await dragBy(-120);
-  await dragBy(240);
   await tapAt(middle(button));
   const paused = await snap('paused');
   await waitFrames(page, 5);
@@ -149,25 +168,19 @@ async function playByTouch(browser, size) {
   await waitFrames(page, 10);
   const detected = await snap('detected');
   check(countColour(detected, detectedRed) > 50, what('the detection screen shows'));
-  const record = await waitFor(() => storedFile(page, 'last_run.replay'), 20);
-  if (record) {
-    const file = path.join(os.tmpdir(), `dazo-touch-${process.pid}-${size.name}.replay`);
-    fs.writeFileSync(file, record);
-    const [start, leftmost, rightmost] = execFileSync(process.env.REPLAY_PATH, [file], { encoding: 'utf8' })
-      .trim().split(' ').map(Number);
-    fs.rmSync(file, { force: true });
-    check(leftmost < start - 0.1 && rightmost > leftmost + 0.2,
-          what(`the drags steer left and then right (from ${start} to ${leftmost}, then ${rightmost})`));
-  } else {
-    check(false, what('the run left its record in the storage'));
-  }
+  const leftRun = await recordedPath(1);
+  check(leftRun !== null && leftRun[1] < leftRun[0] - 0.2,
+        what(`a drag to the left steers the ship left (${leftRun ? `from ${leftRun[0]} to ${leftRun[1]}` : 'no record'})`));
 
   // Retry, detected again, and back to the menu.
-  await tapAt(middle(layout.tap.detection_retry));
-  await waitFrames(page, 5);
+  await tapAt(middle(layout.tap.detection_retry), 2);
+  await dragBy(120);
   const retried = await snap('retried');
   check(countColour(retried, detectedRed) < countColour(detected, detectedRed) / 4, what('a tap on the retry line starts a run'));
   check(await waitFor(() => runLines() >= 2, 120) !== null, what('the second run is detected'));
+  const rightRun = await recordedPath(2);
+  check(rightRun !== null && rightRun[2] > rightRun[0] + 0.2,
+        what(`a drag to the right steers the ship right (${rightRun ? `from ${rightRun[0]} to ${rightRun[2]}` : 'no record'})`));
   await waitFrames(page, 20);
   await tapAt(middle(layout.tap.detection_menu), 15);
   const back = await snap('menu_again');
@@ -180,12 +193,37 @@ async function playByTouch(browser, size) {
   await snap('setup');
   await tapAt(middle(layout.setup[1]), 15);
   await snap('setup_toggled');
+  // PLAYER NAME on the extended page: the phone's keyboard opens (a text field takes the
+  // focus), and what its keys type is the name.
+  const extendedRow = layout.setup.find((row) => row.label === 'EXTENDED_SETUP');
+  const nameRow = layout.extended.find((row) => row.label === 'PLAYER_NAME');
+  const mainRow = layout.extended.find((row) => row.label === 'MAIN_SETUP');
+  await tapAt(middle(extendedRow), 15);
+  await tapAt(middle(nameRow), 15);
+  const focused = await waitFor(() => page.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT'), 10);
+  check(focused !== null, what('a tap on PLAYER NAME opens the phone\'s keyboard'));
+  const name = size.name === 'portrait' ? 'THUMB' : 'PALM';
+  await page.evaluate((text) => {
+    const field = document.activeElement;
+    for (const c of text) {
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified', keyCode: 229, bubbles: true }));
+      field.value += c;
+      field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: c, bubbles: true }));
+      field.dispatchEvent(new KeyboardEvent('keyup', { key: 'Unidentified', bubbles: true }));
+    }
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  }, name);
+  await waitFrames(page, 10);
+  await snap('setup_named');
+  check(await page.evaluate(() => !document.activeElement || document.activeElement.tagName !== 'INPUT'),
+        what('Enter on the phone\'s keyboard puts it away'));
+  await tapAt(middle(mainRow), 15);
   await tapAt(middle(layout.setup[4]), 15);
   const saved = await waitFor(async () => {
     const text = await storedFile(page, 'settings.cfg');
-    return text && /invertMouseY=1/.test(text) ? text : null;
+    return text && /invertMouseY=1/.test(text) && text.includes(`playerName=${name}`) ? text : null;
   }, 20);
-  check(saved !== null, what(`a tapped row toggles and SAVE & EXIT saves it (before: ${String(before).replace(/\n/g, ' ')})`));
+  check(saved !== null, what(`a tapped row toggles, the name typed on the phone's keys is kept, and SAVE & EXIT saves them (before: ${String(before).replace(/\n/g, ' ')})`));
   const fromSetup = await snap('menu_after_setup');
   check(meanDifference(fromSetup, menu) < 12, what('SAVE & EXIT goes back to the menu'));
 
