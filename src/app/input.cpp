@@ -31,8 +31,10 @@ ShellInput ReadShellInput()
     input.activate = pressed(KEY_ENTER) || pressed(KEY_SPACE);
     input.back = pressed(KEY_ESCAPE);
     input.retry = pressed(KEY_R);
-    // A press and its release between two frames count as a click, as a quick key tap does.
-    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT) || TakeButtonPresses() > 0;
+    // A press and its release between two frames count as a click, as a quick key tap
+    // does. The presses are taken every frame, or one already seen would click again.
+    int presses = TakeButtonPresses();
+    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT) || presses > 0;
     input.mouseDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
     input.pause = pressed(KEY_P);

@@ -2,6 +2,7 @@
 
 #include "render/icon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -152,17 +153,19 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
     DrawTextCentred(TextFormat("BEST : %04d SECTORS", view.bestSectors), cx,
                     static_cast<int>(r + m.diskY + 14.0f * scale), small, bestText);
 
-    // Input map
+    // Input map. raylib draws no text below 10 pixels, so in a picture under the
+    // layout's height the box widens to hold its line as drawn.
     int mx = m.margin;
     int top = m.mapTop;
-    DrawRectangle(mx, top, m.mapWidth, m.mapHeight, panelFill);
-    DrawRectangleLines(mx, top, m.mapWidth, m.mapHeight, WithAlpha(cyan, 80));
+    const char* flyWays = view.touch ? "DRAG ANYWHERE" : "MOUSE / WASD / ARROWS";
+    int mapWidth = std::max(m.mapWidth, px(80) + MeasureText(flyWays, small) + px(14));
+    DrawRectangle(mx, top, mapWidth, m.mapHeight, panelFill);
+    DrawRectangleLines(mx, top, mapWidth, m.mapHeight, WithAlpha(cyan, 80));
     DrawText("> INPUT MAP", mx + px(10), top + px(6), small, WithAlpha(cyan, 220));
-    DrawLine(mx + px(10), top + 2 * px(10), mx + m.mapWidth - px(10), top + 2 * px(10), Color{0, 180, 200, 100});
+    DrawLine(mx + px(10), top + 2 * px(10), mx + mapWidth - px(10), top + 2 * px(10), Color{0, 180, 200, 100});
     int flyY = top + px(10) + px(16);
     DrawText("FLY", mx + px(14), flyY, small, Color{120, 255, 180, 220});
-    DrawText(view.touch ? "DRAG ANYWHERE" : "MOUSE / WASD / ARROWS", mx + px(80), flyY, small,
-             Color{150, 180, 200, 220});
+    DrawText(flyWays, mx + px(80), flyY, small, Color{150, 180, 200, 220});
     DrawTextWithDash("ANY OF THESE \xE2\x80\x94 PICK ONE", mx + px(14), flyY + 2 * px(10), small,
                      Color{0, 140, 170, 150});
 
