@@ -1,5 +1,6 @@
 // Plays the browser build by touch alone, on a phone emulated upright (390 x 844) and
-// sideways (844 x 390) at three screen pixels to a CSS pixel, in Debian's headless
+// sideways (844 x 390) at three screen pixels to a CSS pixel, and on a small phone
+// upright (320 x 568 at two, a picture of 640 x 360), in Debian's headless
 // chromium: only touch events (CDP Input.dispatchTouchEvent), no mouse, no keys. Run by
 // tests/web_touch_test.sh:
 //   node touch_test.js URL SCREENSHOT_DIR
@@ -24,10 +25,11 @@ const [url, shotDir] = process.argv.slice(2);
 const results = checks();
 const { check } = results;
 
-const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const phone = { isMobile: true, hasTouch: true };
 const sizes = [
-  { name: 'portrait', width: 390, height: 844 },
-  { name: 'landscape', width: 844, height: 390 },
+  { name: 'portrait', width: 390, height: 844, deviceScaleFactor: 3 },
+  { name: 'landscape', width: 844, height: 390, deviceScaleFactor: 3 },
+  { name: 'small', width: 320, height: 568, deviceScaleFactor: 2 },  // its picture is 640 x 360
 ];
 const detectedRed = [255, 50, 100];
 
@@ -86,7 +88,7 @@ async function waitFor(probe, seconds) {
 async function playByTouch(browser, size) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({ width: size.width, height: size.height, ...phone });
+  await page.setViewport({ width: size.width, height: size.height, deviceScaleFactor: size.deviceScaleFactor, ...phone });
   const log = { errors: [], console: [], requests: [] };
   page.on('pageerror', (error) => log.errors.push(String(error)));
   page.on('console', (message) => log.console.push(message.text()));
@@ -139,7 +141,7 @@ async function playByTouch(browser, size) {
   const runLines = () => log.console.filter((line) => /^run: /.test(line)).length;
 
   const menu = await snap('menu');
-  check(canvas.width === Math.floor(canvas.boxWidth * 3), what(`the canvas draws at the screen's pixels (${canvas.width} x ${canvas.height})`));
+  check(canvas.width === Math.floor(canvas.boxWidth * size.deviceScaleFactor), what(`the canvas draws at the screen's pixels (${canvas.width} x ${canvas.height})`));
 
   // A run, steered left and then right, paused and resumed.
   await tapAt(middle(layout.menu[0]), 2);
@@ -202,7 +204,7 @@ async function playByTouch(browser, size) {
   await tapAt(middle(nameRow), 15);
   const focused = await waitFor(() => page.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT'), 10);
   check(focused !== null, what('a tap on PLAYER NAME opens the phone\'s keyboard'));
-  const name = size.name === 'portrait' ? 'THUMB' : 'PALM';
+  const name = { portrait: 'THUMB', landscape: 'PALM', small: 'PINKY' }[size.name];
   await page.evaluate((text) => {
     const field = document.activeElement;
     for (const c of text) {
