@@ -1103,3 +1103,264 @@ TEST_F(GameStates, ADoubleClickOnSaveAndExitDoesNotLandOnTheMenu)
     probe.Frame(click);
     EXPECT_EQ(probe.State(), GameState::SETTINGS) << "a later click is the player's";
 }
+// ---------------------------------------------------------------------------
+#include "app/input.h"
+// Touch
+#include "app/input.h"
+
+#include "app/input.h"
+namespace {
+#include "app/input.h"
+TouchEvent Finger(TouchEvent::Kind kind, int id, float x, float y)
+#include "app/input.h"
+{
+#include "app/input.h"
+    TouchEvent event;
+#include "app/input.h"
+    event.kind = kind;
+#include "app/input.h"
+    event.id = id;
+#include "app/input.h"
+    event.x = x;
+#include "app/input.h"
+    event.y = y;
+#include "app/input.h"
+    return event;
+#include "app/input.h"
+}
+#include "app/input.h"
+constexpr TouchEvent::Kind fingerDown = TouchEvent::Kind::DOWN;
+#include "app/input.h"
+constexpr TouchEvent::Kind fingerMove = TouchEvent::Kind::MOVE;
+#include "app/input.h"
+constexpr TouchEvent::Kind fingerUp = TouchEvent::Kind::UP;
+#include "app/input.h"
+constexpr TouchEvent::Kind fingerCancel = TouchEvent::Kind::CANCEL;
+#include "app/input.h"
+}  // namespace
+#include "app/input.h"
+
+#include "app/input.h"
+// A tap is a click where the finger landed; a drag is motion; each frame's events as
+#include "app/input.h"
+// they came, at 60 frames a second, with a slop of 10 pixels.
+#include "app/input.h"
+TEST(TouchReader, TellsTapsFromDrags)
+#include "app/input.h"
+{
+#include "app/input.h"
+    constexpr float frame = 1.0f / 60.0f;
+#include "app/input.h"
+    constexpr float slop = 10.0f;
+#include "app/input.h"
+    struct Case {
+#include "app/input.h"
+        const char* what;
+#include "app/input.h"
+        std::vector<std::vector<TouchEvent>> frames;
+#include "app/input.h"
+        bool tap;  // in the last frame
+#include "app/input.h"
+        Vector2 at;  // the last frame's position
+#include "app/input.h"
+        Vector2 drag;  // summed over the frames
+#include "app/input.h"
+    } cases[] = {
+#include "app/input.h"
+        {"down and up in one frame",
+         {{Finger(fingerDown, 7, 100, 50), Finger(fingerUp, 7, 100, 50)}},
+         true,
+         {100, 50},
+         {0, 0}},
+#include "app/input.h"
+        {"down, then up two frames later",
+         {{Finger(fingerDown, 1, 30, 40)}, {}, {Finger(fingerUp, 1, 31, 41)}},
+         true,
+         {30, 40},
+         {0, 0}},
+#include "app/input.h"
+        {"a wobble within the slop",
+#include "app/input.h"
+         {{Finger(fingerDown, 1, 30, 40)}, {Finger(fingerMove, 1, 36, 44)}, {Finger(fingerUp, 1, 36, 44)}},
+         true,
+         {30, 40},
+         {0, 0}},
+#include "app/input.h"
+        {"a drag past the slop, counted from where it began",
+#include "app/input.h"
+         {{Finger(fingerDown, 1, 30, 40)},
+          {Finger(fingerMove, 1, 50, 40)},
+          {Finger(fingerMove, 1, 70, 30)},
+          {Finger(fingerUp, 1, 70, 30)}},
+#include "app/input.h"
+         false,
+         {70, 30},
+         {40, -10}},
+#include "app/input.h"
+        {"a second finger neither taps nor drags",
+#include "app/input.h"
+         {{Finger(fingerDown, 1, 30, 40), Finger(fingerDown, 2, 300, 40)},
+          {Finger(fingerMove, 2, 400, 40), Finger(fingerUp, 2, 400, 40)}},
+#include "app/input.h"
+         false,
+         {30, 40},
+         {0, 0}},
+#include "app/input.h"
+        {"a touch the browser took back",
+         {{Finger(fingerDown, 1, 30, 40)}, {Finger(fingerCancel, 1, 30, 40)}},
+         false,
+         {30, 40},
+         {0, 0}},
+#include "app/input.h"
+    };
+#include "app/input.h"
+    for (const Case& c : cases) {
+#include "app/input.h"
+        TouchReader reader;
+#include "app/input.h"
+        TouchFrame last;
+#include "app/input.h"
+        Vector2 drag = {0, 0};
+#include "app/input.h"
+        for (const std::vector<TouchEvent>& events : c.frames) {
+#include "app/input.h"
+            last = reader.Step(events.data(), static_cast<int>(events.size()), frame, slop);
+#include "app/input.h"
+            drag.x += last.drag.x;
+#include "app/input.h"
+            drag.y += last.drag.y;
+#include "app/input.h"
+        }
+#include "app/input.h"
+        EXPECT_EQ(last.tap, c.tap) << c.what;
+#include "app/input.h"
+        EXPECT_FLOAT_EQ(last.at.x, c.at.x) << c.what;
+#include "app/input.h"
+        EXPECT_FLOAT_EQ(last.at.y, c.at.y) << c.what;
+#include "app/input.h"
+        EXPECT_FLOAT_EQ(drag.x, c.drag.x) << c.what;
+#include "app/input.h"
+        EXPECT_FLOAT_EQ(drag.y, c.drag.y) << c.what;
+#include "app/input.h"
+    }
+#include "app/input.h"
+    // Held past tapLongestSeconds, it is no tap.
+#include "app/input.h"
+    TouchReader held;
+#include "app/input.h"
+    TouchEvent down = Finger(fingerDown, 1, 30, 40);
+#include "app/input.h"
+    TouchEvent up = Finger(fingerUp, 1, 30, 40);
+#include "app/input.h"
+    held.Step(&down, 1, frame, slop);
+#include "app/input.h"
+    for (int i = 0; i < 40; i++) held.Step(nullptr, 0, frame, slop);
+#include "app/input.h"
+    EXPECT_FALSE(held.Step(&up, 1, frame, slop).tap);
+#include "app/input.h"
+}
+#include "app/input.h"
+
+#include "app/input.h"
+// A tap counts once: the mouse raylib and the browser make of the same finger, in its
+#include "app/input.h"
+// frame and just after, is no second click; the mouse counts again a while after.
+#include "app/input.h"
+TEST(ScreenInputs, ATapIsNotAlsoAClick)
+#include "app/input.h"
+{
+#include "app/input.h"
+    constexpr float frame = 1.0f / 60.0f;
+#include "app/input.h"
+    ScreenInputs inputs;
+#include "app/input.h"
+    FrameInput tap;
+#include "app/input.h"
+    tap.pixelRatio = 2.0f;
+#include "app/input.h"
+    tap.touches[0] = Finger(fingerDown, 3, 200, 100);
+#include "app/input.h"
+    tap.touches[1] = Finger(fingerUp, 3, 200, 100);
+#include "app/input.h"
+    tap.touchCount = 2;
+#include "app/input.h"
+    tap.keys.click = true;  // raylib's own mapping of the finger to the left button
+#include "app/input.h"
+    tap.keys.mouse = Vector2{180.0f, 90.0f};
+#include "app/input.h"
+    ShellInput first = inputs.Step(tap, frame, PadScreen::MENU);
+#include "app/input.h"
+    EXPECT_TRUE(first.click);
+#include "app/input.h"
+    EXPECT_FLOAT_EQ(first.mouse.x, 200.0f) << "where the finger landed";
+#include "app/input.h"
+    EXPECT_TRUE(first.touch);
+#include "app/input.h"
+    FrameInput echo;  // the browser's compatibility mouse click, a frame later
+#include "app/input.h"
+    echo.keys.click = true;
+#include "app/input.h"
+    echo.keys.mouseDown = true;
+#include "app/input.h"
+    echo.mouseDelta = Vector2{3.0f, 0.0f};
+#include "app/input.h"
+    ShellInput second = inputs.Step(echo, frame, PadScreen::MENU);
+#include "app/input.h"
+    EXPECT_FALSE(second.click);
+#include "app/input.h"
+    EXPECT_FALSE(second.mouseDown);
+#include "app/input.h"
+    EXPECT_FLOAT_EQ(inputs.PointerMotion().x, 0.0f);
+#include "app/input.h"
+    FrameInput still;
+#include "app/input.h"
+    for (int i = 0; i < 70; i++) inputs.Step(still, frame, PadScreen::MENU);
+#include "app/input.h"
+    ShellInput later = inputs.Step(echo, frame, PadScreen::MENU);
+#include "app/input.h"
+    EXPECT_TRUE(later.click) << "the mouse, a while after the finger";
+#include "app/input.h"
+    EXPECT_FALSE(later.touch) << "the hints name the mouse again";
+#include "app/input.h"
+}
+#include "app/input.h"
+
+#include "app/input.h"
+// A drag steers in the page's points, as far as the mouse's motion would.
+#include "app/input.h"
+TEST(ScreenInputs, ADragMovesThePointerInPagePoints)
+#include "app/input.h"
+{
+#include "app/input.h"
+    constexpr float frame = 1.0f / 60.0f;
+#include "app/input.h"
+    ScreenInputs inputs;
+#include "app/input.h"
+    FrameInput down;
+#include "app/input.h"
+    down.pixelRatio = 3.0f;
+#include "app/input.h"
+    down.touches[0] = Finger(fingerDown, 1, 300, 300);
+#include "app/input.h"
+    down.touchCount = 1;
+#include "app/input.h"
+    inputs.Step(down, frame, PadScreen::RUN);
+#include "app/input.h"
+    FrameInput move = down;
+#include "app/input.h"
+    move.touches[0] = Finger(fingerMove, 1, 360, 300);
+#include "app/input.h"
+    inputs.Step(move, frame, PadScreen::RUN);
+#include "app/input.h"
+    EXPECT_FLOAT_EQ(inputs.PointerMotion().x, 20.0f) << "60 drawing pixels at 3 to a point";
+#include "app/input.h"
+    move.touches[0] = Finger(fingerMove, 1, 330, 330);
+#include "app/input.h"
+    inputs.Step(move, frame, PadScreen::RUN);
+#include "app/input.h"
+    EXPECT_FLOAT_EQ(inputs.PointerMotion().x, -10.0f);
+#include "app/input.h"
+    EXPECT_FLOAT_EQ(inputs.PointerMotion().y, 10.0f);
+#include "app/input.h"
+}
+#include "app/input.h"

@@ -248,3 +248,96 @@ document.addEventListener('pointerlockchange', function () {
     else ask();
   };
 })();
+
+// Fingers, for TakeTouchEvents: every change of every finger, queued as four numbers
+// (kind, finger, x, y at the canvas's drawing pixels), so that a tap that begins and
+// ends between two frames is not lost. Read on the whole page: a thumb on the bars of a
+// phone held upright steers too.
+(function () {
+  var kinds = { touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 3 };
+  var mostQueued = 4 * 256;
+  var queue = [];
+
+  function record(event) {
+    var canvas = Module.canvas;
+    if (!canvas) return;
+    var box = canvas.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return;
+    var sx = canvas.width / box.width;
+    var sy = canvas.height / box.height;
+    for (var i = 0; i < event.changedTouches.length; i++) {
+      var touch = event.changedTouches[i];
+      if (queue.length >= mostQueued) queue.splice(0, 4);
+      queue.push(kinds[event.type], touch.identifier, (touch.clientX - box.left) * sx, (touch.clientY - box.top) * sy);
+    }
+  }
+  Object.keys(kinds).forEach(function (type) {
+    document.addEventListener(type, record, { capture: true, passive: true });
+  });
+
+  Module.takeTouches = function (most) {
+    var taken = queue.splice(0, 4 * most);
+    return taken;
+  };
+})();
+
+// The phone's keyboard for the PLAYER NAME field (ShowTextInput): a hidden text input
+// takes the focus, and what is typed in it goes to the game as the keys it stands for.
+(function () {
+  var field = null;
+
+  function make() {
+    field = document.createElement('input');
+    field.type = 'text';
+    field.autocomplete = 'off';
+    field.autocapitalize = 'characters';
+    field.setAttribute('aria-hidden', 'true');
+    field.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px;';
+    document.body.appendChild(field);
+    // A real keyboard's keys reach the game by themselves; a phone's come as input
+    // (its keydown says 229), and each character becomes a key press the game reads.
+    var realKey = false;
+    field.addEventListener('input', function (event) {
+      var text = field.value;
+      field.value = '';
+      if (realKey) { realKey = false; return; }
+      var canvas = Module.canvas;
+      if (!canvas) return;
+      if (event.inputType === 'deleteContentBackward') {
+        send('Backspace', 8, '');
+        return;
+      }
+      for (var i = 0; i < text.length; i++) send(text[i], text.charCodeAt(i), text[i]);
+    });
+    field.addEventListener('keydown', function (event) {
+      // A phone's Enter may come as 229 too: the game is told it here.
+      realKey = event.keyCode !== 229 && event.keyCode !== 0;
+      if (event.key === 'Enter' && !realKey) send('Enter', 13, '');
+      if (event.key === 'Enter') field.blur();
+    });
+  }
+
+  // As a real key to GLFW's listeners on the window: down, its character, up. GLFW
+  // reads the legacy keyCode and charCode, which an event made here must be given.
+  function send(key, code, text) {
+    ['keydown', 'keypress', 'keyup'].forEach(function (type) {
+      if (type === 'keypress' && !text) return;
+      var event = new KeyboardEvent(type, { key: key, bubbles: true, cancelable: true });
+      var keyCode = type === 'keypress' ? 0 : text ? text.toUpperCase().charCodeAt(0) : code;
+      Object.defineProperty(event, 'keyCode', { get: function () { return keyCode; } });
+      Object.defineProperty(event, 'which', { get: function () { return keyCode; } });
+      Object.defineProperty(event, 'charCode', { get: function () { return type === 'keypress' ? code : 0; } });
+      window.dispatchEvent(event);
+    });
+  }
+
+  Module.showTextInput = function (on) {
+    if (on) {
+      if (!field) make();
+      field.value = '';
+      field.focus({ preventScroll: true });
+    } else if (field && document.activeElement === field) {
+      field.blur();
+    }
+  };
+})();

@@ -70,6 +70,7 @@ bool Game::Init(const StartupLap& lap)
     }
     SetEmblemWindowIcon();
     SetExitKey(KEY_NULL);
+    WatchButtonPresses();
     rlSetClipPlanes(nearClip, farClip);
     // Temporary files of saves that were killed midway; a younger one may be a save
     // under way in another copy of the game.
@@ -150,7 +151,7 @@ void Game::UpdateState(const ShellInput& frameKeys, int w, int h)
     inputs.GuardClick(input.keys, static_cast<int>(state) * maxScreenFaces + Current().Face(), clocks.FrameTime());
     input.flight = frameInput.flight;
     input.flight.pad = inputs.Steering();
-    input.mouseDelta = frameInput.mouseDelta;
+    input.mouseDelta = inputs.PointerMotion();
     input.fly = this;
     Follow(Current().Step(input, Facts(w, h)));
 }
@@ -167,6 +168,7 @@ void Game::Follow(const ScreenStep& step)
     if (step.resumed) ResumeRun();
     if (step.detected) FinishRun();
     if (step.copyShare) SetClipboardText(board.ShareLine().c_str());
+    if (step.textInput != 0) ShowTextInput(step.textInput > 0);
     switch (step.start) {
     case RunStart::FRESH:
         StartRunOfKind(session.Seeded() ? Session::RunKind::SEEDED : Session::RunKind::FRESH);
@@ -222,6 +224,7 @@ ScreenFacts Game::Facts(int w, int h)
     facts.bestSectors = session.Best();
     facts.dailyBest = board.DailyBest();
     facts.canExit = ProgramCanExit();
+    facts.touch = inputs.TouchLast();
     facts.settings = &settings;
     facts.run = &session.Run();
     facts.ghost = session.Ghost();
@@ -259,6 +262,8 @@ void Game::BeginRun()
     board.StartRun(session, settings.ghost);
     audio.PlayGameMusic();
     inputs.CapturePointer(frameInput);
+    // A phone's first run takes the whole screen (when a finger started it).
+    RequestFullscreenOnGesture();
 }
 
 // The live run's frame: the steering read once this frame is shared out over its steps.
@@ -314,7 +319,8 @@ void Game::ResumeRun()
 {
     clocks.ResumeScene(GetTime());
     audio.ResumeGameMusic();
-    DisableCursor();
+    // A finger has no pointer to capture (and the browser refuses a lock it did not ask).
+    if (!inputs.TouchLast()) DisableCursor();
 }
 
 void Game::StartWatching(VerifiedRun run)

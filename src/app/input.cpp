@@ -31,7 +31,10 @@ ShellInput ReadShellInput()
     input.activate = pressed(KEY_ENTER) || pressed(KEY_SPACE);
     input.back = pressed(KEY_ESCAPE);
     input.retry = pressed(KEY_R);
-    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
+    // A press and its release between two frames count as a click, as a quick key tap
+    // does. The presses are taken every frame, or one already seen would click again.
+    int presses = TakeButtonPresses();
+    input.click = IsMouseButtonPressed(MOUSE_BUTTON_LEFT) || presses > 0;
     input.mouseDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
     input.mouse = GetMousePosition();
     input.pause = pressed(KEY_P);
@@ -96,13 +99,37 @@ FrameInput ReadFrameInput()
     input.focused = IsWindowFocused();
     input.minimised = IsWindowMinimized();
     input.fullscreenLeft = FullscreenLeftByPlayer();
+    input.touchCount = TakeTouchEvents(input.touches, maxTouchEvents);
+    input.pixelRatio = PointerPixelRatio();
     return input;
 }
 
 ShellInput ScreenInputs::Step(const FrameInput& frame, float frameTime, PadScreen pad)
 {
     ShellInput input = frame.keys;
-    AddPadPresses(input, padPresses.Step(frame.pad, frameTime), pad);
+    PadPresses presses = padPresses.Step(frame.pad, frameTime);
+    AddPadPresses(input, presses, pad);
+    pointerMotion = frame.mouseDelta;
+
+    // A finger: its tap is the click, where it landed, and its drag the pointer's
+    // motion; the mouse raylib and the browser make of it is dropped meanwhile.
+    float ratio = frame.pixelRatio > 0.0f ? frame.pixelRatio : 1.0f;
+    TouchFrame fingers = touch.Step(frame.touches, frame.touchCount, frameTime, tapSlopPoints * ratio);
+    sinceTouch = fingers.seen || fingers.down ? 0.0f : sinceTouch + frameTime;
+    if (sinceTouch < touchMouseQuietSeconds) {
+        input.click = fingers.tap;
+        input.mouseDown = false;
+        input.mouse = fingers.at;
+        pointerMotion = Vector2{fingers.drag.x / ratio, fingers.drag.y / ratio};
+        touchLast = true;
+    } else {
+        bool mouseMoved = frame.mouseDelta.x != 0.0f || frame.mouseDelta.y != 0.0f;
+        bool padPressed = presses.up || presses.down || presses.left || presses.right || presses.south ||
+                          presses.east || presses.start;
+        if (input.anyKey || input.click || mouseMoved || padPressed) touchLast = false;
+    }
+    input.touch = touchLast;
+
     padSteering = PadSteering(frame.pad);
     // Losing the window or unplugging the pad pauses a run.
     bool windowLost = focusWatch.Step(frame.focused, frame.minimised);
@@ -119,7 +146,8 @@ void ScreenInputs::GuardClick(ShellInput& input, int face, float frameTime)
 void ScreenInputs::CapturePointer(const FrameInput& frame)
 {
     if (!frame.cursorHidden) runPointer = frame.keys.mouse;
-    DisableCursor();
+    // A run flown by a finger has no pointer to capture.
+    if (!touchLast) DisableCursor();
 }
 
 void ScreenInputs::ReleasePointer() const

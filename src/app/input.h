@@ -18,6 +18,10 @@ struct FrameInput {
     bool focused = false;               // the window has the keyboard
     bool minimised = false;
     bool fullscreenLeft = false;  // the player left fullscreen the browser's way
+    // The fingers' events since the frame before, and drawing pixels per page point.
+    TouchEvent touches[maxTouchEvents] = {};
+    int touchCount = 0;
+    float pixelRatio = 1.0f;
 };
 
 // The steering keys alone, as ReadFrameInput reads them.
@@ -35,6 +39,11 @@ public:
     ShellInput Step(const FrameInput& frame, float frameTime, PadScreen pad);
     // What the pad adds to the steering keys this frame.
     Vector2 Steering() const { return padSteering; }
+    // The pointer's steering this frame: the mouse's motion, or a finger's drag in the
+    // mouse's units (page points), so that both steer alike at one sensitivity.
+    Vector2 PointerMotion() const { return pointerMotion; }
+    // The last input was a finger's (the hints name touch).
+    bool TouchLast() const { return touchLast; }
     // Drops the click of a frame on screen face `face` (any number that differs
     // between screens and their faces) that was not meant for it.
     void GuardClick(ShellInput& input, int face, float frameTime);
@@ -51,4 +60,12 @@ private:
     FocusWatch focusWatch;
     ClickGuard clickGuard;
     Vector2 runPointer = {0.0f, 0.0f};
+    TouchReader touch;
+    float sinceTouch = 1e9f;  // seconds since the last touch event
+    bool touchLast = false;
+    Vector2 pointerMotion = {0.0f, 0.0f};
 };
+
+// How long after a finger's last event the mouse is not believed: the browser and
+// raylib make a mouse of a finger too, and a tap must not count twice.
+constexpr float touchMouseQuietSeconds = 1.0f;

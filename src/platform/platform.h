@@ -98,6 +98,41 @@ bool FullscreenLeftByPlayer();
 void RequestFullscreenOnGesture();
 
 // ---------------------------------------------------------------------------
+// Presses between two frames
+
+// Counts the left button's presses as the window reports them (call once, after the
+// window opened): a click whose press and release both fall between two frames (a
+// synthetic click, a touchpad's tap) is gone from raylib's polled state by the next.
+void WatchButtonPresses();
+// The left button's presses since the last call.
+int TakeButtonPresses();
+
+// One finger's change as the browser reported it, at drawing pixels of the canvas
+// (which may lie outside it: a finger on the page's bars).
+struct TouchEvent {
+    enum class Kind {
+        DOWN,
+        MOVE,
+        UP,
+        CANCEL  // the browser took the touch back: no tap
+    };
+    Kind kind = Kind::DOWN;
+    int id = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+// The touch events since the last call, oldest first, at most `capacity` of them; the
+// count. Every event is kept, as a tap that began and ended between two frames is not
+// in raylib's polled touch state. Desktop: none (a touch screen there is a mouse).
+int TakeTouchEvents(TouchEvent* events, int capacity);
+// Drawing pixels per point of the page (the browser's devicePixelRatio), so that a
+// finger's motion steers as far as the mouse's. Desktop: 1.
+float PointerPixelRatio();
+// The phone's own keyboard, for a text field being edited: the browser focuses a hidden
+// text input, whose characters come in as typed keys. Desktop: nothing.
+void ShowTextInput(bool on);
+
+// ---------------------------------------------------------------------------
 // Saves
 
 // Where a save of path goes: path itself, or the file its symbolic links lead to.

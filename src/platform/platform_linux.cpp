@@ -123,6 +123,20 @@ void RequestFullscreenOnGesture()
 {
 }
 
+int TakeTouchEvents(TouchEvent*, int)
+{
+    return 0;
+}
+
+float PointerPixelRatio()
+{
+    return 1.0f;
+}
+
+void ShowTextInput(bool)
+{
+}
+
 // ---------------------------------------------------------------------------
 // Presenting boxes of the window through GLX_MESA_copy_sub_buffer.
 

@@ -152,6 +152,38 @@ void RequestFullscreenOnGesture()
     EM_ASM({ Module.requestFullscreenOnGesture(); });
 }
 
+// pre.js queues four numbers an event: its kind, the finger, x and y in drawing pixels.
+int TakeTouchEvents(TouchEvent* events, int capacity)
+{
+    constexpr int maxEvents = 64;
+    float numbers[4 * maxEvents] = {};
+    int count = EM_ASM_INT(
+        {
+            if (!Module.takeTouches) return 0;
+            var queue = Module.takeTouches($1);
+            for (var i = 0; i < queue.length; i++) HEAPF32[($0 >> 2) + i] = queue[i];
+            return queue.length / 4;
+        },
+        numbers, capacity < maxEvents ? capacity : maxEvents);
+    for (int i = 0; i < count; i++) {
+        events[i].kind = static_cast<TouchEvent::Kind>(static_cast<int>(numbers[4 * i]));
+        events[i].id = static_cast<int>(numbers[4 * i + 1]);
+        events[i].x = numbers[4 * i + 2];
+        events[i].y = numbers[4 * i + 3];
+    }
+    return count;
+}
+
+float PointerPixelRatio()
+{
+    return static_cast<float>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
+}
+
+void ShowTextInput(bool on)
+{
+    EM_ASM({ if (Module.showTextInput) Module.showTextInput($0 !== 0); }, on ? 1 : 0);
+}
+
 bool CanPresentBoxes()
 {
     return false;

@@ -215,6 +215,20 @@ void RequestFullscreenOnGesture()
 {
 }
 
+int TakeTouchEvents(TouchEvent*, int)
+{
+    return 0;
+}
+
+float PointerPixelRatio()
+{
+    return 1.0f;
+}
+
+void ShowTextInput(bool)
+{
+}
+
 bool CanPresentBoxes()
 {
     return false;

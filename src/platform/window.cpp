@@ -61,3 +61,29 @@ void SwitchFullscreen(bool on, int windowedWidth, int windowedHeight)
         SetWindowSize(windowedWidth, windowedHeight);
     }
 }
+
+namespace {
+int buttonPresses = 0;
+GLFWmousebuttonfun raylibButtons = nullptr;
+
+// Counts the press, then hands the event on to raylib's own handler.
+void CountButtonPress(GLFWwindow* window, int button, int action, int mods)
+{
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) buttonPresses++;
+    if (raylibButtons != nullptr) raylibButtons(window, button, action, mods);
+}
+}  // namespace
+
+void WatchButtonPresses()
+{
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (window == nullptr || raylibButtons != nullptr) return;
+    raylibButtons = glfwSetMouseButtonCallback(window, CountButtonPress);
+}
+
+int TakeButtonPresses()
+{
+    int presses = buttonPresses;
+    buttonPresses = 0;
+    return presses;
+}

@@ -47,6 +47,11 @@ BoardScreenLayout ComputeBoardScreenLayout(float scale, int w, int h)
     return b;
 }
 
+PixelBox BoardBackBox(const BoardScreenLayout& layout, int w, int h)
+{
+    return PixelBox{0, layout.footerY, w, h - layout.footerY};
+}
+
 BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w, int h)
 {
     BoardStep step;
@@ -78,7 +83,9 @@ BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInp
             step.watch = boardIndex;
         }
     }
-    if (input.back) step.leave = true;
+    // A finger's way back: the footer, which names it.
+    BoardScreenLayout footer = ComputeBoardScreenLayout(scale, w, h);
+    if (input.back || ClickedIn(input, BoardBackBox(footer, w, h))) step.leave = true;
     return step;
 }
 
@@ -89,7 +96,7 @@ std::string BoardTimeText(int steps)
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " S";
 }
 
-void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t)
+void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t, bool touch)
 {
     auto px = [scale](float k) { return ScaledPixels(k, scale); };
     BoardScreenLayout b = ComputeBoardScreenLayout(scale, w, h);
@@ -139,8 +146,9 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
 
     // Footer
     DrawLine(0, b.footerY, w, b.footerY, WithAlpha(cyan, 80));
-    DrawTextCentred("MOUSE  \xC2\xB7  UP/DOWN : SELECT  \xC2\xB7  ENTER : WATCH  \xC2\xB7  ESC : BACK", w / 2,
-                    b.footerY + px(6), small, legendText);
+    DrawTextCentred(touch ? "TAP A ROW : WATCH  \xC2\xB7  TAP HERE : BACK"
+                          : "MOUSE  \xC2\xB7  UP/DOWN : SELECT  \xC2\xB7  ENTER : WATCH  \xC2\xB7  ESC : BACK",
+                    w / 2, b.footerY + px(6), small, legendText);
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +178,7 @@ ScreenStep BoardScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
 void BoardScreen::Draw(const ScreenFacts& facts) const
 {
     BoardView view = facts.board->TableView();
-    DrawBoardScreen(view, boardIndex, facts.scale, facts.width, facts.height, facts.time);
+    DrawBoardScreen(view, boardIndex, facts.scale, facts.width, facts.height, facts.time, facts.touch);
     if (view.note.empty()) return;
     BoardScreenLayout b = ComputeBoardScreenLayout(facts.scale, facts.width, facts.height);
     DrawTextCentred(view.note.c_str(), facts.width / 2, b.panelY + b.panelHeight + ScaledPixels(8, facts.scale),

@@ -81,9 +81,11 @@ struct BoardStep {
     int watch = -1;      // row whose run to watch
     bool leave = false;  // back to the boot menu
 };
+// The footer, which a finger taps to go back.
+PixelBox BoardBackBox(const BoardScreenLayout& layout, int w, int h);
 BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInput& input, float scale, int w, int h);
 
-void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t);
+void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t, bool touch = false);
 
 // The time column's heading and text: when the run was detected, in seconds with one
 // decimal, rounded to the nearest tenth ("6.4 S" for step 383); the board keeps steps.

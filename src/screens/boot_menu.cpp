@@ -2,6 +2,7 @@
 
 #include "render/icon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -152,16 +153,19 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
     DrawTextCentred(TextFormat("BEST : %04d SECTORS", view.bestSectors), cx,
                     static_cast<int>(r + m.diskY + 14.0f * scale), small, bestText);
 
-    // Input map
+    // Input map. raylib draws no text below 10 pixels, so in a picture under the
+    // layout's height the box widens to hold its line as drawn.
     int mx = m.margin;
     int top = m.mapTop;
-    DrawRectangle(mx, top, m.mapWidth, m.mapHeight, panelFill);
-    DrawRectangleLines(mx, top, m.mapWidth, m.mapHeight, WithAlpha(cyan, 80));
+    const char* flyWays = view.touch ? "DRAG ANYWHERE" : "MOUSE / WASD / ARROWS";
+    int mapWidth = std::max(m.mapWidth, px(80) + MeasureText(flyWays, small) + px(14));
+    DrawRectangle(mx, top, mapWidth, m.mapHeight, panelFill);
+    DrawRectangleLines(mx, top, mapWidth, m.mapHeight, WithAlpha(cyan, 80));
     DrawText("> INPUT MAP", mx + px(10), top + px(6), small, WithAlpha(cyan, 220));
-    DrawLine(mx + px(10), top + 2 * px(10), mx + m.mapWidth - px(10), top + 2 * px(10), Color{0, 180, 200, 100});
+    DrawLine(mx + px(10), top + 2 * px(10), mx + mapWidth - px(10), top + 2 * px(10), Color{0, 180, 200, 100});
     int flyY = top + px(10) + px(16);
     DrawText("FLY", mx + px(14), flyY, small, Color{120, 255, 180, 220});
-    DrawText("MOUSE / WASD / ARROWS", mx + px(80), flyY, small, Color{150, 180, 200, 220});
+    DrawText(flyWays, mx + px(80), flyY, small, Color{150, 180, 200, 220});
     DrawTextWithDash("ANY OF THESE \xE2\x80\x94 PICK ONE", mx + px(14), flyY + 2 * px(10), small,
                      Color{0, 140, 170, 150});
 
@@ -224,7 +228,7 @@ void DrawMenu(const MenuView& view, float scale, int w, int h)
     int fy = m.footerY;
     DrawLine(0, fy, w, fy, WithAlpha(cyan, 80));
     DrawText(creditLine, px(16), fy + px(6), small, footerText);
-    const char* legend = "MOUSE  \xC2\xB7  UP/DOWN : NAVIGATE  \xC2\xB7  ENTER : SELECT";
+    const char* legend = view.touch ? "TAP : SELECT" : "MOUSE  \xC2\xB7  UP/DOWN : NAVIGATE  \xC2\xB7  ENTER : SELECT";
     DrawText(legend, w - MeasureText(legend, small) - px(16), fy + px(6), small, footerText);
 }
 
@@ -296,7 +300,7 @@ ScreenStep MenuScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
 
 void MenuScreen::Draw(const ScreenFacts& facts) const
 {
-    DrawMenu(MenuView{menuIndex, facts.bestSectors, facts.time, facts.dailyBest}, facts.scale, facts.width,
+    DrawMenu(MenuView{menuIndex, facts.bestSectors, facts.time, facts.dailyBest, facts.touch}, facts.scale, facts.width,
              facts.height);
 }
 

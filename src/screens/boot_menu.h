@@ -73,6 +73,7 @@ struct MenuView {
     int bestSectors = 0;
     float time = 0.0f;
     int dailyBest = -1;  // beside "[ DAILY RUN ]"; -1 before today's first attempt
+    bool touch = false;  // the hints name touch
 };
 void DrawMenu(const MenuView& view, float scale, int w, int h);
 

@@ -27,10 +27,22 @@ PixelBox DetectionBand(float scale, int w, int h)
     return PixelBox{0, top, w, g.menuY + g.menuSize + pad - top};
 }
 
-DetectionWays DetectionWaysFor(bool replay)
+DetectionWays DetectionWaysFor(bool replay, bool touch)
 {
+    if (replay && touch) return DetectionWays{"END OF REPLAY", "IT CLOSES BY ITSELF  \xC2\xB7  TAP HERE TO CLOSE NOW"};
     if (replay) return DetectionWays{"END OF REPLAY", "IT CLOSES BY ITSELF  \xC2\xB7  ESC TO CLOSE NOW"};
+    if (touch) return DetectionWays{"TAP HERE TO RETRY", "TAP HERE FOR MENU"};
     return DetectionWays{"PRESS R TO RETRY", "ESC FOR MENU"};
+}
+
+DetectionRows ComputeDetectionRows(float scale, int w, int h)
+{
+    GameOverLayout g = ComputeGameOverLayout(scale, h);
+    int reach = ScaledPixels(12, scale);
+    int top = g.retryY - reach;
+    int split = (g.retryY + g.retrySize + g.menuY) / 2;
+    int bottom = g.menuY + ScaledPixels(22, scale) - ScaledPixels(6, scale);  // where the board's lines begin
+    return DetectionRows{PixelBox{0, top, w, split - top}, PixelBox{0, split, w, bottom - split}};
 }
 
 void DrawGameOver(const DetectionView& view, float scale, int w, int h)
@@ -58,7 +70,7 @@ void DrawGameOver(const DetectionView& view, float scale, int w, int h)
                         g.resultSize, Color{180, 180, 200, 220});
         DrawTextCentred(TextFormat("BEST : %04d", view.bestSectors), cx, g.bestY, g.resultSize, bestText);
     }
-    DetectionWays ways = DetectionWaysFor(view.replay);
+    DetectionWays ways = DetectionWaysFor(view.replay, view.touch);
     DrawTextCentred(ways.first, cx, g.retryY, g.retrySize, cyan);
     DrawTextCentred(ways.second, cx, g.menuY, g.menuSize, Color{80, 80, 100, 180});
 }
@@ -125,7 +137,10 @@ void DetectionScreen::Enter(const ScreenEntry&, const ScreenFacts& facts)
 ScreenStep DetectionScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
 {
     ScreenStep step;
-    const ShellInput& keys = input.keys;
+    ShellInput keys = input.keys;
+    DetectionRows rows = ComputeDetectionRows(facts.scale, facts.width, facts.height);
+    if (!facts.playingBack && ClickedIn(keys, rows.first)) keys.retry = true;
+    if (ClickedIn(keys, rows.second)) keys.back = true;
     if (facts.playingBack) {
         step.leaveRun = keys.back || facts.now - shownAt >= playbackHoldSeconds;
         return step;
@@ -151,8 +166,8 @@ void DetectionScreen::Draw(const ScreenFacts& facts) const
 
 void DetectionScreen::DrawOverlay(const ScreenFacts& facts) const
 {
-    DrawGameOver(DetectionView{facts.run->sectors, facts.bestSectors, facts.playingBack}, facts.scale, facts.width,
-                 facts.height);
+    DrawGameOver(DetectionView{facts.run->sectors, facts.bestSectors, facts.playingBack, facts.touch}, facts.scale,
+                 facts.width, facts.height);
     if (!facts.playingBack)
         DrawBoardOutcome(facts.board->OutcomeView(), shareCopied, facts.scale, facts.width, facts.height);
 }

@@ -29,13 +29,21 @@ struct DetectionView {
     int sectors = 0;
     int bestSectors = 0;
     bool replay = false;  // a replay's end: it closes by itself, and R does nothing
+    bool touch = false;   // the ways on name touch
 };
 // The two ways on, as the screen names them: a run's retry and menu, or a replay's end.
 struct DetectionWays {
     const char* first;
     const char* second;
 };
-DetectionWays DetectionWaysFor(bool replay);
+DetectionWays DetectionWaysFor(bool replay, bool touch = false);
+// Where a finger taps the ways on: full-width bands, the first (retry) around its line,
+// the second (the menu, or closing a replay) from under it to the board's lines.
+struct DetectionRows {
+    PixelBox first;
+    PixelBox second;
+};
+DetectionRows ComputeDetectionRows(float scale, int w, int h);
 void DrawGameOver(const DetectionView& view, float scale, int w, int h);
 // Under the ways on: the board's verdict on the run, and for a daily run the day's
 // record and the line to share, "COPIED" once C has copied it.

@@ -43,7 +43,7 @@ ReadoutText FormatReadout(const ReadoutValues& values)
 
 // How to steer, for a player who has not passed a gate yet: HUD text, unbloomed,
 // fading out after the first gate or a few seconds.
-void DrawFirstRunHint(float alpha, float scale, int w, int h)
+void DrawFirstRunHint(float alpha, float scale, int w, int h, bool touch)
 {
     if (alpha <= 0.0f) return;
     int steerSize = ScaledPixels(14, scale);
@@ -54,7 +54,8 @@ void DrawFirstRunHint(float alpha, float scale, int w, int h)
     int bandTop = steerY - ScaledPixels(8, scale);
     DrawRectangle(0, bandTop, w, goalY + goalSize + ScaledPixels(8, scale) - bandTop,
                   Color{0, 10, 16, static_cast<unsigned char>(170.0f * alpha)});
-    DrawTextCentred(hintSteerLine, w / 2, steerY, steerSize, WithAlpha(cyan, static_cast<int>(255.0f * alpha)));
+    DrawTextCentred(touch ? hintSteerTouchLine : hintSteerLine, w / 2, steerY, steerSize,
+                    WithAlpha(cyan, static_cast<int>(255.0f * alpha)));
     DrawTextCentred(hintGoalLine, w / 2, goalY, goalSize, WithAlpha(bestText, static_cast<int>(200.0f * alpha)));
 }
 

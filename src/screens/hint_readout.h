@@ -31,6 +31,7 @@ private:
 };
 
 constexpr const char* hintSteerLine = "STEER : MOUSE  \xC2\xB7  WASD / ARROWS  \xC2\xB7  STICK";
+constexpr const char* hintSteerTouchLine = "STEER : DRAG ANYWHERE";
 constexpr const char* hintGoalLine = "FLY THROUGH THE HOLES IN THE GATES";
 
 // ---------------------------------------------------------------------------
@@ -56,6 +57,6 @@ struct ReadoutText {
 };
 ReadoutText FormatReadout(const ReadoutValues& values);
 // How to steer, at the bottom, faded to alpha (0 hidden to 1 shown).
-void DrawFirstRunHint(float alpha, float scale, int w, int h);
+void DrawFirstRunHint(float alpha, float scale, int w, int h, bool touch = false);
 // The readout in the top right corner.
 void DrawReadout(const ReadoutValues& values, float scale, int w, int h);

@@ -50,4 +50,24 @@ struct PauseLayout {
 };
 PauseLayout ComputePauseLayout(float scale, int h);
 
-void DrawPause(const HudView& hud, float scale, int w, int h);
+// The pause's ways on for a finger: the hint line's halves, resume to the left and the
+// menu to the right, each a band of the window's half around the line.
+struct PauseRows {
+    PixelBox resume;
+    PixelBox menu;
+};
+PauseRows ComputePauseRows(float scale, int w, int h);
+// The hint line's halves, as the keys or a finger name them.
+struct PauseHint {
+    const char* resume;
+    const char* menu;
+};
+// The way on that Esc (or the right half's tap) takes: the menu, the board or the end.
+PauseHint PauseHintFor(bool touch, RunExit exit);
+
+// The pause button of a run played by touch, in the bottom right corner, clear of the
+// HUD's way out at the bottom left.
+PixelBox PauseButtonBox(float scale, int w, int h);
+void DrawPauseButton(float scale, int w, int h);
+
+void DrawPause(const HudView& hud, float scale, int w, int h, bool touch = false);

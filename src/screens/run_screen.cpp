@@ -36,12 +36,19 @@ void RunScreen::Enter(const ScreenEntry& entry, const ScreenFacts& facts)
 ScreenStep RunScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
 {
     ScreenStep step;
-    if (input.keys.back) {
+    // A finger's pause button, and the paused rows; the mouse may click them too.
+    ShellInput keys = input.keys;
+    PauseRows rows = ComputePauseRows(facts.scale, facts.width, facts.height);
+    if (paused && ClickedIn(keys, rows.menu)) keys.back = true;
+    if (paused && ClickedIn(keys, rows.resume)) keys.pause = true;
+    if (!paused && facts.touch && ClickedIn(keys, PauseButtonBox(facts.scale, facts.width, facts.height)))
+        keys.pause = true;
+    if (keys.back) {
         paused = false;
         step.leaveRun = true;
         return step;
     }
-    switch (StepPause(paused, input.keys)) {
+    switch (StepPause(paused, keys)) {
     case PauseAction::PAUSE:
         paused = true;
         step.paused = true;
@@ -76,12 +83,13 @@ void RunScreen::Draw(const ScreenFacts& facts) const
 void RunScreen::DrawOverlay(const ScreenFacts& facts) const
 {
     if (paused) {
-        DrawPause(facts.hud, facts.scale, facts.width, facts.height);
+        DrawPause(facts.hud, facts.scale, facts.width, facts.height, facts.touch);
     } else {
         DrawHUD(facts.hud, facts.scale, facts.width, facts.height);
         DrawGhostLabel(facts.watchedPlayer, facts.ghostOwner, facts.scale, facts.width, facts.height);
+        if (facts.touch) DrawPauseButton(facts.scale, facts.width, facts.height);
     }
-    DrawFirstRunHint(firstRunHint.Alpha(), facts.scale, facts.width, facts.height);
+    DrawFirstRunHint(firstRunHint.Alpha(), facts.scale, facts.width, facts.height, facts.touch);
 }
 
 FrameLook RunScreen::Look(const ScreenFacts& facts) const

@@ -16,10 +16,10 @@ ScreenStep SwitchTo(GameState to, int row)
     return step;
 }
 
-// Every look holds the screen and the window's size.
+// Every look holds the screen, the window's size and whether its hints name touch.
 FrameLook Screen::Look(const ScreenFacts& facts) const
 {
-    return FrameLook(static_cast<int>(id), facts.width, facts.height);
+    return FrameLook(static_cast<int>(id), facts.width, facts.height).With(int64_t{facts.touch});
 }
 
 std::vector<std::unique_ptr<Screen>> MakeScreens()

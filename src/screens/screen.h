@@ -48,8 +48,9 @@ struct ScreenFacts {
     double now = 0.0;        // the program clock, seconds
     float frameTime = 0.0f;  // this frame's, seconds
     int bestSectors = 0;
-    int dailyBest = -1;    // today's best of the daily run, -1 before its first attempt
-    bool canExit = true;   // EXIT can close the program (not in a browser tab)
+    int dailyBest = -1;   // today's best of the daily run, -1 before its first attempt
+    bool canExit = true;  // EXIT can close the program (not in a browser tab)
+    bool touch = false;   // the last input was a finger's: hints name touch
     Settings* settings = nullptr;
     // The run, as the run and detection screens show it.
     const RunState* run = nullptr;
@@ -90,6 +91,8 @@ struct ScreenStep {
     bool resumed = false;            // and goes on
     bool detected = false;           // the run ended in detection (or its record ran out)
     bool copyShare = false;          // the daily run's line to the clipboard
+    // The phone's keyboard for a text field: 1 opens it, -1 puts it away.
+    int textInput = 0;
     RunStart start = RunStart::NONE;
     bool openBoard = false;    // today's board is asked for
     int watchRow = -1;         // the board's row whose run to watch

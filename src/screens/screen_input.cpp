@@ -111,3 +111,51 @@ bool ClickGuard::Step(int screen, float frameTime, bool buttonDown)
     if (!buttonDown) heldOver = false;
     return shownFor >= clickGuardSeconds && !heldOver;
 }
+
+TouchFrame TouchReader::Step(const TouchEvent* events, int count, float frameTime, float slop)
+{
+    TouchFrame frame;
+    if (following) heldFor += frameTime;
+    for (int i = 0; i < count; i++) {
+        const TouchEvent& event = events[i];
+        Vector2 at = {event.x, event.y};
+        frame.seen = true;
+        if (event.kind == TouchEvent::Kind::DOWN) fingers++;
+        if (event.kind == TouchEvent::Kind::UP || event.kind == TouchEvent::Kind::CANCEL)
+            fingers = fingers > 0 ? fingers - 1 : 0;
+        if (event.kind == TouchEvent::Kind::DOWN && !following) {
+            following = true;
+            finger = event.id;
+            start = at;
+            last = at;
+            heldFor = 0.0f;
+            dragged = false;
+            continue;
+        }
+        if (!following || event.id != finger) continue;
+        if (event.kind == TouchEvent::Kind::MOVE || event.kind == TouchEvent::Kind::UP) {
+            float dx = at.x - start.x;
+            float dy = at.y - start.y;
+            if (!dragged && dx * dx + dy * dy > slop * slop) dragged = true;
+            // The motion within the slop is counted once it is a drag, so a drag starts
+            // where the finger did.
+            if (dragged) {
+                frame.drag.x += at.x - last.x;
+                frame.drag.y += at.y - last.y;
+                last = at;
+            }
+        }
+        if (event.kind == TouchEvent::Kind::UP || event.kind == TouchEvent::Kind::CANCEL) {
+            following = false;
+            if (event.kind == TouchEvent::Kind::UP && !dragged && heldFor <= tapLongestSeconds) {
+                frame.tap = true;
+                frame.at = start;
+                last = start;
+            }
+        }
+    }
+    frame.down = following;
+    if (!frame.tap) frame.at = last;
+    frame.fingers = fingers;
+    return frame;
+}

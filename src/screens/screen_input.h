@@ -3,6 +3,7 @@
 // and the pad's buttons turned into the keys they stand for on each screen. Pure: the
 // app reads the devices.
 
+#include "platform/platform.h"
 #include "raylib.h"
 
 // ---------------------------------------------------------------------------
@@ -31,6 +32,9 @@ struct ShellInput {
     int typedCount = 0;
     bool erase = false;
     bool confirm = false;  // Enter alone (Space types a space in a field)
+    // The last input was a finger's: the screens name touch in their hints, and the
+    // run shows its pause button.
+    bool touch = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -133,4 +137,37 @@ private:
     int shown = -1;
     float shownFor = 0.0f;
     bool heldOver = false;  // the button was down when the screen appeared, and still is
+};
+
+// ---------------------------------------------------------------------------
+// Touch. One finger at a time is followed (the first down while none is); a tap is
+// that finger down and up again soon, without moving much, and stands for a click where
+// it landed; its motion otherwise is a drag, which steers a run and scrolls the board.
+
+constexpr float tapSlopPoints = 12.0f;     // of the page's points: farther is a drag
+constexpr float tapLongestSeconds = 0.5f;  // held longer, it is no tap
+constexpr int maxTouchEvents = 64;         // a frame's, read at once
+
+struct TouchFrame {
+    bool seen = false;  // any touch event this frame
+    bool down = false;  // the followed finger is on the screen
+    bool tap = false;
+    Vector2 at = {-1.0f, -1.0f};  // where the followed finger is, or was last; a tap: where it landed
+    Vector2 drag = {0.0f, 0.0f};  // its motion this frame, drawing pixels, not counting a tap's
+    int fingers = 0;              // on the screen after this frame's events
+};
+
+class TouchReader {
+public:
+    // This frame's events; slop is tapSlopPoints in drawing pixels.
+    TouchFrame Step(const TouchEvent* events, int count, float frameTime, float slop);
+
+private:
+    bool following = false;
+    int finger = 0;
+    Vector2 start = {0.0f, 0.0f};
+    Vector2 last = {-1.0f, -1.0f};
+    float heldFor = 0.0f;
+    bool dragged = false;
+    int fingers = 0;
 };

@@ -353,8 +353,10 @@ void DrawSettings(const SetupView& view, float scale, int w, int h)
 
     // Footer
     DrawLine(0, s.footerY, w, s.footerY, WithAlpha(cyan, 80));
-    DrawTextCentred("MOUSE  \xC2\xB7  ARROWS : SELECT/ADJUST  \xC2\xB7  ENTER : TOGGLE  \xC2\xB7  ESC : DISCARD", w / 2,
-                    s.footerY + px(6), small, Color{80, 140, 160, 200});
+    DrawTextCentred(view.touch
+                        ? "TAP : SELECT/TOGGLE  \xC2\xB7  TAP < > : ADJUST"
+                        : "MOUSE  \xC2\xB7  ARROWS : SELECT/ADJUST  \xC2\xB7  ENTER : TOGGLE  \xC2\xB7  ESC : DISCARD",
+                    w / 2, s.footerY + px(6), small, Color{80, 140, 160, 200});
 }
 
 NameEditStep StepNameEdit(std::string& text, const ShellInput& input)
@@ -428,6 +430,8 @@ ScreenStep SetupScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
     step.selectSounds = setup.selectSounds;
     step.confirmSounds = setup.confirmSounds;
     step.fullscreenChanged = setup.fullscreenChanged;
+    // A name edited by a finger is typed on the phone's own keyboard.
+    if (setup.editName && input.keys.touch) step.textInput = 1;
     return step;
 }
 
@@ -443,14 +447,18 @@ ScreenStep SetupScreen::StepNameField(const ScreenInput& input, Settings& settin
         step.boardChanged = true;
         step.confirmSounds = 1;
     }
-    if (edit.done || edit.cancelled) editingName = false;
+    if (edit.done || edit.cancelled) {
+        editingName = false;
+        step.textInput = -1;
+    }
     return step;
 }
 
 void SetupScreen::Draw(const ScreenFacts& facts) const
 {
-    DrawSettings(SetupView{setupPage, setupIndex, facts.settings, facts.time, editingName ? &nameDraft : nullptr},
-                 facts.scale, facts.width, facts.height);
+    DrawSettings(
+        SetupView{setupPage, setupIndex, facts.settings, facts.time, editingName ? &nameDraft : nullptr, facts.touch},
+        facts.scale, facts.width, facts.height);
 }
 
 // The main page's rows and their values; the name row by its text's length.

@@ -101,6 +101,7 @@ struct SetupView {
     const Settings* settings = nullptr;
     float time = 0.0f;
     const std::string* nameDraft = nullptr;  // the name being typed, or null when not editing
+    bool touch = false;                      // the hints name touch
 };
 void DrawSettings(const SetupView& view, float scale, int w, int h);
 

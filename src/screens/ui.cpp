@@ -50,6 +50,11 @@ int BlinkAlpha(float t, float rate, float swing, float base)
     return static_cast<int>((sinf(rate * t) + 1.0f) * 0.5f * swing + base);
 }
 
+bool ClickedIn(const ShellInput& input, PixelBox box)
+{
+    return input.click && BoxHolds(box, input.mouse);
+}
+
 int StepHighlight(int& index, int count, const ShellInput& input)
 {
     int sounds = 0;

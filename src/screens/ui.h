@@ -62,6 +62,8 @@ void DrawPanelPage(const PanelPage& page, const char* barLeft, const char* barRi
                    int w);
 
 struct ShellInput;
+// Whether this frame's click or tap landed in box.
+bool ClickedIn(const ShellInput& input, PixelBox box);
 // Up and down move the highlight through count entries, wrapping at both ends; each
 // move is one select sound, which is returned.
 int StepHighlight(int& index, int count, const ShellInput& input);

@@ -3,14 +3,23 @@
 // them (tests/lib/screen.sh). Text widths need the font and a window, so only what
 // the layout fixes without them is printed:
 //   menu ENTRY TOP HEIGHT              an entry's highlight box, also its hit box
-//   setup PAGE ROW X Y WIDTH HEIGHT    a row's highlight box, also its hit box
+//   setup PAGE ROW X Y WIDTH HEIGHT LABEL
+//                                      a row's highlight box, also its hit box, and
+//                                      its label with "_" for each space
+//   tap NAME X Y WIDTH HEIGHT          where a finger taps a way on: pause_button,
+//                                      pause_resume, pause_menu, detection_retry,
+//                                      detection_menu, board_back
 //   row PAGE ROW LABEL                 which row it is, by its label as drawn
 
+#include "screens/board_screen.h"
 #include "screens/boot_menu.h"
+#include "screens/detection.h"
+#include "screens/pause_screen.h"
 #include "screens/setup_screen.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -35,9 +44,27 @@ int main(int argc, char** argv)
         SetupLayout setup = ComputeSetupLayout(scale, w, h, page);
         for (int i = 0; i < setup.rowCount; i++) {
             PixelBox box = setup.rowBox[i];
-            std::printf("setup %d %d %d %d %d %d\n", page, i, box.x, box.y, box.width, box.height);
+            std::string label = SetupRowLabel(SetupRowAt(page, i));
+            for (char& c : label) c = c == ' ' ? '_' : c;
+            std::printf("setup %d %d %d %d %d %d %s\n", page, i, box.x, box.y, box.width, box.height, label.c_str());
             std::printf("row %d %d %s\n", page, i, SetupRowLabel(SetupRowAt(page, i)));
         }
+    }
+    PauseRows pause = ComputePauseRows(scale, w, h);
+    DetectionRows detection = ComputeDetectionRows(scale, w, h);
+    struct Named {
+        const char* name;
+        PixelBox box;
+    } taps[] = {
+        {"pause_button", PauseButtonBox(scale, w, h)},
+        {"pause_resume", pause.resume},
+        {"pause_menu", pause.menu},
+        {"detection_retry", detection.first},
+        {"detection_menu", detection.second},
+        {"board_back", BoardBackBox(ComputeBoardScreenLayout(scale, w, h), w, h)},
+    };
+    for (const Named& tap : taps) {
+        std::printf("tap %s %d %d %d %d\n", tap.name, tap.box.x, tap.box.y, tap.box.width, tap.box.height);
     }
     return 0;
 }
