@@ -205,6 +205,18 @@ async function playByTouch(browser, size) {
   const focused = await waitFor(() => page.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT'), 10);
   check(focused !== null, what('a tap on PLAYER NAME opens the phone\'s keyboard'));
   const name = { portrait: 'THUMB', landscape: 'PALM', small: 'PINKY' }[size.name];
+  // The edit starts from the name there is (the game's PILOT): the phone's backspace
+  // takes it away first, a key a frame, as a thumb types.
+  for (let i = 0; i < 5; i++) {
+    await page.evaluate(() => {
+      const field = document.activeElement;
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified', keyCode: 229, bubbles: true }));
+      field.value = field.value.slice(0, -1);
+      field.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward', bubbles: true }));
+      field.dispatchEvent(new KeyboardEvent('keyup', { key: 'Unidentified', bubbles: true }));
+    });
+    await waitFrames(page, 3);
+  }
   await page.evaluate((text) => {
     const field = document.activeElement;
     for (const c of text) {
@@ -221,11 +233,12 @@ async function playByTouch(browser, size) {
         what('Enter on the phone\'s keyboard puts it away'));
   await tapAt(middle(mainRow), 15);
   await tapAt(middle(layout.setup[4]), 15);
+  let stored = null;
   const saved = await waitFor(async () => {
-    const text = await storedFile(page, 'settings.cfg');
-    return text && /invertMouseY=1/.test(text) && text.includes(`playerName=${name}`) ? text : null;
+    stored = await storedFile(page, 'settings.cfg');
+    return stored && /invertMouseY=1/.test(stored) && stored.includes(`playerName=${name}\n`) ? stored : null;
   }, 20);
-  check(saved !== null, what(`a tapped row toggles, the name typed on the phone's keys is kept, and SAVE & EXIT saves them (before: ${String(before).replace(/\n/g, ' ')})`));
+  check(saved !== null, what(`a tapped row toggles, the name typed on the phone's keys is kept, and SAVE & EXIT saves them (before: ${String(before).replace(/\n/g, ' ')}; after: ${String(stored).replace(/\n/g, ' ')})`));
   const fromSetup = await snap('menu_after_setup');
   check(meanDifference(fromSetup, menu) < 12, what('SAVE & EXIT goes back to the menu'));
 
