@@ -81,7 +81,7 @@ tap Return         # FULLSCREEN off
 wait_for_size 800x450
 tap Escape
 sleep 0.3
-expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=70\neffectsVolume=60\nreducedFlashing=1\nrenderScale=1\nghost=0\nboard=0\nboardUrl=\nplayerName=PILOT'
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=70\neffectsVolume=60\nreducedFlashing=1\nrenderScale=1\nghost=0\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
 close_game
 

@@ -67,7 +67,8 @@ ScreenStep RunScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
 
 void RunScreen::Draw(const ScreenFacts& facts) const
 {
-    facts.world->DrawRun(*facts.run, facts.ghost, facts.hues, facts.sceneTime, facts.clockTime);
+    facts.world->DrawRun(*facts.run, facts.ghost, facts.hues, facts.sceneTime, facts.clockTime,
+                         facts.settings != nullptr && facts.settings->aimGuide);
 }
 
 // Drawn after the composite so the score stays crisp, and at the window's own
