@@ -6,11 +6,10 @@
 
 namespace {
 constexpr int ringSegments = 40;
-constexpr float ringHalfWidth = 0.045f;  // world units either side of the ship's half-span
-constexpr float tickLength = 0.22f;      // world units beyond the ring
-constexpr float tickHalfWidth = 0.03f;
-// Just on the viewer's side of the gate's plate layers and bars, so they do not hide it.
-constexpr float liftTowardsViewer = 0.3f;  // world units along +z
+constexpr float ringHalfWidth = 0.05f;  // world units either side of the ship's half-span
+constexpr float tickLength = 0.22f;     // world units beyond the ring
+constexpr float tickHalfWidth = 0.035f;
+constexpr float ringEdge = 0.035f;  // world units of dark edge around every line
 constexpr float fullTurn = 6.2831855f;
 
 // A quad given by its four corners in order, in the ring's plane.
@@ -25,23 +24,23 @@ void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d)
 }
 }  // namespace
 
-void DrawAimRing(const AimPoint& aim)
+namespace {
+
+// The ring and its four ticks, each line widened by `grow` either way.
+void RingShape(const AimPoint& aim, float grow, Color colour)
 {
-    if (aim.gate == nullptr) return;
-    const float z = aim.world.z + liftTowardsViewer;
-    const float inner = shipCollisionRadius - ringHalfWidth;
-    const float outer = shipCollisionRadius + ringHalfWidth;
+    const float z = aim.world.z;
+    const float inner = shipCollisionRadius - ringHalfWidth - grow;
+    const float outer = shipCollisionRadius + ringHalfWidth + grow;
+    const float tickHalf = tickHalfWidth + grow;
     // A point of the cross-section around the ring's centre, turned by the bank.
     const float c = cosf(aim.bank);
     const float s = sinf(aim.bank);
     auto at = [&](float lx, float ly) {
         return Vector3{aim.world.x + lx * c - ly * s, aim.world.y + lx * s + ly * c, z};
     };
-
-    rlDrawRenderBatchActive();
-    rlDisableBackfaceCulling();
     rlBegin(RL_TRIANGLES);
-    rlColor4ub(aimRingColour.r, aimRingColour.g, aimRingColour.b, aimRingColour.a);
+    rlColor4ub(colour.r, colour.g, colour.b, colour.a);
     for (int i = 0; i < ringSegments; i++) {
         float a0 = fullTurn * static_cast<float>(i) / ringSegments;
         float a1 = fullTurn * static_cast<float>(i + 1) / ringSegments;
@@ -52,14 +51,32 @@ void DrawAimRing(const AimPoint& aim)
     for (int k = 0; k < 4; k++) {
         float ux = k == 0 ? 1.0f : (k == 2 ? -1.0f : 0.0f);
         float uy = k == 1 ? 1.0f : (k == 3 ? -1.0f : 0.0f);
-        float from = outer;
+        float from = outer - grow;
         float to = outer + tickLength;
-        Quad(at(ux * from - uy * tickHalfWidth, uy * from + ux * tickHalfWidth),
-             at(ux * to - uy * tickHalfWidth, uy * to + ux * tickHalfWidth),
-             at(ux * to + uy * tickHalfWidth, uy * to - ux * tickHalfWidth),
-             at(ux * from + uy * tickHalfWidth, uy * from - ux * tickHalfWidth));
+        Quad(at(ux * from - uy * tickHalf, uy * from + ux * tickHalf),
+             at(ux * to - uy * tickHalf, uy * to + ux * tickHalf), at(ux * to + uy * tickHalf, uy * to - ux * tickHalf),
+             at(ux * from + uy * tickHalf, uy * from - ux * tickHalf));
     }
     rlEnd();
+}
+
+}  // namespace
+
+void DrawAimRing(const AimPoint& aim)
+{
+    if (aim.gate == nullptr) return;
+    // Over the gate it marks whatever the depth buffer's precision: the plate's layers
+    // and the shutter's faces lie within a few tenths of its plane, closer than a
+    // 16-bit depth tells apart at that distance. Drawn before the ghost and the ship,
+    // which still go over it.
     rlDrawRenderBatchActive();
+    rlDisableBackfaceCulling();
+    rlDisableDepthTest();
+    // A dark edge first, as the HUD's text has its dark band, so that the ring reads
+    // on the pale faces of a plate or a shutter too.
+    RingShape(aim, ringEdge, aimRingEdgeColour);
+    RingShape(aim, 0.0f, aimRingColour);
+    rlDrawRenderBatchActive();
+    rlEnableDepthTest();
     rlEnableBackfaceCulling();
 }

@@ -8,6 +8,8 @@
 
 // The ring's colour: the HUD's cyan (screens/ui.h's cyan repeats it: change both).
 constexpr Color aimRingColour = {0, 220, 255, 230};
+// Its dark edge: the hint's band (screens/hint_readout.cpp).
+constexpr Color aimRingEdgeColour = {0, 10, 16, 170};
 
 // Inside a 3D mode; nothing when the point marks no gate.
 void DrawAimRing(const AimPoint& aim);
