@@ -9,8 +9,8 @@
 
 namespace {
 constexpr float edgeMargin = 14.0f;   // pixels at scale 1 from the window's edge to the tip
-constexpr float arrowLength = 14.0f;  // pixels at scale 1, tip to base
-constexpr float arrowHalfWidth = 8.0f;
+constexpr float arrowLength = 20.0f;  // pixels at scale 1, tip to base
+constexpr float arrowHalfWidth = 11.0f;
 constexpr float labelGap = 6.0f;  // pixels at scale 1 between the arrow's base and its label
 constexpr int labelSize = 12;     // the ghost label's size in the HUD
 }  // namespace
