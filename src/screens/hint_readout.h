@@ -51,13 +51,13 @@ public:
     float Alpha() const;
 
 private:
-    bool offered = false;    // once a session
-    bool shown = false;      // this run
-    bool counts = false;     // this run is the player's
-    int runsCounted = 0;     // the player's runs ended so far
-    bool allShort = true;    // every one of them at gate 1 or 2
+    bool offered = false;  // once a session
+    bool shown = false;    // this run
+    bool counts = false;   // this run is the player's
+    int runsCounted = 0;   // the player's runs ended so far
+    bool allShort = true;  // every one of them at gate 1 or 2
     float runSeconds = 0.0f;
-    float endsAt = 0.0f;     // when the fade starts
+    float endsAt = 0.0f;  // when the fade starts
 };
 
 constexpr const char* aimGuideTipLine = "TIP : AIM GUIDE IN SETUP";

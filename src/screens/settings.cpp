@@ -121,7 +121,8 @@ void Settings::Save(const char* path) const
     char text[256];
     std::snprintf(text, sizeof text,
                   "fullscreen=%d\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\naimGuide=%d\nboard=%d\n",
+                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\n"
+                  "aimGuide=%d\nboard=%d\n",
                   fullscreen ? 1 : 0, invertMouseY ? 1 : 0, static_cast<double>(mouseSensitivity),
                   ClampVolume(musicVolume), ClampVolume(effectsVolume), reducedFlashing ? 1 : 0,
                   static_cast<int>(renderScale), static_cast<int>(ghost), aimGuide ? 1 : 0, board ? 1 : 0);

@@ -5,10 +5,10 @@
 
 namespace {
 constexpr float sensitivityStep = 0.25f;
-constexpr int roomyPageRows = 7;  // rows a setup page holds below the rule at the first pages' distance
+constexpr int roomyPageRows = 7;      // rows a setup page holds below the rule at the first pages' distance
 constexpr int fullPitchPageRows = 9;  // rows a setup page holds above the footer at the first page's pitch
-constexpr int fullRowGap = 14;       // pixels at scale 1 between rows
-constexpr int tightRowGap = 11;      // on a page of more rows
+constexpr int fullRowGap = 14;        // pixels at scale 1 between rows
+constexpr int tightRowGap = 11;       // on a page of more rows
 }  // namespace
 
 // ---------------------------------------------------------------------------

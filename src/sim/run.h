@@ -22,9 +22,9 @@ constexpr int maxStepsPerFrame = 6;
 constexpr float runStartSpeed = 0.2f;  // world units per step
 // Where the passage check looks for the ship: its plane 3 ahead of the camera, its
 // collision centre 0.5 below the camera's offset in the cross-section, its half-span.
-constexpr float shipPlaneAhead = 3.0f;       // world units
-constexpr float shipCollisionDrop = 0.5f;    // world units
-constexpr float shipCollisionRadius = 0.35f; // world units
+constexpr float shipPlaneAhead = 3.0f;        // world units
+constexpr float shipCollisionDrop = 0.5f;     // world units
+constexpr float shipCollisionRadius = 0.35f;  // world units
 // The camera's advance per step for a score.
 float RunSpeed(int sectors);
 // How much closer together gates spawn for a score.
