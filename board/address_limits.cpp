@@ -10,14 +10,7 @@ AddressLimits::AddressLimits(int submissionsPerMinute, int64_t flightMsPerMinute
 
 std::string AddressLimits::HashOf(const std::string& address, int64_t nowMs)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    const int today = UtcDateOf(nowMs);
-    if (today != hashDay) {
-        hashKey = NewSecret();
-        hashDay = today;
-    }
-    // 64 bits tell the addresses of a day apart and say nothing of them without the key.
-    return HmacHex(hashKey, address).substr(0, 16);
+    return hash.Of(address, nowMs);
 }
 
 void AddressLimits::Expire(Usage& entry, int64_t nowMs)

@@ -5,6 +5,8 @@
 // down. Each instance keeps its own count: behind a proxy that spreads requests over
 // N instances, an address gets up to N times the limits.
 
+#include "address_hash.h"
+
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -41,6 +43,7 @@ private:
     std::mutex lock;
     std::unordered_map<std::string, Usage> usage;
     unsigned calls = 0;
-    int hashDay = 0;
-    std::string hashKey;
+    // The one hash of an address that the log shows too (routes.h), so that a refusal
+    // and its request's access line name the client alike.
+    AddressHash hash;
 };

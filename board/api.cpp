@@ -57,18 +57,6 @@ ApiResponse JsonResponse(int status, const json& body)
     return response;
 }
 
-// A decimal without sign, at most `maxValue`.
-bool ParseCount(const std::string& text, uint64_t maxValue, uint64_t& value)
-{
-    if (text.empty() || text.size() > 10) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value <= maxValue;
-}
-
 bool ReadString(const json& object, const char* name, std::string& value)
 {
     auto it = object.find(name);
@@ -292,17 +280,21 @@ ApiResponse BoardApi::SubmitRun(const std::string& body, const std::string& addr
                                           {"replay", ReplayPath(stored.replayId)}});
         }
         metrics.CountSubmission("accepted");
-        return JsonResponse(201, json{{"board", run.board},
-                                      {"rank", stored.entry.rank},
-                                      {"of", stored.total},
-                                      {"sectors", run.sectors},
-                                      {"steps", run.steps},
-                                      {"replay", ReplayPath(stored.replayId)},
-                                      {"best", stored.best}});
+        json accepted{{"board", run.board},     {"rank", stored.entry.rank}, {"of", stored.total},
+                      {"sectors", run.sectors}, {"steps", run.steps},        {"replay", ReplayPath(stored.replayId)},
+                      {"best", stored.best}};
+        // The entry just above the player's: the game shows how far off it was.
+        if (stored.hasAbove) accepted["above"] = json{{"rank", stored.above.rank}, {"sectors", stored.above.sectors}};
+        return JsonResponse(201, accepted);
     });
     if (answer.status == 503) metrics.CountSubmission("unavailable");
     return answer;
 }
+
+// A board changes with every run: a cache may keep a read for a moment, enough to
+// answer a launch's crowd from one read. A replay never changes.
+constexpr int boardReadCacheSeconds = 1;
+constexpr int replayCacheSeconds = 365 * 24 * 60 * 60;
 
 ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, const std::string& limitText,
                                 const std::string& ownKey)
@@ -314,11 +306,11 @@ ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, 
         board = DailyBoardName(date);
     } else {
         uint64_t seed = 0;
-        if (!ParseCount(id, 0xFFFFFFFFull, seed)) return ErrorResponse(400, "A seed is a number from 0 to 4294967295.");
+        if (!ParseDecimal(id, 0xFFFFFFFFull, seed)) return ErrorResponse(400, "A seed is a number from 0 to 4294967295.");
         board = SeedBoardName(static_cast<uint32_t>(seed));
     }
     uint64_t limit = boardDefaultLimit;
-    if (!limitText.empty() && (!ParseCount(limitText, boardMaxLimit, limit) || limit == 0))
+    if (!limitText.empty() && (!ParseDecimal(limitText, boardMaxLimit, limit) || limit == 0))
         return ErrorResponse(400, "The limit is a number from 1 to " + std::to_string(boardMaxLimit) + ".");
     std::string ownKeyHash;
     if (!ownKey.empty()) {
@@ -331,7 +323,10 @@ ApiResponse BoardApi::ReadBoard(const std::string& kind, const std::string& id, 
         for (const BoardEntry& entry : page.entries) entries.push_back(EntryJson(entry));
         json body{{"board", board}, {"total", page.total}, {"entries", entries}};
         if (page.hasOwn) body["own"] = EntryJson(page.own);
-        return JsonResponse(200, body);
+        ApiResponse response = JsonResponse(200, body);
+        response.cacheSeconds = boardReadCacheSeconds;
+        response.cachePrivate = !ownKey.empty();  // it names the asking player's entry
+        return response;
     });
 }
 
@@ -344,6 +339,7 @@ ApiResponse BoardApi::ReadReplay(const std::string& id)
         ApiResponse response;
         response.contentType = "text/plain; charset=utf-8";
         response.body = replay;
+        response.cacheSeconds = replayCacheSeconds;
         return response;
     });
 }

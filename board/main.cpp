@@ -1,18 +1,17 @@
-// dazo-board: the daily board's HTTP server (see api.h for the API).
+// dazo-board: the daily board's HTTP server (see api.h for the API, routes.h for its
+// paths and http_server.h for the edge and its limits).
 
 #include "admin.h"
 #include "api.h"
+#include "http_server.h"
 #include "options.h"
-#include "rules.h"
+#include "routes.h"
+#include "static_files.h"
 #include "verify.h"
-
-#include <httplib.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -27,34 +26,10 @@ int64_t NowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void Answer(httplib::Response& res, const ApiResponse& answer)
+std::string UrlHost(const std::string& host)
 {
-    res.status = answer.status;
-    res.set_content(answer.body, answer.contentType.c_str());
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
-
-// The address a submission counts against: the peer's, or behind a trusted proxy the
-// last address that proxy added to X-Forwarded-For.
-std::string ClientAddress(const httplib::Request& req, const std::vector<std::string>& trusted)
-{
-    for (const std::string& proxy : trusted) {
-        if (proxy != req.remote_addr || !req.has_header("X-Forwarded-For")) continue;
-        std::string forwarded = req.get_header_value("X-Forwarded-For");
-        size_t comma = forwarded.rfind(',');
-        std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
-        size_t first = last.find_first_not_of(' ');
-        size_t end = last.find_last_not_of(' ');
-        if (first != std::string::npos) return last.substr(first, end - first + 1);
-    }
-    return req.remote_addr;
-}
-
-// httplib as Debian builds it listens with a backlog of 5, which drops connections
-// under a burst; the socket is reachable from here to take the system's maximum.
-class BoardHttpServer : public httplib::Server {
-public:
-    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-};
 
 }  // namespace
 
@@ -75,8 +50,9 @@ int main(int argc, char** argv)
         printf("dazo-board %s\n", AcceptedGameVersion());
         return 0;
     }
-    if (!options.webDir.empty() && !std::filesystem::is_directory(options.webDir)) {
-        fprintf(stderr, "dazo-board: --web %s is not a directory\n", options.webDir.c_str());
+    StaticFiles web;
+    if (!options.webDir.empty() && !web.Open(options.webDir, error)) {
+        fprintf(stderr, "dazo-board: %s\n", error.c_str());
         return 2;
     }
 
@@ -98,72 +74,43 @@ int main(int argc, char** argv)
     }
     BoardApi api(*store, NowMs);
     api.SetReviewPolicy(ReviewPolicy{options.reviewLeaders, options.reviewAboveSectors});
+    BoardRoutes routes(api, options.webDir.empty() ? nullptr : &web, NowMs);
 
-    BoardHttpServer server;
-    const int threads = options.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    server.set_payload_max_length(bodyMaxBytes);
-    server.set_read_timeout(10);
-    server.set_write_timeout(10);
-    // What httplib answers by itself (413, 404, 400) gets the API's form of error.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const char* sentence = res.status == 413   ? "The request is larger than 256 KiB."
-                               : res.status == 404 ? "There is nothing here."
-                                                   : "The request could not be read.";
-            Answer(res, ErrorResponse(res.status, sentence));
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    // Nothing internal reaches a client: the log keeps the details.
-    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown exception";
-        try {
-            if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        LogLine("error answering " + req.method + " " + req.path + ": " + what);
-        Answer(res, ErrorResponse(500, "The board failed to answer this request."));
-    });
-
-    server.Get("/api/v1/health", [&](const httplib::Request&, httplib::Response& res) { Answer(res, api.Health()); });
-    server.Post("/api/v1/runs/start",
-                [&](const httplib::Request& req, httplib::Response& res) { Answer(res, api.StartRun(req.body)); });
-    server.Post("/api/v1/runs", [&](const httplib::Request& req, httplib::Response& res) {
-        Answer(res, api.SubmitRun(req.body, ClientAddress(req, options.trustProxy)));
-    });
-    server.Get(R"(/api/v1/boards/(daily|seed)/([^/]+))", [&](const httplib::Request& req, httplib::Response& res) {
-        Answer(res, api.ReadBoard(req.matches[1], req.matches[2], req.get_param_value("limit"),
-                                  req.get_header_value("X-Player-Key")));
-    });
-    server.Get(R"(/api/v1/replays/([^/]+))",
-               [&](const httplib::Request& req, httplib::Response& res) { Answer(res, api.ReadReplay(req.matches[1])); });
-
-    if (!options.webDir.empty()) {
-        // The browser build's files (scripts/web.sh's index.html and the rest), read
-        // only below DIR: httplib refuses any path that climbs out of it.
-        server.set_mount_point("/", options.webDir);
-        server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-    }
-
-    if (!server.bind_to_port(options.host, options.port)) {
-        fprintf(stderr, "dazo-board: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+    HttpServerSettings settings;
+    settings.workerThreads = options.threads;
+    settings.trustedProxies = options.trustProxy;
+    settings.requestReceiveMs = options.requestTimeoutMs;
+    settings.keepAliveIdleMs = options.idleTimeoutMs;
+    settings.answered = [&](const HttpRequest& request, const HttpAnswer& answer, double seconds) {
+        routes.Answered(request, answer, seconds);
+    };
+    HttpServer server(settings);
+    api.BoardMetrics().AddGauge("dazo_board_requests_answering", "Requests read and not yet answered.",
+                                [&server] { return static_cast<double>(server.Answering()); });
+    const std::string where = UrlHost(options.host) + ":" + std::to_string(options.port);
+    if (!server.Listen(
+            options.host, options.port, [&](const HttpRequest& r) { return routes.Answer(r); }, error)) {
+        fprintf(stderr, "dazo-board: cannot listen on %s: %s\n", where.c_str(), error.c_str());
         return 1;
     }
-    server.WidenBacklog();
+    const std::string metricsWhere = UrlHost(options.metricsHost) + ":" + std::to_string(options.metricsPort);
+    if (options.metricsPort != 0 && !server.Listen(
+                                        options.metricsHost, options.metricsPort,
+                                        [&](const HttpRequest& r) { return routes.AnswerMetrics(r); }, error)) {
+        fprintf(stderr, "dazo-board: cannot listen on %s for the metrics: %s\n", metricsWhere.c_str(), error.c_str());
+        return 1;
+    }
+
     std::thread stopper([&] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         LogLine("stopping");
-        server.stop();
+        server.Stop();
     });
     stopper.detach();
-    LogLine(std::string("version ") + AcceptedGameVersion() + " on http://" +
-            (options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host) + ":" +
-            std::to_string(options.port) + "/ with " + store->Kind() + " storage" +
-            (options.webDir.empty() ? "" : ", serving the game"));
-    const bool clean = server.listen_after_bind();
-    return clean ? 0 : 1;
+    LogLine(std::string("version ") + AcceptedGameVersion() + " on http://" + where + "/ with " + store->Kind() +
+            " storage" + (options.webDir.empty() ? "" : ", serving the game") +
+            (options.metricsPort != 0 ? ", metrics on http://" + metricsWhere + "/metrics" : ""));
+    server.Run();
+    return 0;
 }

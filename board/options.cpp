@@ -54,7 +54,8 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
             i++;
             continue;
         }
-        if (arg != "--listen" && arg != "--db" && arg != "--web" && arg != "--trust-proxy" && arg != "--threads") {
+        if (arg != "--listen" && arg != "--db" && arg != "--web" && arg != "--trust-proxy" && arg != "--threads" &&
+            arg != "--metrics" && arg != "--request-timeout-ms" && arg != "--idle-timeout-ms") {
             error = "unknown argument: " + arg;
             return false;
         }
@@ -78,6 +79,17 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
             options.webDir = value;
         } else if (arg == "--trust-proxy") {
             options.trustProxy.push_back(value);
+        } else if (arg == "--metrics") {
+            if (!ParseListen(value, options.metricsHost, options.metricsPort)) {
+                error = "--metrics takes HOST:PORT, not " + value;
+                return false;
+            }
+        } else if (arg == "--request-timeout-ms" || arg == "--idle-timeout-ms") {
+            int& ms = arg == "--request-timeout-ms" ? options.requestTimeoutMs : options.idleTimeoutMs;
+            if (!ParseInt(value, 100, 600000, ms)) {
+                error = arg + " takes a number from 100 to 600000";
+                return false;
+            }
         } else if (!ParseInt(value, 1, 1024, options.threads)) {
             error = "--threads takes a number from 1 to 1024";
             return false;
@@ -85,6 +97,9 @@ bool ParseBoardOptions(int argc, const char* const* argv, BoardOptions& options,
     }
     return true;
 }
+
+// The help gives the edge's default deadlines in words: change both.
+static_assert(requestReceiveMs == 10000 && keepAliveIdleMs == 15000, "BoardUsage names these deadlines");
 
 const char* BoardUsage()
 {
@@ -100,6 +115,11 @@ const char* BoardUsage()
            "  --threads N          requests served at once (default 32)\n"
            "  --review-leaders     hold a run that would rank first for review\n"
            "  --review-above N     hold a run of more than N sectors for review\n"
+           "  --metrics HOST:PORT  also answer GET /metrics (Prometheus) there, for the\n"
+           "                       operator only; off by default\n"
+           "  --request-timeout-ms N, --idle-timeout-ms N\n"
+           "                       for tests: shorten the time a request may take to\n"
+           "                       arrive (10000) and a connection may idle (15000)\n"
            "  --help               print this help and exit\n"
            "  --version            print the name and version and exit\n"
            "\n"

@@ -1,6 +1,8 @@
 #pragma once
 // dazo-board's command line. Parsing is pure, so the tests run it on tables.
 
+#include "http_server.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ struct BoardOptions {
     // Runs held for a reviewer (dazo-board admin pending/approve/reject); off by default.
     bool reviewLeaders = false;   // --review-leaders: a run that would rank first
     int reviewAboveSectors = -1;  // --review-above N: a run of more than N sectors
+    // The operator's listener of GET /metrics; port 0: none.
+    std::string metricsHost;
+    int metricsPort = 0;
+    // The edge's deadlines; only the tests shorten them.
+    int requestTimeoutMs = requestReceiveMs;
+    int idleTimeoutMs = keepAliveIdleMs;
     bool help = false;
     bool version = false;
 };

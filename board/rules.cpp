@@ -144,6 +144,17 @@ int FutureDailyDateOfSeed(uint32_t seed, int today)
     return it == dateOfSeed.end() ? 0 : it->second;
 }
 
+bool ParseDecimal(const std::string& text, uint64_t maxValue, uint64_t& value)
+{
+    if (text.empty() || text.size() > 10) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value <= maxValue;
+}
+
 namespace {
 
 // The line of `text` starting at `at`, without its newline; `at` moves past it.
@@ -157,17 +168,6 @@ bool NextLine(const std::string& text, size_t& at, std::string& line)
     return true;
 }
 
-bool ParseUnsigned(const std::string& text, uint64_t maxValue, uint64_t& value)
-{
-    if (text.empty() || text.size() > 10) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value <= maxValue;
-}
-
 }  // namespace
 
 bool ReadReplayHeader(const std::string& text, ReplayHeader& header)
@@ -176,19 +176,19 @@ bool ReadReplayHeader(const std::string& text, ReplayHeader& header)
     size_t at = 0;
     std::string line;
     uint64_t value = 0;
-    if (!NextLine(text, at, line) || line.rfind("DAZO-REPLAY ", 0) != 0 || !ParseUnsigned(line.substr(12), 99, value))
+    if (!NextLine(text, at, line) || line.rfind("DAZO-REPLAY ", 0) != 0 || !ParseDecimal(line.substr(12), 99, value))
         return false;
     header.format = static_cast<int>(value);
     if (!NextLine(text, at, line) || line.rfind("game ", 0) != 0 || line.size() > 5 + 32) return false;
     header.gameVersion = line.substr(5);
     if (!NextLine(text, at, line) || line.rfind("seed ", 0) != 0 ||
-        !ParseUnsigned(line.substr(5), 0xFFFFFFFFull, value))
+        !ParseDecimal(line.substr(5), 0xFFFFFFFFull, value))
         return false;
     header.seed = static_cast<uint32_t>(value);
     for (int skipped = 0; skipped < 4; skipped++) {
         if (!NextLine(text, at, line)) return false;
         if (line.rfind("steps ", 0) == 0) {
-            if (!ParseUnsigned(line.substr(6), 0x7FFFFFFFull, value)) return false;
+            if (!ParseDecimal(line.substr(6), 0x7FFFFFFFull, value)) return false;
             header.steps = static_cast<int>(value);
             return true;
         }

@@ -44,6 +44,10 @@ bool DailyBoardOpen(int yyyymmdd, int64_t nowMs);
 // and its submission.
 bool FlownInTime(int64_t issuedMs, int64_t submittedMs, int steps);
 
+// A decimal of at most ten digits without a sign, at most `maxValue`: the form of every
+// count and seed a request or a replay's header gives.
+bool ParseDecimal(const std::string& text, uint64_t maxValue, uint64_t& value);
+
 // "daily-2026-12-15" and "seed-42".
 std::string DailyBoardName(int yyyymmdd);
 std::string SeedBoardName(uint32_t seed);

@@ -81,6 +81,20 @@ bool ReadEntry(SqlConnection& sql, const std::string& board, const std::string& 
     return true;
 }
 
+// The entry just above `entry` in the board's order, the one a better run passes first.
+bool ReadEntryAbove(SqlConnection& sql, const std::string& board, const BoardEntry& entry, BoardEntry& above)
+{
+    SqlRows rows =
+        sql.Query(std::string(entryColumns) + " WHERE e.board = ? AND (e.sectors > ? OR (e.sectors = ? AND e.steps < ?)"
+                                              " OR (e.sectors = ? AND e.steps = ? AND e.run_id < ?))"
+                                              " ORDER BY e.sectors ASC, e.steps DESC, e.run_id DESC LIMIT 1",
+                  {board, entry.sectors, entry.sectors, entry.steps, entry.sectors, entry.steps, entry.runId});
+    if (rows.empty()) return false;
+    above = EntryOfRow(rows[0]);
+    above.rank = entry.rank - 1;
+    return true;
+}
+
 bool Banned(SqlConnection& sql, const std::string& keyHash)
 {
     return !sql.Query("SELECT 1 FROM key_bans WHERE key_hash = ?", {keyHash}).empty();
@@ -382,6 +396,7 @@ void Store::SubmitIn(const NewRun& run, StoredRun& stored)
             throw NameLostRace();
         if (!ReadEntry(sql, run.board, run.keyHash, stored.entry)) throw std::runtime_error("the entry vanished");
         stored.total = TotalOf(sql, run.board);
+        stored.hasAbove = ReadEntryAbove(sql, run.board, stored.entry, stored.above);
     });
 }
 

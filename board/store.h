@@ -60,9 +60,11 @@ struct StoredRun {
     bool pending = false;    // stored, but held for review: no entry, no rank
     int64_t runId = 0;
     std::string replayId;
-    bool best = false;  // the run became the player's entry on the board
-    BoardEntry entry;   // the player's entry after the run
-    int total = 0;      // entries on the board
+    bool best = false;      // the run became the player's entry on the board
+    BoardEntry entry;       // the player's entry after the run
+    int total = 0;          // entries on the board
+    bool hasAbove = false;  // the entry is not first: the one just above it
+    BoardEntry above;
 };
 
 struct BoardPage {

@@ -392,4 +392,46 @@ TEST(BoardShare, LineWithTheRankWhenKnown)
 {
     EXPECT_EQ(ShareLine(20261215, 17, 12, 340), "DAZO DAILY 2026-12-15 \xC2\xB7 17 SECTORS \xC2\xB7 RANK 12/340");
     EXPECT_EQ(ShareLine(20261215, 17, 0, 0), "DAZO DAILY 2026-12-15 \xC2\xB7 17 SECTORS");
+    // One sector is one, none is none.
+    EXPECT_EQ(ShareLine(20261215, 1, 3, 5), "DAZO DAILY 2026-12-15 \xC2\xB7 1 SECTOR \xC2\xB7 RANK 3/5");
+    EXPECT_EQ(ShareLine(20261215, 0, 0, 0), "DAZO DAILY 2026-12-15 \xC2\xB7 0 SECTORS");
+    EXPECT_EQ(CountText(1, "sector", "sectors"), "1 sector");
+    EXPECT_EQ(CountText(2, "sector", "sectors"), "2 sectors");
+}
+
+// Under the rank, the gap to the entry above: one sector more than it, counted from
+// the run just flown; nothing at rank 1, while pending or for an answer without it.
+// "NEW PERSONAL BEST" only for a new entry with a sector at least.
+TEST(BoardAnswers, TheGapToTheEntryAboveAndANewBest)
+{
+    const std::string head =
+        R"({"board":"daily-2026-12-15","of":40,"steps":3120,"replay":"/api/v1/replays/0123456789abcdef01234567",)";
+    struct Case {
+        int status;
+        std::string rest;
+        const char* gap;
+        bool newBest;
+    } cases[] = {
+        {201, R"("rank":3,"sectors":5,"best":true,"above":{"rank":2,"sectors":6}})", "2 SECTORS TO RANK 2", true},
+        {201, R"("rank":11,"sectors":7,"best":true,"above":{"rank":10,"sectors":7}})", "1 SECTOR TO RANK 10", true},
+        {201, R"("rank":2,"sectors":0,"best":true,"above":{"rank":1,"sectors":2}})", "3 SECTORS TO RANK 1", false},
+        {201, R"("rank":1,"sectors":0,"best":true})", "", false},  // a first entry of no sector: just a rank
+        {201, R"("rank":1,"sectors":4,"best":true})", "", true},
+        // Not the player's best: the entry keeps its rank, the gap is this run's.
+        {201, R"("rank":4,"sectors":2,"best":false,"above":{"rank":3,"sectors":9}})", "8 SECTORS TO RANK 3", false},
+        // An entry above that does not fit the rank, or is not an object: no line.
+        {201, R"("rank":4,"sectors":2,"best":true,"above":{"rank":2,"sectors":9}})", "", true},
+        {201, R"("rank":4,"sectors":2,"best":true,"above":{"rank":3}})", "", true},
+        {201, R"("rank":4,"sectors":2,"best":true,"above":[3,9]})", "", true},
+        {201, R"("rank":4,"sectors":2,"best":true})", "", true},
+        {202, R"("pending":true,"sectors":2})", "", false},
+    };
+    for (const Case& c : cases) {
+        SubmitOutcome outcome = ReadSubmitAnswer(c.status, head + c.rest);
+        ASSERT_EQ(outcome.reply, BoardReply::OK) << c.rest;
+        EXPECT_EQ(BoardGapLine(outcome), c.gap) << c.rest;
+        EXPECT_EQ(NewPersonalBest(outcome), c.newBest) << c.rest;
+    }
+    EXPECT_EQ(BoardGapLine(ReadSubmitAnswer(503, "{}")), "");
+    EXPECT_EQ(BoardGapLine(ReadSubmitAnswer(409, R"({"error":"The token has been used already."})")), "");
 }

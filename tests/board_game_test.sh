@@ -38,28 +38,10 @@ green_level() { # FILE X Y W H
   convert "$1" -crop "$4x$5+$2+$3" +repage \
     -fx '(r>0.3 && r<0.6 && g>0.75 && b>0.5 && b<0.8 && g>b+0.15) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
 }
-
-# go_to_entry N: Up or Down until the boot menu's highlight is on entry N.
-# The pointer goes to a corner first: a run that lets it go leaves it in the middle of
-# the window, where it would hold a highlight against the keys.
-go_to_entry() {
-  local i
-  xdotool mousemove --window "$gameWindow" 5 440
-  sleep 0.2
-  for i in $(seq 1 8); do
-    [ "$(menu_highlight "$f")" = "$1" ] && return 0
-    tap Up
-  done
-  fail "the menu highlight never reached entry $1"
-}
-
-# A daily run from the boot menu, flown into a gate: W held climbs off the hole's line.
-fly_daily_run() {
-  go_to_entry 3
-  tap Return
-  sleep 0.5
-  press w 700
-  wait_for_detected "$f"
+# Thousandths of a region in the colour of the best and the day's lines (0, 180, 200).
+best_text_level() { # FILE X Y W H
+  convert "$1" -crop "$4x$5+$2+$3" +repage \
+    -fx '(r<0.15 && g>0.45 && g<0.8 && b>0.55 && b<0.9 && b>g) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
 }
 
 runs_in_log() { grep -c '^run: ' "$log" || true; }
@@ -92,8 +74,8 @@ tap Return              # EXTENDED SETUP
 for _ in 1 2 3 4 5; do tap Down; done
 tap Return              # ONLINE BOARD on
 tap Down
-tap Return              # PLAYER NAME: the field takes the keys
-tap BackSpace
+tap Return              # PLAYER NAME: the field takes the keys, from PILOT on
+for _ in 1 2 3 4 5; do tap BackSpace; done
 xdotool type --window "$gameWindow" --delay 150 'ace'
 tap Return
 shot "$shots/board_setup.png"
@@ -110,6 +92,10 @@ shot "$shots/board_detection.png"
 boardJson=$(api_get "/api/v1/boards/daily/$date")
 [ "$(json_field "$boardJson" 'j["total"]')" = "1" ] || fail "the board does not hold the run: $boardJson"
 [ "$(json_field "$boardJson" 'j["entries"][0]["player"]')" = "ACE" ] || fail "not ACE's run: $boardJson"
+# A first entry of no sector is only a rank: no "NEW PERSONAL BEST" under it.
+if [ "$(json_field "$boardJson" 'j["entries"][0]["sectors"]')" = "0" ]; then
+  [ "$(green_level "$shots/board_detection.png" 250 358 300 16)" -le 5 ] || fail "NEW PERSONAL BEST for a first entry of no sector"
+fi
 grep -q "$(cat "$game/board_key")" "$log" && fail "the key was printed"
 # C puts the day's line on the clipboard, rank and all, for pasting anywhere; the
 # game answers the X server's requests for it as long as it runs.
@@ -157,6 +143,11 @@ shot "$shots/board_leader_ghost.png"
 press w 700
 wait_for_detected "$f"
 wait_for_line "$log" "^board: rank 2 of 2, daily $date\$" 30
+# Under the rank, the gap to BOT's entry above ("4 SECTORS TO RANK 1"): the day's two
+# lines stand one line lower for it, the share line's down to y 394.
+sleep 0.5
+shot "$shots/board_gap.png"
+[ "$(best_text_level "$shots/board_gap.png" 200 393 400 10)" -gt 5 ] || fail "no line of the gap to rank 1 under the rank"
 
 # --- 4. Watching the leader's run from the board screen ----------------------
 tap Escape

@@ -116,3 +116,17 @@ TEST(BoardScreenStep, AStatusLineHasNoRowsToChoose)
     back.back = true;
     EXPECT_TRUE(StepBoardScreen(index, view, back, 1.0f, 800, 450).leave);
 }
+
+// The time column: when the run was detected, seconds with one decimal, to the
+// nearest tenth, from the board's steps at 60 a second.
+TEST(BoardScreenText, TimesNotSteps)
+{
+    struct Case {
+        int steps;
+        const char* text;
+    } cases[] = {
+        {0, "0.0 S"},   {2, "0.0 S"},     {3, "0.1 S"},      {60, "1.0 S"},
+        {383, "6.4 S"}, {3120, "52.0 S"}, {6146, "102.4 S"}, {1296000, "21600.0 S"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoardTimeText(c.steps), c.text) << c.steps;
+}

@@ -3,6 +3,7 @@
 // flashing modes (WCAG's contrast ratio), and the run's label stepping aside for F3.
 
 #include "game_probe.h"
+#include "screens/hint_readout.h"
 #include "temp_dir.h"
 #include "read_back.h"
 
@@ -257,6 +258,65 @@ TEST_F(Detection, TheRunLabelStepsAsideForTheReadout)
     EXPECT_LT(ShareShowing(withReadout, mask, IsLabelColour), 0.2) << "the label and the readout overlap";
     UnloadImage(withReadout);
     game->SetReadout(false);
+    probe->Show(GameState::MENU);
+}
+
+namespace {
+bool IsNewBestGreen(Color c)
+{
+    return c.g > 200 && c.r > 80 && c.r < 170 && c.b > 130 && c.b < 215;
+}
+
+bool IsResultGrey(Color c)
+{
+    return c.r > 120 && c.g > 120 && c.b > 140 && std::abs(c.r - c.g) < 20 && c.b - c.r < 40;
+}
+}  // namespace
+
+// A replay saves nothing: its end never claims a new best, not even over a best of
+// none, and its HUD says that Escape ends it. The gates it passes are not the
+// player's: the first-run hint still shows on the player's next run.
+TEST_F(Detection, AReplayClaimsNoBestAndLeavesTheHint)
+{
+    int w = GetScreenWidth();
+    int h = GetScreenHeight();
+    float scale = static_cast<float>(h) / 450.0f;
+    GameOverLayout g = ComputeGameOverLayout(scale, h);
+    // A seed whose straight flight passes a gate before a gate stops it.
+    Replay replay;
+    for (uint32_t seed = 1; seed < 200 && replay.sectors == 0; seed++) replay = CrashReplay(seed);
+    ASSERT_GT(replay.sectors, 0);
+
+    probe->PoseBest(0);
+    probe->PlayBack(replay);
+    EXPECT_EQ(game->Hud().exit, RunExit::END);
+    EXPECT_STREQ(RunExitTextsFor(game->Hud().exit).hud, "ESC - end");
+    FlyToDetection();
+    char newBest[64];
+    std::snprintf(newBest, sizeof newBest, "NEW BEST : %04d SECTORS ENCRYPTED", replay.sectors);
+    char result[96];
+    std::snprintf(result, sizeof result, "ANALYZED. %04d sectors encrypted before detection.", replay.sectors);
+    Image end = Frame();
+    EXPECT_LT(ShareShowing(end, TextMask(newBest, w / 2, g.resultY, g.resultSize, w, h), IsNewBestGreen), 0.2)
+        << "a replay claims a new best";
+    EXPECT_GT(ShareShowing(end, TextMask(result, w / 2, g.resultY, g.resultSize, w, h), IsResultGrey), 0.8)
+        << "a replay's end shows its result";
+    UnloadImage(end);
+    EXPECT_EQ(probe->Best(), 0);
+
+    // The player's own run next, on a seed whose first gate is met at once.
+    game->GameSession().StopPlayback();
+    probe->SeedRuns(7);
+    probe->ChooseMenuEntry(0);
+    EXPECT_EQ(game->Hud().exit, RunExit::MENU);
+    probe->Frame();
+    int goalY = h - ScaledPixels(48, scale);
+    int steerSize = ScaledPixels(14, scale);
+    int steerY = goalY - ScaledPixels(22, scale);
+    Image run = Frame();
+    EXPECT_GT(ShareShowing(run, TextMask(hintSteerLine, w / 2, steerY, steerSize, w, h), IsCyan), 0.8)
+        << "the replay's gates turned the first-run hint off";
+    UnloadImage(run);
     probe->Show(GameState::MENU);
 }
 

@@ -115,5 +115,25 @@ tap Return
 tap Escape
 sleep 0.3
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] || fail "settings.cfg did not survive a restart: $(cat "$dir/settings.cfg")"
+
+# PLAYER NAME's edit starts from the name as it is, the cursor at its end: one key
+# adds a letter to PILOT, BackSpace takes letters off its end; Escape keeps the name.
+read -r namePage nameRow < <(setup_row_named "PLAYER NAME")
+[ "$namePage" = 1 ] || fail "PLAYER NAME is not on the extended page"
+tap Return
+expect_setup 0 0 "$dir/frame.png" "the setup screen opens again on its first row"
+click_at 300 "$(setup_row_middle 0 "$(setup_row_named "EXTENDED SETUP" | cut -d' ' -f2)")"
+park_mouse
+edit_name() { # KEYS...: PLAYER NAME clicked, the keys typed, Enter
+  click_at 300 "$(setup_row_middle 1 "$nameRow")"
+  park_mouse
+  for key in "$@"; do tap "$key"; done
+}
+edit_name 2 Return
+edit_name BackSpace BackSpace 7 Return
+edit_name BackSpace X Escape   # dropped: the name stays PILO7
+tap Escape
+for _ in $(seq 1 100); do grep -q '^playerName=PILOT$' "$dir/settings.cfg" || break; sleep 0.1; done
+grep -q '^playerName=PILO7$' "$dir/settings.cfg" || fail "the name's edit did not start from PILOT: $(grep playerName "$dir/settings.cfg")"
 close_game
-echo "setup: the extended page by keys and mouse, the file as written, the previous version's file kept"
+echo "setup: the extended page by keys and mouse, the file as written, the previous version's file kept, the name edited from where it stood"

@@ -118,9 +118,11 @@ Phase LoadPhase(const std::vector<std::unique_ptr<BoardServer>>& servers, const 
                     const std::string who = std::to_string(benchId) + " " + std::to_string(phaseId) + " " +
                                             std::to_string(c) + " " + std::to_string(n);
                     // A name of its own for every key: a name belongs to the first key that ranked with it.
-                    // (fixed widths, since '-' and spaces do not tell names apart).
-                    char name[17];
-                    snprintf(name, sizeof name, "B%d%03d%07d", phaseId % 10, c % 1000, n % 10000000);
+                    // (fixed widths, since '-' and spaces do not tell names apart; the bench's start
+                    // tells runs of the bench on one database apart).
+                    char name[48];  // 16 characters, with room for what the format could hold
+                    snprintf(name, sizeof name, "B%04d%d%02d%06d", static_cast<int>(benchId % 10000), phaseId % 10,
+                             c % 100, n % 1000000);
                     const std::string body = SubmissionBody(t, name, PlayerKey(who), texts[r]).dump();
                     const httplib::Headers headers{
                         {"X-Forwarded-For", "10.9." + std::to_string(c) + "." + std::to_string(n % 250)}};
@@ -167,7 +169,7 @@ std::vector<std::string> Texts(const std::vector<Replay>& runs)
     return texts;
 }
 
-std::string WorkDir()
+std::string BenchWorkDir()
 {
     const std::string work = std::filesystem::temp_directory_path() / ("board_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
@@ -183,7 +185,7 @@ int Serve(const std::string& database, int instances)
         fprintf(stderr, "set DAZO_BOARD_BIN\n");
         return 2;
     }
-    const std::string work = WorkDir();
+    const std::string work = BenchWorkDir();
     std::vector<std::unique_ptr<BoardServer>> servers;
     for (int i = 0; i < instances; i++) {
         servers.push_back(
@@ -278,7 +280,7 @@ int Http(const std::vector<std::pair<std::string, std::string>>& boards)
 {
     const int seconds = EnvInt("BOARD_BENCH_SECONDS", 5);
     const int clients = EnvInt("BOARD_BENCH_CLIENTS", 16);
-    const std::string work = WorkDir();
+    const std::string work = BenchWorkDir();
     const std::string script = work + "/report.lua";
     std::ofstream(script) << wrkReport;
     std::vector<Replay> runs = BenchRuns(8);

@@ -32,37 +32,6 @@ constexpr int hungAnswerBoundMs =
 // connections (10), so that some wait for the pool and give up there.
 constexpr int hungClients = 12;
 
-std::string Env(const char* name)
-{
-    const char* value = getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string WorkDir()
-{
-    static std::string dir = [] {
-        std::string d = Env("BOARD_WORK");
-        if (d.empty()) d = std::filesystem::temp_directory_path() / ("board_database_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-std::string BoardDatabase()
-{
-    static std::string db = [] {
-        std::string d = Env("BOARD_DB");
-        return d.empty() ? WorkDir() + "/board.sqlite" : d;
-    }();
-    return db;
-}
-
-bool IsPostgres()
-{
-    return BoardDatabase().rfind("postgres", 0) == 0;
-}
-
 std::unique_ptr<BoardServer> NewServer(const std::string& name)
 {
     return std::make_unique<BoardServer>(Env("DAZO_BOARD_BIN"), BoardDatabase(), WorkDir() + "/" + name + ".log");

@@ -25,37 +25,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Env(const char* name, const char* fallback = "")
-{
-    const char* value = getenv(name);
-    return value != nullptr ? value : fallback;
-}
-
-std::string WorkDir()
-{
-    static std::string dir = [] {
-        std::string d = Env("BOARD_WORK");
-        if (d.empty()) d = std::filesystem::temp_directory_path() / ("board_fair_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-std::string BoardDatabase()
-{
-    static std::string db = [] {
-        std::string d = Env("BOARD_DB");
-        return d.empty() ? WorkDir() + "/board.sqlite" : d;
-    }();
-    return db;
-}
-
-bool IsPostgres()
-{
-    return BoardDatabase().rfind("postgres", 0) == 0;
-}
-
 std::unique_ptr<BoardServer> NewServer(const std::string& name, std::vector<std::string> extra = {},
                                        const std::string& database = "")
 {
@@ -142,10 +111,16 @@ public:
     {
         return Submit(who, name, EncodeReplay(run), static_cast<int>(run.steps.size()), run.seed);
     }
+    // The board as the database holds it now. The instance keeps a public read for a
+    // second, keyed by its whole target, so each read here asks for a target of its own.
+    std::string BoardTarget(uint32_t seed)
+    {
+        return "/api/v1/boards/seed/" + std::to_string(seed) + "?limit=100&read=" + std::to_string(++reads);
+    }
     // The board's entries as "NAME SECTORS", in order.
     std::vector<std::string> Board(uint32_t seed)
     {
-        auto res = client.Get(("/api/v1/boards/seed/" + std::to_string(seed) + "?limit=100").c_str());
+        auto res = client.Get(BoardTarget(seed).c_str());
         std::vector<std::string> rows;
         if (!res || res->status != 200) return {"(no board: " + (res ? res->body : std::string("no answer")) + ")"};
         const json page = Parse(res->body);
@@ -155,7 +130,7 @@ public:
     }
     json BoardJson(uint32_t seed)
     {
-        auto res = client.Get(("/api/v1/boards/seed/" + std::to_string(seed) + "?limit=100").c_str());
+        auto res = client.Get(BoardTarget(seed).c_str());
         return res ? Parse(res->body) : json();
     }
     int ReplayStatus(const std::string& path)
@@ -166,6 +141,7 @@ public:
 
     httplib::Client client;
     std::string secret;
+    int reads = 0;
 };
 
 std::string Row(const std::string& name, const Replay& run)

@@ -24,6 +24,8 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -62,6 +64,41 @@ inline std::string ReadWholeFile(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The environment a test's runner script sets (BOARD_WORK, BOARD_DB, ...), or a fallback.
+inline std::string Env(const char* name, const char* fallback = "")
+{
+    const char* value = getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+// The test's scratch directory: BOARD_WORK, or one of its own under the system's.
+inline std::string WorkDir()
+{
+    static std::string dir = [] {
+        std::string d = Env("BOARD_WORK");
+        if (d.empty()) d = std::filesystem::temp_directory_path() / ("board_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// The database the runner names in BOARD_DB (an SQLite file or a postgresql:// URL),
+// or an SQLite file in the scratch directory.
+inline std::string BoardDatabase()
+{
+    static std::string db = [] {
+        std::string d = Env("BOARD_DB");
+        return d.empty() ? WorkDir() + "/board.sqlite" : d;
+    }();
+    return db;
+}
+
+inline bool IsPostgres()
+{
+    return BoardDatabase().rfind("postgres", 0) == 0;
 }
 
 // One dazo-board process; its standard error goes to a log file.
@@ -235,11 +272,15 @@ inline std::string MintToken(const std::string& secret, BoardKind kind, uint32_t
     return SignToken(token, secret);
 }
 
+// Read as it is, never migrated: the benchmark reads the secret of an older server's
+// database too, which a migration to this build's schema would break under it.
 inline std::string BoardSecret(const std::string& database)
 {
-    Store store(OpenDatabase(database, 1));
-    store.Prepare();
-    return store.Secret();
+    std::string secret;
+    OpenDatabase(database, 1)->Transaction([&](SqlConnection& sql) {
+        secret = sql.Query("SELECT value FROM board_meta WHERE name = 'secret'").at(0).at(0);
+    });
+    return secret;
 }
 
 inline nlohmann::json SubmissionBody(const std::string& token, const std::string& player, const std::string& key,

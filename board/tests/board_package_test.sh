@@ -23,7 +23,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for lib in libc6 libpq5 libsqlite3-0 libssl3 libcpp-httplib0.11; do
+# Beast is header-only: no HTTP library among them.
+for lib in libc6 libpq5 libsqlite3-0 libssl3; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 root=$s/root
@@ -41,7 +42,8 @@ done
 [ -z "$(find "$root" -path '*wants*')" ] || fail "the package enables the unit"
 unit=$root/lib/systemd/system/dazo-board.service
 for line in DynamicUser=yes StateDirectory=dazo-board WorkingDirectory=/var/lib/dazo-board \
-    'ExecStart=/usr/bin/dazo-board $DAZO_BOARD_OPTIONS' EnvironmentFile=-/etc/default/dazo-board; do
+    'ExecStart=/usr/bin/dazo-board $DAZO_BOARD_OPTIONS' EnvironmentFile=-/etc/default/dazo-board \
+    MemoryMax=512M TasksMax=128 LimitNOFILE=16384; do
   grep -qxF "$line" "$unit" || fail "the unit lacks $line"
 done
 zcat "$root/usr/share/man/man1/dazo-board.1.gz" | grep -q "dazo-board $version" || fail "the manual page's version"

@@ -5,6 +5,7 @@
 
 #include "board_harness.h"
 #include "copy_check.h"
+#include "http_server.h"
 #include "sim/seed.h"
 #include "verify.h"
 
@@ -17,40 +18,12 @@
 #include <mutex>
 #include <set>
 
+#include <poll.h>
+#include <sys/resource.h>
+
 using nlohmann::json;
 
 namespace {
-
-std::string Env(const char* name, const char* fallback = "")
-{
-    const char* value = getenv(name);
-    return value != nullptr ? value : fallback;
-}
-
-std::string WorkDir()
-{
-    static std::string dir = [] {
-        std::string d = Env("BOARD_WORK");
-        if (d.empty()) d = std::filesystem::temp_directory_path() / ("board_server_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-std::string BoardDatabase()
-{
-    static std::string db = [] {
-        std::string d = Env("BOARD_DB");
-        return d.empty() ? WorkDir() + "/board.sqlite" : d;
-    }();
-    return db;
-}
-
-bool IsPostgres()
-{
-    return BoardDatabase().rfind("postgres", 0) == 0;
-}
 
 std::unique_ptr<BoardServer> NewServer(const std::string& name, std::vector<std::string> extra = {})
 {
@@ -409,6 +382,7 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
     json a = submit("alice", "ALICE", three);
     EXPECT_EQ(a["rank"], 1);
     EXPECT_EQ(a["best"], true);
+    EXPECT_FALSE(a.contains("above")) << a.dump();  // nothing above the first
     json worse = submit("alice", "ALICE", one);
     EXPECT_EQ(worse["best"], false);
     EXPECT_EQ(worse["sectors"], one.sectors);  // the run's own result
@@ -418,11 +392,15 @@ TEST(BoardServer, ImprovesAnEntryOnlyWithItsOwnKey)
     json mallory = submit("mallory", "MALLORY", five);
     EXPECT_EQ(mallory["rank"], 1);
     EXPECT_EQ(mallory["of"], 2);
+    EXPECT_FALSE(mallory.contains("above")) << mallory.dump();
     json b = submit("bob", "BOB", bobs);  // below Alice's entry
     EXPECT_EQ(b["rank"], 3);
+    // The entry just above Bob's is Alice's, not the first.
+    EXPECT_EQ(b["above"], (json{{"rank", 2}, {"sectors", three.sectors}})) << b.dump();
     json better = submit("alice", "ALICE 2", seven);
     EXPECT_EQ(better["best"], true);
     EXPECT_EQ(better["rank"], 1);
+    EXPECT_FALSE(better.contains("above")) << better.dump();
 
     json page = ReadBoardJson(client, "/api/v1/boards/seed/14452", PlayerKey("bob"));
     ASSERT_EQ(page["total"], 3) << page.dump();
@@ -727,11 +705,606 @@ TEST(BoardServer, ServesTheBrowserBuildFromItsDirectoryOnly)
     EXPECT_EQ(server->Stop(), 0);
 }
 
+// ---------------------------------------------------------------------------------
+// The edge: what a client may do to the server's sockets, and what comes of it.
+
+// A plain TCP connection to the server from a loopback address of the test's choosing
+// (127.0.0.0/8 is all loopback), for requests no HTTP client would send.
+class RawConnection {
+public:
+    RawConnection(int port, const std::string& from = "127.0.0.1")
+    {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source = {};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        sockaddr_in target = {};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<uint16_t>(port));
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+    }
+    ~RawConnection()
+    {
+        if (fd >= 0) close(fd);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool Connected() const { return connected; }
+    // False once the server has closed its side or reset the connection.
+    bool Send(const std::string& data)
+    {
+        size_t at = 0;
+        while (at < data.size()) {
+            const ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Reads until the server closes, or one whole answer (by its Content-Length) has
+    // come, or `waitMs` pass with nothing. `closed` tells which.
+    std::string ReadAnswer(int waitMs, bool& closed)
+    {
+        closed = false;
+        for (;;) {
+            const size_t end = got.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                size_t length = 0;
+                const size_t at = Lower(got.substr(0, end)).find("content-length:");
+                if (at != std::string::npos) length = std::stoul(got.substr(at + 15));
+                if (got.size() >= end + 4 + length) {
+                    std::string answer = got.substr(0, end + 4 + length);
+                    got.erase(0, end + 4 + length);
+                    return answer;
+                }
+            }
+            if (!Wait(waitMs)) return "";
+            char piece[65536];
+            const ssize_t n = recv(fd, piece, sizeof piece, 0);
+            if (n <= 0) {
+                closed = true;
+                std::string rest = got;
+                got.clear();
+                return rest;
+            }
+            got.append(piece, static_cast<size_t>(n));
+        }
+    }
+    // Whether the server has closed the connection (within `waitMs`), reading and
+    // dropping anything before the end.
+    bool ClosedWithin(int waitMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!Wait(100)) continue;
+            char piece[4096];
+            const ssize_t n = recv(fd, piece, sizeof piece, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+            if (n > 0) got.append(piece, static_cast<size_t>(n));
+        }
+        return false;
+    }
+    const std::string& Received() const { return got; }
+    int Descriptor() const { return fd; }
+
+private:
+    static std::string Lower(std::string text)
+    {
+        for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    bool Wait(int waitMs)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        return poll(&p, 1, waitMs) > 0;
+    }
+    int fd = -1;
+    bool connected = false;
+    std::string got;
+};
+
+// "413" for "HTTP/1.1 413 Payload Too Large...", "none" for no answer.
+std::string StatusOf(const std::string& answer)
+{
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return "none";
+    return answer.substr(9, 3);
+}
+
+// One request on a connection of its own; its status, or "none".
+std::string RawStatus(int port, const std::string& request, const std::string& from = "127.0.0.1")
+{
+    RawConnection connection(port, from);
+    if (!connection.Connected()) return "no connection";
+    connection.Send(request);
+    bool closed = false;
+    return StatusOf(connection.ReadAnswer(30000, closed));
+}
+
+// Sends `total` bytes of `piece` after `head` from a thread while the answer is read:
+// the status, and whether the server stopped taking them before the end.
+std::string StatusWhileSending(int port, const std::string& head, const std::string& piece, uint64_t total,
+                               const std::string& tail = "")
+{
+    RawConnection connection(port);
+    if (!connection.Connected()) return "no connection";
+    std::atomic<uint64_t> sent{0};
+    std::atomic<bool> all{false};
+    std::thread sender([&] {
+        if (!connection.Send(head)) return;
+        while (sent < total) {
+            if (!connection.Send(piece)) return;
+            sent += piece.size();
+        }
+        all = connection.Send(tail);
+    });
+    bool closed = false;
+    const std::string status = StatusOf(connection.ReadAnswer(60000, closed));
+    // The server closes after its answer; a sender it cut off gets an error at once.
+    connection.ClosedWithin(30000);
+    shutdown(connection.Descriptor(), SHUT_RDWR);
+    sender.join();
+    return status + (all ? ", all of it read" : ", cut off");
+}
+
+// Connections that each begin a request and then trickle a header byte at a time
+// from `sources` (round robin), while `probe` runs. Afterwards each has been turned
+// away with a 503 or held until the request's deadline (408).
+std::string SlowClients(int port, const std::vector<std::string>& sources, int count,
+                        const std::function<std::string()>& probe)
+{
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < count; i++) {
+        slow.push_back(std::make_unique<RawConnection>(port, sources[static_cast<size_t>(i) % sources.size()]));
+        slow.back()->Send("GET /api/v1/health HTTP/1.1\r\nHost: board\r\nX-Slow: ");
+    }
+    std::atomic<bool> probing{true};
+    std::thread trickle([&] {
+        while (probing) {
+            for (auto& s : slow) s->Send("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const std::string probes = probe();
+    int refused = 0, held = 0, open = 0;
+    for (auto& s : slow) {
+        if (!s->ClosedWithin(30000)) {
+            open++;
+        } else if (StatusOf(s->Received()) == "503") {
+            refused++;
+        } else if (StatusOf(s->Received()) == "408") {
+            held++;  // until the request's deadline
+        }
+    }
+    probing = false;
+    trickle.join();
+    return "held " + std::to_string(held) + ", refused " + std::to_string(refused) + ", open " + std::to_string(open) +
+           ", " + probes;
+}
+
+// Health probes on fresh connections from 127.0.0.1: how many were answered 200.
+std::string HealthProbes(BoardServer& server, int count)
+{
+    int answered = 0;
+    for (int i = 0; i < count; i++) {
+        httplib::Client client = server.Client();
+        client.set_read_timeout(10);
+        auto res = client.Get("/api/v1/health");
+        if (res && res->status == 200) answered++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "probes " + std::to_string(answered) + "/" + std::to_string(count);
+}
+
+// The hashed client address of the access-log line of a request for `path`.
+std::string LoggedClient(BoardServer& server, const std::string& path)
+{
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::istringstream log(server.Log());
+        std::string line, found;
+        while (std::getline(log, line))
+            if (line.find(" " + path + " ") != std::string::npos && line.find(" client ") != std::string::npos)
+                found = line.substr(line.rfind(' ') + 1);
+        if (!found.empty()) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return "not logged";
+}
+
+// Which address the server takes a request for: the logged hash of a request with
+// these X-Forwarded-For lines from `from`, named by the plain request from a peer of
+// its own that gives the same hash.
+std::string ClientNamed(BoardServer& server, const std::vector<std::string>& forwardedLines,
+                        const std::vector<std::string>& candidates, const std::string& from = "127.0.0.1")
+{
+    static int n = 0;
+    const std::string path = "/api/v1/who-" + std::to_string(++n);
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: board\r\n";
+    for (const std::string& line : forwardedLines) request += "X-Forwarded-For: " + line + "\r\n";
+    RawStatus(server.Port(), request + "Connection: close\r\n\r\n", from);
+    const std::string hash = LoggedClient(server, path);
+    for (const std::string& candidate : candidates) {
+        const std::string named = "/api/v1/who-" + std::to_string(++n);
+        RawStatus(server.Port(),
+                  "GET " + named + " HTTP/1.1\r\nHost: board\r\nX-Forwarded-For: " + candidate + "\r\n\r\n");
+        if (LoggedClient(server, named) == hash) return candidate;
+    }
+    return "none of them (" + hash + ")";
+}
+
+// A series' value in /metrics' text (a line of its own, never its # HELP), or 0.
+long MetricValue(const std::string& metrics, const std::string& series)
+{
+    const size_t at = ("\n" + metrics).find("\n" + series + " ");
+    return at == std::string::npos ? 0 : std::stol(metrics.substr(at + series.size() + 1));
+}
+
+// A short run stored on a seed board of its own: its replay's path.
+std::string StoredReplayPath(BoardServer& server, uint32_t seed)
+{
+    httplib::Client client = server.Client();
+    const std::string t = StartToken(client, seed);
+    const Replay run = IdleRun(seed);
+    WaitFlown(IssuedMs(t), run.steps.size());
+    auto res = Submit(client, SubmissionBody(t, "CACHED", PlayerKey("cached"), EncodeReplay(run)), NextAddress());
+    if (!res || res->status != 201) return "";
+    return Parse(res)["replay"];
+}
+
+// A read and then the same with its ETag: the two statuses, the Cache-Control and
+// whether the second had no body.
+std::string CachedRead(BoardServer& server, const std::string& path, const httplib::Headers& extra = {})
+{
+    httplib::Client client = server.Client();
+    auto first = client.Get(path.c_str(), extra);
+    if (!first) return "no answer";
+    const std::string etag = first->get_header_value("ETag");
+    httplib::Headers again = extra;
+    again.emplace("If-None-Match", etag);
+    auto second = client.Get(path.c_str(), again);
+    if (!second) return "no second answer";
+    const bool strong = etag.size() > 2 && etag.front() == '"' && etag.rfind("W/", 0) != 0;
+    return std::to_string(first->status) + " " + first->get_header_value("Cache-Control") +
+           (strong ? ", strong ETag" : ", no strong ETag") + ", then " + std::to_string(second->status) +
+           (second->body.empty() ? " empty" : " with a body");
+}
+
+// One table: each row a request or connection pattern, what the server must answer,
+// and the bound on its peak memory afterwards. One server serves them all (the
+// browser build's files, a metrics listener, shortened deadlines, 127.0.0.1 and
+// 192.0.2.1 as trusted proxies), so a row also shows the server outlived the rows
+// before it.
+TEST(BoardServer, HoldsItsEdgeAgainstEachRequestAndConnectionPattern)
+{
+    const std::string root = WorkDir() + "/edge";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/web/sub");
+    std::ofstream(root + "/web/index.html") << "<!doctype html><title>Dazo</title>";
+    constexpr size_t wasmBytes = 4 * 1024 * 1024;
+    {
+        std::ofstream wasm(root + "/web/dazo.wasm", std::ios::binary);
+        std::string block(1024 * 1024, '\x2a');
+        for (size_t i = 0; i < wasmBytes / block.size(); i++) wasm << block;
+    }
+    std::ofstream(root + "/outside.txt") << "outside the site";
+    std::filesystem::create_symlink(root + "/outside.txt", root + "/web/out.txt");
+    std::filesystem::create_symlink("../index.html", root + "/web/sub/in.html");
+
+    // Long enough that opening 200 connections on a busy machine never takes it all.
+    constexpr int requestTimeoutMs = 5000;
+    constexpr int idleTimeoutMs = 2000;
+    const int metricsPort = FreeLoopbackPort();
+    auto server = NewServer("edge", {"--web", root + "/web", "--metrics", "127.0.0.1:" + std::to_string(metricsPort),
+                                     "--request-timeout-ms", std::to_string(requestTimeoutMs), "--idle-timeout-ms",
+                                     std::to_string(idleTimeoutMs), "--trust-proxy", "192.0.2.1"});
+    server->Start();
+    const int port = server->Port();
+    const std::string get = "GET /api/v1/health HTTP/1.1\r\nHost: board\r\n";
+    constexpr long memoryBoundKiB = 64 * 1024;
+
+    std::vector<std::string> manyAddresses;
+    for (int i = 10; i < 210; i++) manyAddresses.push_back("127.0.0." + std::to_string(i));
+
+    struct Row {
+        const char* pattern;
+        std::function<std::string()> run;
+        std::string expected;
+        long memoryKiB;
+    } rows[] = {
+        {"2,000 Range parts on a file",
+         [&] {
+             std::string range = "bytes=0-";
+             for (int i = 1; i < 2000; i++) range += ",0-";
+             httplib::Client client = server->Client();
+             auto res = client.Get("/dazo.wasm", httplib::Headers{{"Range", range}});
+             if (!res) return std::string("no answer");
+             return std::to_string(res->status) + (res->body.size() == wasmBytes ? " whole" : " in part");
+         },
+         "200 whole", memoryBoundKiB},
+        {"one Range part",
+         [&] {
+             httplib::Client client = server->Client();
+             auto res = client.Get("/dazo.wasm", httplib::Headers{{"Range", "bytes=10-19"}});
+             if (!res) return std::string("no answer");
+             return std::to_string(res->status) + " " + std::to_string(res->body.size()) + " " +
+                    res->get_header_value("Content-Range");
+         },
+         "206 10 bytes 10-19/4194304", memoryBoundKiB},
+        {"a Range past the end",
+         [&] { return RawStatus(port, "GET /dazo.wasm HTTP/1.1\r\nHost: b\r\nRange: bytes=99999999-\r\n\r\n"); }, "416",
+         memoryBoundKiB},
+        {"a chunked body of 256 MiB",
+         [&] {
+             const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+             return StatusWhileSending(port,
+                                       "POST /api/v1/runs HTTP/1.1\r\nHost: b\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                       chunk, 256ull << 20, "0\r\n\r\n");
+         },
+         "413, cut off", memoryBoundKiB},
+        {"a Content-Length of 256 MiB",
+         [&] {
+             return StatusWhileSending(port,
+                                       "POST /api/v1/runs HTTP/1.1\r\nHost: b\r\nContent-Length: 268435456\r\n\r\n",
+                                       std::string(0x10000, 'x'), 256ull << 20);
+         },
+         "413, cut off", memoryBoundKiB},
+        {"2,000,000 headers (80 MiB)",
+         [&] {
+             return StatusWhileSending(port, get, std::string("X-Many: 0123456789abcdefghijklmnopqrstuvwxyz\r\n"),
+                                       2000000ull * 44, "\r\n");
+         },
+         "431, cut off", memoryBoundKiB},
+        {"101 headers",
+         [&] {
+             std::string request = get;
+             for (int i = 0; i < headersMaxCount + 1; i++) request += "X-H" + std::to_string(i) + ": 1\r\n";
+             return RawStatus(port, request + "\r\n");
+         },
+         "431", memoryBoundKiB},
+        {"a header line over 8 KiB",
+         [&] { return RawStatus(port, get + "X-Long: " + std::string(headerLineMaxBytes, 'a') + "\r\n\r\n"); }, "431",
+         memoryBoundKiB},
+        {"a request line over 8 KiB",
+         [&] {
+             return RawStatus(port, "GET /api/v1/replays/" + std::string(requestLineMaxBytes, '1') +
+                                        " HTTP/1.1\r\nHost: b\r\n\r\n");
+         },
+         "414", memoryBoundKiB},
+        {"a request line over the whole header's limit",
+         [&] { return RawStatus(port, "GET /" + std::string(headersMaxBytes + 1, 'a') + " HTTP/1.1\r\n\r\n"); }, "414",
+         memoryBoundKiB},
+        {"a request that is not HTTP", [&] { return RawStatus(port, "HELLO\r\n\r\n"); }, "400", memoryBoundKiB},
+        {"a wrong method on a route", [&] { return RawStatus(port, "DELETE /api/v1/health HTTP/1.1\r\n\r\n"); }, "405",
+         memoryBoundKiB},
+        {"/metrics on the public port", [&] { return RawStatus(port, "GET /metrics HTTP/1.1\r\n\r\n"); }, "404",
+         memoryBoundKiB},
+        {"200 slow connections from one address while probes run",
+         [&] { return SlowClients(port, {"127.0.0.2"}, 200, [&] { return HealthProbes(*server, 10); }); },
+         "held " + std::to_string(connectionsPerAddressMax) + ", refused " +
+             std::to_string(200 - connectionsPerAddressMax) + ", open 0, probes 10/10",
+         memoryBoundKiB},
+        {"200 slow connections from 200 addresses while probes run",
+         [&] { return SlowClients(port, manyAddresses, 200, [&] { return HealthProbes(*server, 10); }); },
+         "held 200, refused 0, open 0, probes 10/10", memoryBoundKiB},
+        {"a request that never ends, a byte a second",
+         [&] {
+             RawConnection connection(port, "127.0.0.3");
+             connection.Send("GET /api/v1/health HTTP/1.1\r\nHost: b\r\nX-Trickle: ");
+             int sent = 0;
+             for (; sent < 30; sent++) {
+                 if (connection.ClosedWithin(1000)) break;
+                 connection.Send("x");
+             }
+             // Bytes kept coming, a second apart, and it was closed all the same: a time-out
+             // that each byte moved on would never close it.
+             if (sent < 2 || sent >= 30) return "closed after " + std::to_string(sent) + " bytes";
+             return StatusOf(connection.Received()) + ", closed at the deadline";
+         },
+         "408, closed at the deadline", memoryBoundKiB},
+        {"an idle keep-alive connection",
+         [&] {
+             RawConnection connection(port, "127.0.0.4");
+             connection.Send(get + "\r\n");
+             bool closed = false;
+             const std::string status = StatusOf(connection.ReadAnswer(30000, closed));
+             if (closed) return status + ", closed at once";
+             return status + (connection.ClosedWithin(30000) ? ", then closed while idle" : ", still open");
+         },
+         "200, then closed while idle", memoryBoundKiB},
+        {"two X-Forwarded-For lines behind a trusted proxy: a spoofed first line",
+         [&] {
+             return ClientNamed(*server, {"198.51.100.1", "203.0.113.5"}, {"198.51.100.1", "203.0.113.5"});
+         },
+         "203.0.113.5", memoryBoundKiB},
+        {"nginx's shape: the client's claim and the proxy's addition on one line",
+         [&] {
+             return ClientNamed(*server, {"198.51.100.2, 203.0.113.6"}, {"198.51.100.2", "203.0.113.6"});
+         },
+         "203.0.113.6", memoryBoundKiB},
+        {"two trusted proxies in a row",
+         [&] {
+             return ClientNamed(*server, {"198.51.100.3, 203.0.113.7", "192.0.2.1"},
+                                {"198.51.100.3", "203.0.113.7", "192.0.2.1"});
+         },
+         "203.0.113.7", memoryBoundKiB},
+        {"an untrusted peer naming another client",
+         [&] {
+             return ClientNamed(*server, {"203.0.113.8"}, {"203.0.113.8", "127.0.0.5"}, "127.0.0.5");
+         },
+         // The candidates are named through the trusted 127.0.0.1, so the peer's own
+         // address is what its request must match.
+         "127.0.0.5", memoryBoundKiB},
+        {"HAProxy's shape: 31 submissions, each with a new spoofed first line",
+         [&] {
+             std::string statuses;
+             for (int i = 0; i <= submissionsPerMinute; i++) {
+                 const std::string body = "{}";
+                 const std::string s =
+                     RawStatus(port, "POST /api/v1/runs HTTP/1.1\r\nHost: b\r\nX-Forwarded-For: " + NextAddress() +
+                                         "\r\nX-Forwarded-For: 203.0.113.99\r\n"
+                                         "Content-Length: 2\r\n\r\n" +
+                                         body);
+                 if (i == submissionsPerMinute || s != "400") statuses += (statuses.empty() ? "" : " ") + s;
+             }
+             return statuses;
+         },
+         "429", memoryBoundKiB},
+        {"a symbolic link out of --web", [&] { return RawStatus(port, "GET /out.txt HTTP/1.1\r\n\r\n"); }, "404",
+         memoryBoundKiB},
+        {"a symbolic link inside --web", [&] { return RawStatus(port, "GET /sub/in.html HTTP/1.1\r\n\r\n"); }, "200",
+         memoryBoundKiB},
+        {"a board read, then again with its ETag",
+         [&] { return CachedRead(*server, "/api/v1/boards/seed/9090?limit=10"); },
+         "200 public, max-age=1, strong ETag, then 304 empty", memoryBoundKiB},
+        {"a board read with a player key, then again with its ETag",
+         [&] {
+             return CachedRead(*server, "/api/v1/boards/seed/9090", {{"X-Player-Key", PlayerKey("own")}});
+         },
+         "200 private, max-age=1, strong ETag, then 304 empty", memoryBoundKiB},
+        {"a replay, then again with its ETag",
+         [&] {
+             const std::string path = StoredReplayPath(*server, 9091);
+             return path.empty() ? std::string("no replay stored") : CachedRead(*server, path);
+         },
+         "200 public, max-age=31536000, immutable, strong ETag, then 304 empty", memoryBoundKiB},
+        {"/metrics on its own listener, counting five health reads",
+         [&] {
+             httplib::Client metrics("127.0.0.1", metricsPort);
+             const std::string series = "dazo_board_requests_total{route=\"/api/v1/health\",status=\"200\"}";
+             auto before = metrics.Get("/metrics");
+             if (!before) return std::string("no metrics");
+             httplib::Client client = server->Client();
+             for (int i = 0; i < 5; i++) client.Get("/api/v1/health");
+             auto after = metrics.Get("/metrics");
+             if (!after) return std::string("no metrics");
+             return std::to_string(before->status) + " " + after->get_header_value("Content-Type") + ", +" +
+                    std::to_string(MetricValue(after->body, series) - MetricValue(before->body, series));
+         },
+         "200 text/plain; version=0.0.4, +5", memoryBoundKiB},
+        {"a second instance on the same port",
+         [&] {
+             const std::string log = WorkDir() + "/edge_second.log";
+             std::filesystem::remove(log);
+             const pid_t pid = fork();
+             if (pid == 0) {
+                 int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                 dup2(fd, 2);
+                 const std::string binary = Env("DAZO_BOARD_BIN"), listen = "127.0.0.1:" + std::to_string(port),
+                                   db = WorkDir() + "/edge_second.sqlite";
+                 execl(binary.c_str(), binary.c_str(), "--listen", listen.c_str(), "--db", db.c_str(), nullptr);
+                 _exit(127);
+             }
+             int status = 0;
+             waitpid(pid, &status, 0);
+             const std::string text = ReadWholeFile(log);
+             const long lines = std::count(text.begin(), text.end(), '\n');
+             return "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ", " +
+                    std::to_string(lines) + " line" +
+                    (text.find("cannot listen on 127.0.0.1:" + std::to_string(port)) != std::string::npos
+                         ? ", cannot listen"
+                         : ": " + text);
+         },
+         "exit 1, 1 line, cannot listen", memoryBoundKiB},
+    };
+    for (const Row& row : rows) {
+        const std::string answer = row.run();
+        const long peak = server->PeakResidentKiB();
+        EXPECT_EQ(answer, row.expected) << row.pattern;
+        EXPECT_LE(peak, row.memoryKiB) << row.pattern;
+        printf("  %-75s %-50s peak %ld KiB\n", row.pattern, answer.c_str(), peak);
+    }
+    EXPECT_TRUE(server->Running()) << server->Log();
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
+// With the default deadlines: the connections in all are bounded too. 127.0.0.1 is
+// a trusted proxy here, exempt from the limit per address, so one address can fill
+// the server; the one past the limit is turned away, and service comes back when
+// they close.
+TEST(BoardServer, TurnsAwayConnectionsPastItsLimitInAll)
+{
+    auto server = NewServer("connections_in_all");
+    server->Start();
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < connectionsMax; i++) {
+        held.push_back(std::make_unique<RawConnection>(server->Port()));
+        ASSERT_TRUE(held.back()->Connected()) << i;
+    }
+    // Accepted in order: by the time this one is, all the others are open.
+    EXPECT_EQ(RawStatus(server->Port(), "GET /api/v1/health HTTP/1.1\r\n\r\n"), "503");
+    const long peak = server->PeakResidentKiB();
+    printf("  %d connections open: peak %ld KiB\n", connectionsMax, peak);
+    EXPECT_LE(peak, 64 * 1024);
+    held.clear();
+    bool back = false;
+    for (int i = 0; i < 300 && !back; i++) {
+        back = RawStatus(server->Port(), "GET /api/v1/health HTTP/1.1\r\nConnection: close\r\n\r\n") == "200";
+        if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(back);
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
+// SIGTERM while an answer is under way: the answer is still sent, then the server
+// exits cleanly. The submission is held in the database by a write transaction of
+// the test's own (SQLite takes one writer at a time), which ends after the signal.
+TEST(BoardServer, SendsTheAnswersUnderWayWhenStopped)
+{
+    if (IsPostgres()) GTEST_SKIP() << "the hold is SQLite's one writer";
+    const int metricsPort = FreeLoopbackPort();
+    auto server = NewServer("drain", {"--metrics", "127.0.0.1:" + std::to_string(metricsPort)});
+    server->Start();
+    const uint32_t seed = 880101;
+    const Replay run = IdleRun(seed);
+    const int64_t now = HarnessNowMs();
+    const std::string token = MintToken(BoardSecret(BoardDatabase()), BoardKind::SEED, seed, UtcDateOf(now),
+                                        now - static_cast<int64_t>(run.steps.size()) * 1000 / 60 - 1000);
+    const std::string body = SubmissionBody(token, "DRAIN", PlayerKey("drain"), EncodeReplay(run)).dump();
+
+    std::atomic<bool> release{false}, holding{false};
+    std::thread hold([&] {
+        auto database = OpenDatabase(BoardDatabase(), 1);
+        database->Transaction([&](SqlConnection&) {
+            holding = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RawConnection connection(server->Port());
+    connection.Send("POST /api/v1/runs HTTP/1.1\r\nHost: b\r\nX-Forwarded-For: " + NextAddress() +
+                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    // Read whole and waiting on the database: the server counts it as under way, beside
+    // the scrape that asks.
+    httplib::Client metrics("127.0.0.1", metricsPort);
+    bool underWay = false;
+    for (int i = 0; i < 500 && !underWay; i++) {
+        auto res = metrics.Get("/metrics");
+        underWay = res && MetricValue(res->body, "dazo_board_requests_answering") == 2;
+        if (!underWay) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(server->Pid(), SIGTERM);
+    release = true;
+    hold.join();
+    ASSERT_TRUE(underWay) << server->Log();
+    bool closed = false;
+    const std::string answer = connection.ReadAnswer(30000, closed);
+    EXPECT_EQ(StatusOf(answer), "201") << answer << server->Log();
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The connection tests hold thousands of sockets.
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     if (Env("DAZO_BOARD_BIN").empty()) {
         fprintf(stderr, "set DAZO_BOARD_BIN to the dazo-board to test\n");
         return 2;

@@ -1,11 +1,14 @@
 // The board's parts without a network: its rules, tokens, command line, the one
 // verification it asks of the game, and its store on a real SQLite file.
 
+#include "address_hash.h"
 #include "address_limits.h"
 #include "board_harness.h"
 #include "copy_check.h"
+#include "http_server.h"
 #include "options.h"
 #include "sim/seed.h"
+#include "static_files.h"
 #include "verify.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +233,95 @@ TEST(BoardOptions, ReadsItsCommandLine)
         EXPECT_EQ(options.port, c.port);
         EXPECT_EQ(options.database, c.database);
     }
+}
+
+TEST(BoardOptions, ReadsTheEdgesOptions)
+{
+    const std::vector<const char*> args = {
+        "dazo-board", "--metrics", "127.0.0.1:9100", "--request-timeout-ms", "500", "--idle-timeout-ms", "250"};
+    BoardOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseBoardOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
+    EXPECT_EQ(options.metricsHost, "127.0.0.1");
+    EXPECT_EQ(options.metricsPort, 9100);
+    EXPECT_EQ(options.requestTimeoutMs, 500);
+    EXPECT_EQ(options.idleTimeoutMs, 250);
+    BoardOptions defaults;
+    EXPECT_EQ(defaults.metricsPort, 0);  // off unless asked for
+    EXPECT_EQ(defaults.requestTimeoutMs, requestReceiveMs);
+    EXPECT_EQ(defaults.idleTimeoutMs, keepAliveIdleMs);
+    for (std::vector<const char*> bad : {std::vector<const char*>{"dazo-board", "--metrics", "9100"},
+                                         {"dazo-board", "--request-timeout-ms", "0"},
+                                         {"dazo-board", "--idle-timeout-ms", "ten"}}) {
+        BoardOptions o;
+        EXPECT_FALSE(ParseBoardOptions(static_cast<int>(bad.size()), bad.data(), o, error)) << bad[1];
+    }
+}
+
+// The rightmost address that no trusted proxy wrote is the client.
+TEST(BoardEdge, NamesTheClientBehindTrustedProxies)
+{
+    const std::vector<std::string> trusted = {"127.0.0.1", "192.0.2.1"};
+    struct Case {
+        const char* peer;
+        const char* forwardedFor;  // all lines joined, as the server reads them
+        const char* client;
+    } cases[] = {
+        {"198.51.100.7", "203.0.113.1", "198.51.100.7"},                       // an untrusted peer's claim
+        {"127.0.0.1", "", "127.0.0.1"},                                        // a proxy with no header
+        {"127.0.0.1", "203.0.113.1", "203.0.113.1"},                           // one line, one address
+        {"127.0.0.1", "198.51.100.1, 203.0.113.1", "203.0.113.1"},             // nginx: the claim, then the peer
+        {"127.0.0.1", "198.51.100.1, 203.0.113.1, 192.0.2.1", "203.0.113.1"},  // two proxies in a row
+        {"127.0.0.1", " 203.0.113.1 ,", "203.0.113.1"},                        // spaces and an empty item
+        {"127.0.0.1", "192.0.2.1", "192.0.2.1"},                               // only proxies: the farthest
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClientAddress(c.peer, c.forwardedFor, trusted), c.client) << c.forwardedFor;
+}
+
+TEST(BoardEdge, TakesOneRangeAtMost)
+{
+    struct Case {
+        const char* header;
+        uint64_t size;
+        ByteRange::Kind kind;
+        uint64_t first, length;
+    } cases[] = {
+        {"bytes=0-9", 100, ByteRange::PART, 0, 10},
+        {"bytes=90-", 100, ByteRange::PART, 90, 10},
+        {"bytes=-10", 100, ByteRange::PART, 90, 10},
+        {"bytes=-1000", 100, ByteRange::PART, 0, 100},
+        {"bytes=50-1000", 100, ByteRange::PART, 50, 50},
+        {"bytes=100-", 100, ByteRange::UNSATISFIABLE, 0, 0},
+        {"bytes=-0", 100, ByteRange::UNSATISFIABLE, 0, 0},
+        {"bytes=0-0,5-9", 100, ByteRange::WHOLE, 0, 0},  // several: the whole file
+        {"bytes=9-0", 100, ByteRange::WHOLE, 0, 0},
+        {"bytes=x-1", 100, ByteRange::WHOLE, 0, 0},
+        {"items=0-9", 100, ByteRange::WHOLE, 0, 0},
+        {"bytes=99999999999999999999-", 100, ByteRange::WHOLE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const ByteRange range = ParseRange(c.header, c.size);
+        EXPECT_EQ(range.kind, c.kind) << c.header;
+        if (c.kind != ByteRange::PART) continue;
+        EXPECT_EQ(range.first, c.first) << c.header;
+        EXPECT_EQ(range.length, c.length) << c.header;
+    }
+    EXPECT_STREQ(ContentTypeOf("dazo.wasm"), "application/wasm");
+    EXPECT_STREQ(ContentTypeOf("index.html"), "text/html");
+    EXPECT_STREQ(ContentTypeOf("dir.js/file"), "application/octet-stream");
+}
+
+// One address has one name a day, another the next day, and two addresses two names.
+TEST(BoardEdge, HashesAnAddressUnderAKeyOfTheDay)
+{
+    AddressHash hash;
+    const int64_t day = UtcDayStartMs(20261215);
+    const std::string morning = hash.Of("203.0.113.1", day + 1000);
+    EXPECT_EQ(morning.size(), addressHashHexDigits);
+    EXPECT_EQ(hash.Of("203.0.113.1", day + 86399000), morning);
+    EXPECT_NE(hash.Of("203.0.113.2", day + 86399000), morning);
+    EXPECT_NE(hash.Of("203.0.113.1", day + 86400000), morning);
+    EXPECT_EQ(morning.find("203.0.113.1"), std::string::npos);
 }
 
 TEST(BoardVerify, AcceptsOnlyTheRunAsTheGameWroteIt)

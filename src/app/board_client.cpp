@@ -208,6 +208,17 @@ SubmitOutcome ReadSubmitAnswer(int status, const std::string& body)
         return outcome;
     auto best = answer.find("best");
     outcome.best = best != answer.end() && best->is_boolean() && best->get<bool>();
+    // The entry above is extra: an answer without it, or with one that does not fit,
+    // is still a rank.
+    auto above = answer.find("above");
+    int aboveRank = 0;
+    int aboveSectors = 0;
+    if (above != answer.end() && above->is_object() && ReadInt(*above, "rank", aboveRank) &&
+        ReadInt(*above, "sectors", aboveSectors) && aboveRank == outcome.rank - 1 && aboveRank >= 1 &&
+        aboveSectors >= 0) {
+        outcome.aboveRank = aboveRank;
+        outcome.aboveSectors = aboveSectors;
+    }
     outcome.board = FontSafe(board);
     outcome.reply = BoardReply::OK;
     return outcome;
@@ -376,9 +387,14 @@ void CountDailyRun(DailyRecord& record, int date, int sectors)
     if (sectors > record.best) record.best = sectors;
 }
 
+std::string CountText(int count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string ShareLine(int date, int sectors, int rank, int of)
 {
-    std::string line = "DAZO DAILY " + DateText(date) + " \xC2\xB7 " + std::to_string(sectors) + " SECTORS";
+    std::string line = "DAZO DAILY " + DateText(date) + " \xC2\xB7 " + CountText(sectors, "SECTOR", "SECTORS");
     if (rank > 0 && of >= rank) line += " \xC2\xB7 RANK " + std::to_string(rank) + "/" + std::to_string(of);
     return line;
 }
@@ -394,6 +410,21 @@ std::string BoardScreenLine(const SubmitOutcome& outcome, bool daily)
     case BoardReply::OFFLINE: break;
     }
     return "BOARD OFFLINE";
+}
+
+std::string BoardGapLine(const SubmitOutcome& outcome)
+{
+    if (outcome.reply != BoardReply::OK || outcome.pending || outcome.aboveRank < 1) return "";
+    // One more than the entry above passes it whatever the steps; the run's own
+    // sectors, not the entry's, so that the line speaks of the run just flown.
+    int more = outcome.aboveSectors + 1 - outcome.sectors;
+    if (more < 1) more = 1;
+    return CountText(more, "SECTOR", "SECTORS") + " TO RANK " + std::to_string(outcome.aboveRank);
+}
+
+bool NewPersonalBest(const SubmitOutcome& outcome)
+{
+    return outcome.reply == BoardReply::OK && !outcome.pending && outcome.best && outcome.sectors > 0;
 }
 
 std::string BoardOutputLine(const SubmitOutcome& outcome, const BoardId& board)

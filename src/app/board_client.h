@@ -66,6 +66,8 @@ struct SubmitOutcome {
     int steps = 0;
     bool best = false;   // the run became the player's entry
     bool pending = false;  // OK, but held for a reviewer: no rank until approved
+    int aboveRank = 0;     // the entry just above the player's, 0 at rank 1
+    int aboveSectors = 0;
 };
 SubmitOutcome ReadSubmitAnswer(int status, const std::string& body);
 
@@ -126,10 +128,19 @@ std::string EncodeDailyRecord(const DailyRecord& record);
 // One more daily run of date with this many sectors.
 void CountDailyRun(DailyRecord& record, int date, int sectors);
 
+// "1 SECTOR", "17 SECTORS" (or "1 sector", "17 sectors" with the lower-case words).
+std::string CountText(int count, const char* one, const char* many);
+
 // "DAZO DAILY 2026-12-15 · 17 SECTORS · RANK 12/340", without the rank when unknown.
 std::string ShareLine(int date, int sectors, int rank, int of);
 
 // The detection screen's board line and the standard output's, for a run's outcome.
 // boardName is "daily 2026-12-15" or "seed 42".
 std::string BoardScreenLine(const SubmitOutcome& outcome, bool daily);
+// Under the rank: how many more sectors this run needed to pass the entry above,
+// "2 SECTORS TO RANK 1"; empty at rank 1, and for a run not ranked.
+std::string BoardGapLine(const SubmitOutcome& outcome);
+// Whether the answer is worth "NEW PERSONAL BEST": the run became the player's entry
+// with a sector at least; a first entry of none is only a rank.
+bool NewPersonalBest(const SubmitOutcome& outcome);
 std::string BoardOutputLine(const SubmitOutcome& outcome, const BoardId& board);

@@ -125,7 +125,8 @@ void BoardSession::StepLeader(Session& session)
     const int sectors = leader.replay.sectors;
     const int steps = static_cast<int>(leader.replay.steps.size());
     session.FlyBeside(std::move(leader.replay), "LEADER " + leader.player);
-    std::printf("ghost: %s, %d sectors, detected at step %d\n", leader.player.c_str(), sectors, steps);
+    std::printf("ghost: %s, %s, detected at step %d\n", leader.player.c_str(),
+                CountText(sectors, "sector", "sectors").c_str(), steps);
     std::fflush(stdout);
 }
 
@@ -244,7 +245,8 @@ BoardOutcomeView BoardSession::OutcomeView() const
                         : outcome.reply == BoardReply::REFUSED ? BoardOutcomeView::Tone::REFUSED
                                                                : BoardOutcomeView::Tone::QUIET;
             view.verdict = BoardScreenLine(outcome, runDaily);
-            view.newBest = outcome.reply == BoardReply::OK && outcome.best;
+            view.gap = BoardGapLine(outcome);
+            view.newBest = NewPersonalBest(outcome);
         }
     }
     if (view.dailyLines) {

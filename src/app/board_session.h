@@ -46,6 +46,8 @@ public:
     GameState EndWatching();
     bool Watching() const { return watching; }
     const std::string& WatchedPlayer() const { return watchedPlayer; }
+    // Where the run watched now goes back to when it ends.
+    GameState WatchReturn() const { return watchReturn; }
 
     // Today's best beside "[ DAILY RUN ]", -1 before today's first attempt.
     int DailyBest() const { return dailyRecord.attempts > 0 ? dailyRecord.best : -1; }

@@ -369,6 +369,9 @@ HudView Game::Hud() const
     // The F3 readout names the seed in the same corner: the label steps aside for it.
     hud.showTag = !showReadout;
     hud.tag.kind = session.Kind();
+    hud.exit = board.Watching()        ? (board.WatchReturn() == GameState::BOARD ? RunExit::BOARD : RunExit::MENU)
+               : session.PlayingBack() ? RunExit::END
+                                       : RunExit::MENU;
     return hud;
 }
 

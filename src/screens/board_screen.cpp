@@ -2,6 +2,7 @@
 
 #include "raylib.h"
 #include "screens/boot_menu.h"
+#include "sim/run.h"
 
 #include <cstdio>
 
@@ -81,9 +82,11 @@ BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInp
     return step;
 }
 
-std::string BoardStepText(int steps)
+std::string BoardTimeText(int steps)
 {
-    return std::to_string(steps);
+    // Whole tenths by integer rounding, so that a time never depends on a float's last bit.
+    long long tenths = (static_cast<long long>(steps) * 10 + stepsPerSecond / 2) / stepsPerSecond;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " S";
 }
 
 void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t)
@@ -100,7 +103,7 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
     DrawText("#", b.rankX, b.headerY, small, headerText);
     DrawText("NAME", b.nameX, b.headerY, small, headerText);
     DrawRightAligned("SECTORS", b.sectorsRight, b.headerY, small, headerText);
-    DrawRightAligned("DETECTED AT STEP", b.stepRight, b.headerY, small, headerText);
+    DrawRightAligned(boardTimeHeading, b.stepRight, b.headerY, small, headerText);
     DrawLine(b.panelX + px(10), b.headerY + small + 2, right - px(10), b.headerY + small + 2, Color{0, 180, 200, 120});
 
     if (!view.status.empty()) {
@@ -131,7 +134,7 @@ void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, 
         DrawText(TextFormat("%d", row.rank), b.rankX, y, b.rowSize, color);
         DrawText(row.player.c_str(), b.nameX, y, b.rowSize, color);
         DrawRightAligned(TextFormat("%04d", row.sectors), b.sectorsRight, y, b.rowSize, color);
-        DrawRightAligned(BoardStepText(row.steps).c_str(), b.stepRight, y, b.rowSize, color);
+        DrawRightAligned(BoardTimeText(row.steps).c_str(), b.stepRight, y, b.rowSize, color);
     }
 
     // Footer

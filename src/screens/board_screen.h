@@ -45,6 +45,7 @@ struct BoardOutcomeView {
         REFUSED,
         QUIET
     } tone = Tone::QUIET;
+    std::string gap;       // "2 SECTORS TO RANK 1" under the rank, empty at rank 1
     bool newBest = false;  // the board's own "NEW PERSONAL BEST"
     int todayBest = 0;
     int attempts = 0;
@@ -84,8 +85,10 @@ BoardStep StepBoardScreen(int& boardIndex, const BoardView& view, const ShellInp
 
 void DrawBoardScreen(const BoardView& view, int boardIndex, float scale, int w, int h, float t);
 
-// The step column's text: the step of the detection, as a plain number.
-std::string BoardStepText(int steps);
+// The time column's heading and text: when the run was detected, in seconds with one
+// decimal, rounded to the nearest tenth ("6.4 S" for step 383); the board keeps steps.
+constexpr const char* boardTimeHeading = "TIME";
+std::string BoardTimeText(int steps);
 
 // The board screen as a screen: the highlighted row is its state; the table is the
 // board session's (BoardFeed).

@@ -49,7 +49,8 @@ void DrawGameOver(const DetectionView& view, float scale, int w, int h)
     DrawText("DETECTED", titleX + 2, g.titleY + 2, g.titleSize, Color{150, 0, 50, 80});
     DrawText("DETECTED", titleX, g.titleY, g.titleSize, Color{255, 50, 100, 255});
 
-    if (ShowsNewBest(view.sectors, view.bestSectors)) {
+    // A replay saves nothing, so it is never a new best: its result and the player's own.
+    if (!view.replay && ShowsNewBest(view.sectors, view.bestSectors)) {
         DrawTextCentred(TextFormat("NEW BEST : %04d SECTORS ENCRYPTED", view.sectors), cx, g.resultY, g.resultSize,
                         Color{120, 255, 180, 230});
     } else {
@@ -77,8 +78,10 @@ void DrawBoardOutcome(const BoardOutcomeView& view, bool shareCopied, float scal
     if (!view.boardLines && !view.dailyLines) return;
     // A dark band under the lines keeps them readable over the brightest tunnel, as
     // under the first run's hint.
-    int bandBottom =
-        y + (view.boardLines ? ScaledPixels(40, scale) : 0) + (view.dailyLines ? ScaledPixels(28, scale) : 0);
+    const int boardLineCount = 1 + (view.answered && !view.gap.empty()) + (view.answered && view.newBest);
+    const int boardLinesHeight = boardLineCount > 2 ? 22 + 18 * (boardLineCount - 1) : 40;
+    int bandBottom = y + (view.boardLines ? ScaledPixels(boardLinesHeight, scale) : 0) +
+                     (view.dailyLines ? ScaledPixels(28, scale) : 0);
     DrawRectangle(0, y - ScaledPixels(6, scale), w, bandBottom - y + ScaledPixels(6, scale), outcomeBand);
     if (view.boardLines) {
         if (view.answered) {
@@ -86,6 +89,10 @@ void DrawBoardOutcome(const BoardOutcomeView& view, bool shareCopied, float scal
                           : view.tone == BoardOutcomeView::Tone::REFUSED ? refusedText
                                                                          : waitingText;
             DrawTextCentred(view.verdict.c_str(), cx, y, lineSize, color);
+            if (!view.gap.empty()) {
+                y += ScaledPixels(18, scale);
+                DrawTextCentred(view.gap.c_str(), cx, y, lineSize, bestText);
+            }
             if (view.newBest) {
                 y += ScaledPixels(18, scale);
                 DrawTextCentred("NEW PERSONAL BEST", cx, y, lineSize, onValue);

@@ -57,5 +57,6 @@ void DrawPause(const HudView& hud, float scale, int w, int h)
     DrawHUD(hud, scale, w, h);
     PauseLayout p = ComputePauseLayout(scale, h);
     DrawTextCentred("PAUSED", w / 2, p.titleY, p.titleSize, cyan);
-    DrawTextCentred("P / START TO RESUME \xC2\xB7 ESC FOR MENU", w / 2, p.hintY, p.hintSize, Color{180, 180, 200, 220});
+    DrawTextCentred(TextFormat("P / START TO RESUME \xC2\xB7 %s", RunExitTextsFor(hud.exit).pause), w / 2, p.hintY,
+                    p.hintSize, Color{180, 180, 200, 220});
 }

@@ -12,12 +12,25 @@ HudLayout ComputeHudLayout(float scale, int h)
     return hud;
 }
 
+RunExitTexts RunExitTextsFor(RunExit exit)
+{
+    switch (exit) {
+    case RunExit::BOARD:
+        return RunExitTexts{"ESC - board", "ESC FOR BOARD"};
+    case RunExit::END:
+        return RunExitTexts{"ESC - end", "ESC TO END"};
+    case RunExit::MENU:
+        break;
+    }
+    return RunExitTexts{"ESC - menu", "ESC FOR MENU"};
+}
+
 void DrawHUD(const HudView& view, float scale, int w, int h)
 {
     HudLayout hud = ComputeHudLayout(scale, h);
     DrawText(TextFormat("SECTORS ENCRYPTED: %04d", view.sectors), 10, hud.scoreY, hud.scoreSize, cyan);
     DrawText(TextFormat("BEST: %04d", view.bestSectors), 10, hud.bestY, hud.bestSize, bestText);
-    DrawText("ESC - menu", 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
+    DrawText(RunExitTextsFor(view.exit).hud, 10, hud.hintY, hud.hintSize, Color{80, 80, 100, 150});
     if (view.showTag) DrawRunLabel(view.tag, scale, w, h);
 }
 

@@ -29,11 +29,25 @@ struct RunTag {
     int date = 0;  // yyyymmdd of a daily run
 };
 
+// What Escape does in a run, as its HUD and pause say it: back to the menu, back to
+// the board a watched run came from, or the end of the program (a --replay).
+enum class RunExit {
+    MENU,
+    BOARD,
+    END
+};
+struct RunExitTexts {
+    const char* hud;    // "ESC - menu"
+    const char* pause;  // "ESC FOR MENU"
+};
+RunExitTexts RunExitTextsFor(RunExit exit);
+
 struct HudView {
     int sectors = 0;
     int bestSectors = 0;
     RunTag tag;
     bool showTag = true;  // off while the F3 readout, which names the seed, is shown
+    RunExit exit = RunExit::MENU;
 };
 void DrawHUD(const HudView& view, float scale, int w, int h);
 // The run's label in the top right corner; nothing for a fresh run.

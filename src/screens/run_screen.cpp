@@ -72,7 +72,8 @@ ScreenStep RunScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
         mouseDeltasToDiscard--;
     }
     step.detected = input.fly->Fly(input.flight, mouseDelta);
-    firstRunHint.Step(facts.frameTime, facts.run->sectors > 0);
+    // Another's run watched, or a replay, is not the player passing a gate.
+    firstRunHint.Step(facts.frameTime, facts.run->sectors > 0 && !facts.playingBack);
     aimGuideTip.Step(facts.frameTime, facts.run->sectors > 0);
     if (step.detected) aimGuideTip.RunEnded(facts.run->sectors);
     return step;

@@ -425,8 +425,10 @@ ScreenStep SetupScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
     SetupStep setup =
         StepSetup(setupPage, setupIndex, settings, input.keys, facts.scale, facts.width, facts.height, MeasureText);
     if (setup.editName) {
+        // The edit starts from the name as it is, the cursor after its last letter:
+        // a letter changed is one key, not the whole name typed again.
         editingName = true;
-        nameDraft.clear();
+        nameDraft = settings.playerName;
     }
     ScreenStep step;
     if (setup.leave) {

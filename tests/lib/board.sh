@@ -97,3 +97,27 @@ stop_board_services() {
   stop_relay
   stop_board
 }
+
+# go_to_entry N: Up or Down until the boot menu's highlight is on entry N (the frame
+# it looks at is grabbed into $f).
+# The pointer goes to a corner first: a run that lets it go leaves it in the middle of
+# the window, where it would hold a highlight against the keys.
+go_to_entry() {
+  local i
+  xdotool mousemove --window "$gameWindow" 5 440
+  sleep 0.2
+  for i in $(seq 1 8); do
+    [ "$(menu_highlight "$f")" = "$1" ] && return 0
+    tap Up
+  done
+  fail "the menu highlight never reached entry $1"
+}
+
+# A daily run from the boot menu, flown into a gate: W held climbs off the hole's line.
+fly_daily_run() {
+  go_to_entry 3
+  tap Return
+  sleep 0.5
+  press w 700
+  wait_for_detected "$f"
+}

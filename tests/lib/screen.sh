@@ -70,6 +70,9 @@ screen_layout() { # W H
 menu_row() { # ENTRY [W H]: "TOP HEIGHT" of the entry's box
   screen_layout "${2:-800}" "${3:-450}" | awk -v i="$1" '$1 == "menu" && $2 == i { print $3, $4 }'
 }
+setup_row_named() { # LABEL: "PAGE ROW" of the setup row drawn with this label
+  screen_layout 800 450 | awk -v l="$1" '$1 == "row" { label = $0; sub(/^row [0-9]+ [0-9]+ /, "", label); if (label == l) print $2, $3 }'
+}
 setup_row() { # PAGE ROW [W H]: "X Y WIDTH HEIGHT" of the row's box
   screen_layout "${3:-800}" "${4:-450}" |
     awk -v p="$1" -v i="$2" '$1 == "setup" && $2 == p && $3 == i { print $4, $5, $6, $7 }'

@@ -4,6 +4,7 @@
 // the layout fixes without them is printed:
 //   menu ENTRY TOP HEIGHT              an entry's highlight box, also its hit box
 //   setup PAGE ROW X Y WIDTH HEIGHT    a row's highlight box, also its hit box
+//   row PAGE ROW LABEL                 which row it is, by its label as drawn
 
 #include "screens/boot_menu.h"
 #include "screens/setup_screen.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < setup.rowCount; i++) {
             PixelBox box = setup.rowBox[i];
             std::printf("setup %d %d %d %d %d %d\n", page, i, box.x, box.y, box.width, box.height);
+            std::printf("row %d %d %s\n", page, i, SetupRowLabel(SetupRowAt(page, i)));
         }
     }
     return 0;

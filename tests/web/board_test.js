@@ -44,8 +44,8 @@ function countGreen(image, box) {
     for (let i = 0; i < 5; i++) await press(page, 'ArrowDown');
     await press(page, 'Enter');  // ONLINE BOARD on
     await press(page, 'ArrowDown');
-    await press(page, 'Enter');  // PLAYER NAME
-    await press(page, 'Backspace');
+    await press(page, 'Enter');  // PLAYER NAME, edited from PILOT on
+    for (let i = 0; i < 5; i++) await press(page, 'Backspace');
     for (const key of ['w', 'e', 'b']) await press(page, key);
     await press(page, 'Enter');
     await shot(page, 'board_setup');
@@ -72,6 +72,12 @@ function countGreen(image, box) {
     const replayLine = await waitForLine(watcher.log, /^replay: /, 90);
     check(replayLine !== null && replayLine.startsWith(`replay: ${board.entries[0].sectors} sectors, detected at step ${board.entries[0].steps},`),
           `?watch=${id} plays the run: ${replayLine}`);
+    // Its end claims no best, though the run's sectors match the best this origin keeps:
+    // the result line is the grey "ANALYZED ...", not the green "NEW BEST".
+    await waitFrames(watcher.page, 10);
+    const watchEnd = await shot(watcher.page, 'board_watch_end');
+    check(countGreen(watchEnd, [0.2, 0.48, 0.8, 0.54]) < 20,
+          `the watched run's end shows no new best (${board.entries[0].sectors} sectors)`);
     check(log.errors.length === 0 && watcher.log.errors.length === 0,
           `no uncaught error (${log.errors.concat(watcher.log.errors).join('; ')})`);
   });
