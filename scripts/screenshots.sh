@@ -36,3 +36,4 @@ take game_flow_test boot_menu.png:boot_menu.png setup_screen.png:setup_screen.pn
   run.png:run.png detected.png:detected.png
 take game_setup_test setup_extended.png:setup_extended.png
 take game_comfort_test comfort_first_run_hint.png:first_run_hint.png
+take game_aim_guide_test aim_guide_run.png:aim_guide.png

@@ -81,7 +81,7 @@ shot "$shots/setup_screen.png"
 [ ! -e "$dir/settings.cfg" ] || fail "settings.cfg written before leaving the setup screen"
 tap Escape
 sleep 0.3
-expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT'
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] \
   || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
 expect_menu 1 "$dir/frame.png" "back on the menu, the highlight stays on SETTINGS"

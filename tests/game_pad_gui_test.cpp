@@ -403,7 +403,7 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     ASSERT_EQ(probe.State(), GameState::MENU);
     char expected[256];
     snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n", invert ? 0 : 1,
+             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT\n", invert ? 0 : 1,
              start - 0.25f);
     EXPECT_EQ(ReadFile("settings.cfg"), expected);
     EXPECT_EQ(probe.MenuIndex(), 1);
@@ -417,7 +417,7 @@ TEST_F(PadAndPause, MenusAndSetupByPad)
     PadTap(GAMEPAD_BUTTON_MIDDLE_RIGHT);
     ASSERT_EQ(probe.State(), GameState::MENU);
     snprintf(expected, sizeof expected, "fullscreen=0\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n", invert ? 0 : 1,
+             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT\n", invert ? 0 : 1,
              start);
     EXPECT_EQ(ReadFile("settings.cfg"), expected);
 

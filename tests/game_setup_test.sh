@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The setup screen's extended page in the real game, by real keys and clicks:
 # opened from EXTENDED SETUP, every new row changed (the volumes by keys and by
-# their ">" arrow, the switches by Enter, Right and a click), MAIN SETUP back to
-# the first page, the same page in fullscreen, and settings.cfg as Escape writes
+# their ">" arrow, the switches by Enter, Right and a click, AIM GUIDE among
+# them), MAIN SETUP back to the first page, the same page in fullscreen, and settings.cfg as Escape writes
 # it. The game starts from a settings.cfg of the previous version (three lines),
 # whose values it keeps; a second start reads the new lines back. Screenshots of
 # both pages go to $DAZO_BINARY_DIR/screenshots for the README.
@@ -14,6 +14,23 @@ mkdir -p "$shots"
 scratch_dir
 
 park_mouse() { xdotool mousemove --window "$gameWindow" 5 440; sleep 0.3; }
+# value_on PAGE ROW: whether the row's value shows in the colour of a setting that is on.
+value_on() {
+  local x y w h
+  read -r x y w h < <(setup_row "$1" "$2")
+  shot "$dir/value.png"
+  [ "$(convert "$dir/value.png" -crop "80x$((h - 8))+530+$((y + 4))" +repage -fx '(g-r > 0.3) ? 1 : 0' \
+    -format '%[fx:int(1000*mean)]' info:)" -gt 30 ]
+}
+# wait_value PAGE ROW on|off WHAT: until the row's value shows so, for up to 20 s.
+wait_value() {
+  local deadline=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if value_on "$1" "$2"; then [ "$3" = on ] && return 0; else [ "$3" = off ] && return 0; fi
+    sleep 0.2
+  done
+  fail "$4"
+}
 
 # settings.cfg as the previous version wrote it.
 printf 'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\n' >"$dir/settings.cfg"
@@ -52,9 +69,14 @@ expect_setup 1 4 "$dir/frame.png" "on GHOST SHIP"
 shot "$shots/setup_extended.png"
 if grep -q musicVolume "$dir/settings.cfg"; then fail "settings.cfg written before leaving the setup screen"; fi
 
-# MAIN SETUP goes back onto EXTENDED SETUP.
+# AIM GUIDE, below PLAYER NAME, by Enter; then MAIN SETUP goes back onto EXTENDED SETUP.
 tap Down
 tap Down
+tap Down
+expect_setup 1 7 "$dir/frame.png" "on AIM GUIDE"
+wait_value 1 7 off "AIM GUIDE is not off by default"
+tap Return
+wait_value 1 7 on "Enter did not turn AIM GUIDE on"
 tap Down
 tap Return
 expect_setup 0 3 "$dir/frame.png" "MAIN SETUP returned onto EXTENDED SETUP"
@@ -81,7 +103,7 @@ tap Return         # FULLSCREEN off
 wait_for_size 800x450
 tap Escape
 sleep 0.3
-expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=70\neffectsVolume=60\nreducedFlashing=1\nrenderScale=1\nghost=0\nboard=0\nboardUrl=\nplayerName=PILOT'
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\nmusicVolume=70\neffectsVolume=60\nreducedFlashing=1\nrenderScale=1\nghost=0\naimGuide=1\nboard=0\nboardUrl=\nplayerName=PILOT'
 [ "$(cat "$dir/settings.cfg")" = "$expected" ] || fail "settings.cfg after Escape: $(cat "$dir/settings.cfg")"
 close_game
 

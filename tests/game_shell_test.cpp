@@ -147,10 +147,10 @@ TEST(SetupLayout, ScalesWithHeightAtHd)
     }
 }
 
-TEST(SetupLayout, TheExtendedPageKeepsThePitchAndEndsAboveTheFooter)
+TEST(SetupLayout, TheExtendedPageKeepsOnePitchAndEndsAboveTheFooter)
 {
-    // Its nine rows start closer to the rule than the first page's five, a fixed
-    // distance higher, at the same pitch.
+    // Its ten rows start closer to the rule than the first page's five, at a pitch a
+    // little tighter, one for all its rows, each box still holding its row's text.
     struct Case {
         float scale;
         int w;
@@ -159,17 +159,25 @@ TEST(SetupLayout, TheExtendedPageKeepsThePitchAndEndsAboveTheFooter)
     for (const Case& c : cases) {
         SetupLayout main = ComputeSetupLayout(c.scale, c.w, c.h, 0);
         SetupLayout extended = ComputeSetupLayout(c.scale, c.w, c.h, 1);
-        ASSERT_EQ(extended.rowCount, 9);
-        const int raised = ScaledPixels(30, c.scale) - ScaledPixels(8, c.scale);
-        for (int i = 0; i < main.rowCount; i++)
-            EXPECT_EQ(extended.rowY[i], main.rowY[i] - raised) << c.h << " row " << i;
-        EXPECT_EQ(extended.rowY[8] - extended.rowY[7], main.rowPitch);
-        EXPECT_EQ(extended.rowPitch, main.rowPitch);
+        ASSERT_EQ(extended.rowCount, 10);
+        EXPECT_LT(extended.rowY[0], main.rowY[0]) << c.h;
+        for (int i = 1; i < extended.rowCount; i++)
+            EXPECT_EQ(extended.rowY[i] - extended.rowY[i - 1], extended.rowPitch) << c.h << " row " << i;
+        EXPECT_LT(extended.rowPitch, main.rowPitch);
+        EXPECT_GE(extended.rowPitch, main.rowSize + ScaledPixels(10, c.scale)) << c.h;
         EXPECT_EQ(extended.rowSize, main.rowSize);
         int panelBottom = extended.panelY + extended.panelHeight;
-        EXPECT_GT(extended.rowBox[8].y + extended.rowBox[8].height, extended.rowY[8] + extended.rowSize);
-        EXPECT_LE(extended.rowBox[8].y + extended.rowBox[8].height, panelBottom);
+        for (int i = 0; i < extended.rowCount; i++) {
+            EXPECT_LT(extended.rowBox[i].y, extended.rowY[i]) << c.h << " row " << i;
+            EXPECT_GT(extended.rowBox[i].y + extended.rowBox[i].height, extended.rowY[i] + extended.rowSize)
+                << c.h << " row " << i;
+            if (i > 0) {
+                EXPECT_GE(extended.rowBox[i].y, extended.rowBox[i - 1].y + extended.rowBox[i - 1].height);
+            }
+        }
+        EXPECT_LE(extended.rowBox[9].y + extended.rowBox[9].height, panelBottom);
         EXPECT_GT(extended.panelY, extended.ruleY);
+        EXPECT_GT(extended.rowBox[0].y, extended.headerY + ScaledPixels(10, c.scale)) << "below the header's rule";
         // The page tag goes under the panel, a line above the footer's rule.
         EXPECT_LT(panelBottom + ScaledPixels(6, c.scale) + ScaledPixels(10, c.scale), extended.footerY) << c.h;
     }
@@ -185,9 +193,10 @@ TEST(SetupRows, PagesEndWithSaveAndExitAndKeepTheOldRows)
     EXPECT_EQ(SetupRowAt(0, 4), SetupRow::SAVE_AND_EXIT);
     const SetupRow extended[] = {SetupRow::MUSIC_VOLUME,     SetupRow::EFFECTS_VOLUME, SetupRow::REDUCED_FLASHING,
                                  SetupRow::RENDER_SCALE,     SetupRow::GHOST_SHIP,     SetupRow::ONLINE_BOARD,
-                                 SetupRow::PLAYER_NAME,      SetupRow::MAIN_SETUP,     SetupRow::SAVE_AND_EXIT};
-    ASSERT_EQ(SetupRowCount(1), 9);
-    for (int i = 0; i < 9; i++) EXPECT_EQ(SetupRowAt(1, i), extended[i]) << i;
+                                 SetupRow::PLAYER_NAME,      SetupRow::AIM_GUIDE,      SetupRow::MAIN_SETUP,
+                                 SetupRow::SAVE_AND_EXIT};
+    ASSERT_EQ(SetupRowCount(1), 10);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(SetupRowAt(1, i), extended[i]) << i;
     EXPECT_STREQ(SetupRowLabel(SetupRow::FULLSCREEN), "FULLSCREEN");
     EXPECT_STREQ(SetupRowLabel(SetupRow::INVERT_MOUSE_Y), "INVERT MOUSE Y-AXIS");
     EXPECT_STREQ(SetupRowLabel(SetupRow::MOUSE_SENSITIVITY), "MOUSE SENSITIVITY");
@@ -195,6 +204,7 @@ TEST(SetupRows, PagesEndWithSaveAndExitAndKeepTheOldRows)
     EXPECT_STREQ(SetupRowLabel(SetupRow::GHOST_SHIP), "GHOST SHIP");
     EXPECT_STREQ(SetupRowLabel(SetupRow::ONLINE_BOARD), "ONLINE BOARD");
     EXPECT_STREQ(SetupRowLabel(SetupRow::PLAYER_NAME), "PLAYER NAME");
+    EXPECT_STREQ(SetupRowLabel(SetupRow::AIM_GUIDE), "AIM GUIDE");
 }
 
 TEST(SetupRows, ValuesAsShown)
@@ -210,6 +220,7 @@ TEST(SetupRows, ValuesAsShown)
         {SetupRow::EFFECTS_VOLUME, "100%"},    {SetupRow::REDUCED_FLASHING, "[ OFF ]"},
         {SetupRow::RENDER_SCALE, "[ AUTO ]"},  {SetupRow::GHOST_SHIP, "[ MINE ]"},
         {SetupRow::ONLINE_BOARD, "[ OFF ]"},  {SetupRow::PLAYER_NAME, "PILOT"},
+        {SetupRow::AIM_GUIDE, "[ OFF ]"},
     };
     for (const Case& c : defaults) EXPECT_STREQ(SetupValueText(c.row, settings, text, sizeof text), c.text);
     settings.musicVolume = 0;
@@ -220,6 +231,10 @@ TEST(SetupRows, ValuesAsShown)
     EXPECT_STREQ(SetupValueText(SetupRow::EFFECTS_VOLUME, settings, text, sizeof text), "50%");
     EXPECT_STREQ(SetupValueText(SetupRow::RENDER_SCALE, settings, text, sizeof text), "[ FULL ]");
     EXPECT_STREQ(SetupValueText(SetupRow::REDUCED_FLASHING, settings, text, sizeof text), "[ ON  ]");
+    EXPECT_FALSE(SetupValueIsOn(SetupRow::AIM_GUIDE, settings));
+    settings.aimGuide = true;
+    EXPECT_STREQ(SetupValueText(SetupRow::AIM_GUIDE, settings, text, sizeof text), "[ ON  ]");
+    EXPECT_TRUE(SetupValueIsOn(SetupRow::AIM_GUIDE, settings));
 }
 
 TEST(SetupLayout, SensitivityArrowsFrameTheValue)
@@ -586,11 +601,11 @@ TEST(SetupNavigation, TheExtendedPage)
         {"enter opens the extended page", 0, 3, enter, 1, 0, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, false, 0, 1},
         {"a click opens it too", 0, 0, at(300.0f, main.rowY[3], true), 1, 0, 50, 50, false, RenderScale::AUTO, GhostMode::MINE,
          false, false, 0, 1},
-        {"main setup goes back onto its row", 1, 7, right, 0, 3, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false,
+        {"main setup goes back onto its row", 1, 8, right, 0, 3, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false,
          false, 0, 1},
-        {"up from the top wraps to save and exit", 1, 0, up, 1, 8, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false,
+        {"up from the top wraps to save and exit", 1, 0, up, 1, 9, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false,
          false, 1, 0},
-        {"save and exit on this page", 1, 8, enter, 1, 8, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, true, 0, 1},
+        {"save and exit on this page", 1, 9, enter, 1, 9, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, true, 0, 1},
         {"right raises the music", 1, 0, right, 1, 0, 60, 50, false, RenderScale::AUTO, GhostMode::MINE, true, false, 1, 0},
         {"left lowers the effects", 1, 1, left, 1, 1, 50, 40, false, RenderScale::AUTO, GhostMode::MINE, true, false, 1, 0},
         {"enter on a volume does nothing", 1, 1, enter, 1, 1, 50, 50, false, RenderScale::AUTO, GhostMode::MINE, false, false,
@@ -630,6 +645,41 @@ TEST(SetupNavigation, TheExtendedPage)
         EXPECT_EQ(step.selectSounds, c.selectSounds) << c.what;
         EXPECT_EQ(step.confirmSounds, c.confirmSounds) << c.what;
         EXPECT_FALSE(settings.fullscreen) << c.what;
+    }
+}
+
+// AIM GUIDE is a switch like the others: Enter, Left or Right, or a click on its row.
+TEST(SetupNavigation, AimGuideSwitch)
+{
+    const int row = SetupRowIndex(1, SetupRow::AIM_GUIDE);
+    ASSERT_GE(row, 0) << "on the extended page";
+    EXPECT_EQ(SetupRowIndex(0, SetupRow::AIM_GUIDE), -1) << "and not on the first";
+    SetupLayout extended = ComputeSetupLayout(1.0f, 800, 450, 1);
+    ShellInput click;
+    click.mouse = Vector2{300.0f, static_cast<float>(extended.rowY[row])};
+    click.click = true;
+    struct Case {
+        const char* what;
+        ShellInput input;
+        int startRow;
+    } cases[] = {
+        {"enter", Keys(false, false, false, false, true, false), row},
+        {"left", Keys(false, false, true, false, false, false), row},
+        {"right", Keys(false, false, false, true, false, false), row},
+        {"a click from the top row", click, 0},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        ASSERT_FALSE(settings.aimGuide) << "off by default";
+        int page = 1;
+        int index = c.startRow;
+        SetupStep step = StepSetup(page, index, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_TRUE(settings.aimGuide) << c.what;
+        EXPECT_EQ(index, row) << c.what;
+        EXPECT_EQ(step.confirmSounds, 1) << c.what;
+        EXPECT_FALSE(step.leave) << c.what;
+        StepSetup(page, index, settings, c.input, 1.0f, 800, 450, FakeMeasure);
+        EXPECT_FALSE(settings.aimGuide) << c.what << " again turns it off";
     }
 }
 
@@ -848,7 +898,7 @@ TEST_F(GameStates, EscapeOnTheSetupScreenSavesLikeSaveAndExit)
         EXPECT_EQ(probe.State(), GameState::MENU) << c.what;
         EXPECT_EQ(ReadSaved("settings.cfg"), "fullscreen=0\ninvertMouseY=1\nmouseSensitivity=0.75\n"
                                             "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\n"
-                                            "ghost=1\nboard=0\nboardUrl=\nplayerName=PILOT\n")
+                                            "ghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT\n")
             << c.what;
     }
 }

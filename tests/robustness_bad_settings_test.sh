@@ -56,7 +56,7 @@ while read -r name size full invert sensitivity; do
   sleep 0.3
   tap Escape
   sleep 0.3
-  expected=$(printf 'fullscreen=%s\ninvertMouseY=%s\nmouseSensitivity=%s\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT' "$full" "$invert" "$sensitivity")
+  expected=$(printf 'fullscreen=%s\ninvertMouseY=%s\nmouseSensitivity=%s\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT' "$full" "$invert" "$sensitivity")
   saved=$(head -c 200 "$dir/run/settings.cfg")
   [ "$saved" = "$expected" ] || fail "$name: the setup screen saved $(printf '%q' "$saved"), expected $(printf '%q' "$expected")"
   close_game

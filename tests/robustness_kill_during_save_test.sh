@@ -59,8 +59,8 @@ cc -shared -fPIC -O2 -o "$dir/killer.so" "$dir/killer.c" -ldl || fail "could not
 
 # The file as an earlier version wrote it, and the two settings as this one saves them.
 oldContent=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25'
-oldSaved=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT'
-newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT'
+oldSaved=$'fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT'
+newContent=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT'
 # The sanitizer runtime wants to come first among the libraries; the preloads
 # go before it on purpose.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"

@@ -45,7 +45,7 @@ close_game
 [ -L "$dir/run/settings.cfg" ] || fail "settings.cfg is no longer a link"
 [ -L "$dir/run/campaign_save.cfg" ] || fail "campaign_save.cfg is no longer a link"
 saved=$(cat "$dir/dotfiles/settings.cfg")
-[ "$saved" = $'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT' ] \
+[ "$saved" = $'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.25\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT' ] \
   || fail "the linked settings.cfg holds $(printf '%q' "$saved")"
 [ "$(stat -c %a "$dir/dotfiles/settings.cfg")" = 600 ] \
   || fail "settings.cfg's mode became $(stat -c %a "$dir/dotfiles/settings.cfg")"

@@ -41,7 +41,7 @@ tap Down
 tap Right  # invert the mouse axis
 tap Escape
 sleep 0.3
-expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.00\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\nboard=0\nboardUrl=\nplayerName=PILOT'
+expected=$'fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.00\nmusicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\nboard=0\nboardUrl=\nplayerName=PILOT'
 [ "$(cat "$dir/run/settings.cfg" 2>/dev/null)" = "$expected" ] \
   || fail "settings.cfg after leaving the setup screen: $(cat "$dir/run/settings.cfg" 2>/dev/null)"
 expect_menu 1 "$f" "back on the menu"

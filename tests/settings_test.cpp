@@ -185,6 +185,38 @@ TEST(SettingsLoadTest, MissingFileKeepsValuesWithoutClamping)
     EXPECT_FLOAT_EQ(settings.mouseSensitivity, 9.0f);
 }
 
+// The aim guide is off unless the file turns it on; a file without its line (any
+// older game's) keeps it off, and its line reads like the other switches.
+TEST(SettingsLoadTest, AimGuideIsOffUnlessItsLineTurnsItOn)
+{
+    TempDir dir;
+    struct Case {
+        const char* file;
+        bool on;
+    } cases[] = {
+        {"fullscreen=0\ninvertMouseY=1\nmouseSensitivity=1.50\n", false},
+        {"aimGuide=1\n", true},
+        {"aimGuide=0\n", false},
+        {"aimGuide=2\n", true},
+        {"aimGuide= 1\n", true},
+        {"AimGuide=1\n", false},
+        {"aimGuide =1\n", false},
+        {"aimGuide=on\n", false},
+        {"aimGuide=1\naimGuide=0\n", false},
+        {"# a comment\nghost=2\naimGuide=1\nboard=1\n", true},
+    };
+    for (const Case& c : cases) {
+        WriteText(dir.File("settings.cfg"), c.file);
+        Settings loaded;
+        loaded.Load(dir.File("settings.cfg").c_str());
+        EXPECT_EQ(loaded.aimGuide, c.on) << c.file;
+    }
+    Settings unchanged;
+    unchanged.aimGuide = true;
+    unchanged.Load("/nonexistent/dir/settings.cfg");
+    EXPECT_TRUE(unchanged.aimGuide) << "a missing file changes nothing";
+}
+
 TEST(SettingsSaveTest, WritesTheThreeOldLinesFirstThenTheNewOnes)
 {
     TempDir dir;
@@ -194,7 +226,7 @@ TEST(SettingsSaveTest, WritesTheThreeOldLinesFirstThenTheNewOnes)
     settings.Save(dir.File("settings.cfg").c_str());
     EXPECT_EQ(ReadText(dir.File("settings.cfg")),
               "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n"
-              "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n"
+              "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\n"
               "board=0\nboardUrl=\nplayerName=PILOT\n");
     EXPECT_EQ(dir.EntryCount(), 1) << "no temporary file is left behind";
 
@@ -203,10 +235,11 @@ TEST(SettingsSaveTest, WritesTheThreeOldLinesFirstThenTheNewOnes)
     settings.reducedFlashing = true;
     settings.renderScale = RenderScale::FULL;
     settings.ghost = GhostMode::OFF;
+    settings.aimGuide = true;
     settings.Save(dir.File("settings.cfg").c_str());
     EXPECT_EQ(ReadText(dir.File("settings.cfg")),
               "fullscreen=1\ninvertMouseY=0\nmouseSensitivity=0.75\n"
-              "musicVolume=30\neffectsVolume=0\nreducedFlashing=1\nrenderScale=1\nghost=0\n"
+              "musicVolume=30\neffectsVolume=0\nreducedFlashing=1\nrenderScale=1\nghost=0\naimGuide=1\n"
               "board=0\nboardUrl=\nplayerName=PILOT\n");
     Settings back;
     back.Load(dir.File("settings.cfg").c_str());
@@ -215,6 +248,7 @@ TEST(SettingsSaveTest, WritesTheThreeOldLinesFirstThenTheNewOnes)
     EXPECT_TRUE(back.reducedFlashing);
     EXPECT_EQ(back.renderScale, RenderScale::FULL);
     EXPECT_EQ(back.ghost, GhostMode::OFF);
+    EXPECT_TRUE(back.aimGuide);
 }
 
 // The daily board's lines come last: the switch, the address (longer than a line of
@@ -362,7 +396,7 @@ TEST(AtomicWriteTest, KilledWriterLeavesOldOrNewContent)
 // What a save of the default settings writes.
 const char* const defaultSettingsText =
     "fullscreen=0\ninvertMouseY=0\nmouseSensitivity=1.00\n"
-    "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\n"
+    "musicVolume=100\neffectsVolume=100\nreducedFlashing=0\nrenderScale=0\nghost=1\naimGuide=0\n"
     "board=0\nboardUrl=\nplayerName=PILOT\n";
 
 // The two files go through the same save; each case runs for both.

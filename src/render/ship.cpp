@@ -1,6 +1,7 @@
 #include "render/ship.h"
 
 #include "platform/platform.h"
+#include "render/gate_renderer.h"
 #include "render/shader_loader.h"
 
 #include "raymath.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr float shipHue = 45.0f;  // degrees: amber gold
-constexpr float ghostHue = 190.0f;  // degrees: a pale cyan, apart from the gold and the gates
 constexpr float ghostLight = 0.35f;  // share of its own light the ghost adds to the scene
 // The blend that scales what the ghost adds: source times a constant colour, plus the scene.
 constexpr int glConstantColor = 0x8001;
@@ -35,6 +35,13 @@ constexpr int hullTriangles[14][3] = {
 };
 
 }  // namespace
+
+Color GhostColour()
+{
+    Color c = {0, 0, 0, 255};
+    GetNeonRGB(ghostHue, c.r, c.g, c.b);
+    return c;
+}
 
 Mesh BuildShipMesh() {
     constexpr int triangleCount = 14;

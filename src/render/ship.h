@@ -17,6 +17,12 @@ constexpr Vector3 leftWingtip = {-0.55f, -0.04f, -0.15f};
 constexpr Vector3 rightWingtip = {0.55f, -0.04f, -0.15f};
 constexpr int trailSegmentCount = 6;
 
+// The ghost ship's hue, degrees: a pale cyan, apart from the gold and the gates. What
+// points to it off screen takes its colour from the same hue.
+constexpr float ghostHue = 190.0f;
+// The ghost's hue as the HUD draws it (fully saturated, as the gates' neon).
+Color GhostColour();
+
 // Builds the dart hull on the CPU side only (42 vertices, 14 flat triangles).
 // Freed with UnloadMesh once uploaded, or with free on each array if not.
 Mesh BuildShipMesh();

@@ -1,5 +1,8 @@
 #include "render/world.h"
 
+#include "render/aim_ring.h"
+#include "sim/aim_guide.h"
+
 Bracketing BracketingOf(const RunState& run)
 {
     Bracketing b;
@@ -27,14 +30,16 @@ void World::SetSoftGlow(bool on)
     gates.SetSoftGlow(on);
 }
 
-// The tunnel first, then the dust, the gates, the ghost and last the ship.
+// The tunnel first, then the dust, the gates, the aim guide's ring, the ghost and last
+// the ship.
 void World::DrawRun(const RunState& run, const RunSimulation* ghost, const Bracketing& hues, float sceneTime,
-                    float clockTime)
+                    float clockTime, bool aimGuide)
 {
     BeginMode3D(run.camera);
     tunnel.Draw(run.camera, hues.behindHue, hues.aheadHue, hues.behindZ, hues.aheadZ, sceneTime);
     tunnel.DrawDust(run.camera, sceneTime);
     gates.Draw(run.gates, run.camera, clockTime);
+    if (aimGuide) DrawAimRing(PredictAimPoint(run));
     if (ghost && !ghost->Detected()) ship.DrawGhost(ghost->Camera(), ghost->Ship(), sceneTime);
     exhaust.Draw();
     ship.Draw(run.player, run.camera, sceneTime);

@@ -31,9 +31,10 @@ public:
 
     // The run in flight; inside the scene target, outside a 3D mode. The ghost, when
     // there is one still flying, passes beside the ship. The exhaust is drawn as it
-    // stands: exhaust.Follow(run) first moves it on for a frame of play.
+    // stands: exhaust.Follow(run) first moves it on for a frame of play. With the aim
+    // guide, the next gate shows where the ship would cross it with the hands off.
     void DrawRun(const RunState& run, const RunSimulation* ghost, const Bracketing& hues, float sceneTime,
-                 float clockTime);
+                 float clockTime, bool aimGuide = false);
     // The world frozen at the moment of detection, without the ship.
     void DrawFrozen(const RunState& run, const Bracketing& hues, float now, float clockTime);
 

@@ -29,6 +29,40 @@ float FirstRunHint::Alpha() const
     return fminf(fmaxf(1.0f - fade, 0.0f), 1.0f);
 }
 
+void AimGuideTip::StartRun(bool playersRun, int bestSectors, bool guideOn)
+{
+    counts = playersRun;
+    shown = false;
+    runSeconds = 0.0f;
+    endsAt = FirstRunHint::hintSeconds;
+    if (!playersRun || offered || runsCounted < runsBeforeTip || !allShort) return;
+    // Offered once whatever: a player who already turned the guide on has found it.
+    offered = true;
+    shown = !guideOn && bestSectors <= shortRunMostSectors;
+}
+
+void AimGuideTip::RunEnded(int sectors)
+{
+    if (!counts) return;
+    counts = false;  // a run ends once
+    runsCounted++;
+    if (sectors > shortRunMostSectors) allShort = false;
+}
+
+void AimGuideTip::Step(float frameTime, bool gatePassed)
+{
+    if (!shown) return;
+    runSeconds += frameTime;
+    if (gatePassed && runSeconds < endsAt) endsAt = runSeconds;
+}
+
+float AimGuideTip::Alpha() const
+{
+    if (!shown) return 0.0f;
+    float fade = (runSeconds - endsAt) / FirstRunHint::fadeSeconds;
+    return fminf(fmaxf(1.0f - fade, 0.0f), 1.0f);
+}
+
 ReadoutText FormatReadout(const ReadoutValues& values)
 {
     ReadoutText text;
@@ -57,6 +91,19 @@ void DrawFirstRunHint(float alpha, float scale, int w, int h, bool touch)
     DrawTextCentred(touch ? hintSteerTouchLine : hintSteerLine, w / 2, steerY, steerSize,
                     WithAlpha(cyan, static_cast<int>(255.0f * alpha)));
     DrawTextCentred(hintGoalLine, w / 2, goalY, goalSize, WithAlpha(bestText, static_cast<int>(200.0f * alpha)));
+}
+
+// One line in the hint's colours on a band of its own, at the steering line's place,
+// or a band higher while the steering hint shows.
+void DrawAimGuideTip(float alpha, bool aboveHint, float scale, int w, int h)
+{
+    if (alpha <= 0.0f) return;
+    int size = ScaledPixels(14, scale);
+    int y = h - ScaledPixels(48, scale) - ScaledPixels(22, scale);
+    if (aboveHint) y -= ScaledPixels(40, scale);
+    int pad = ScaledPixels(8, scale);
+    DrawRectangle(0, y - pad, w, size + 2 * pad, Color{0, 10, 16, static_cast<unsigned char>(170.0f * alpha)});
+    DrawTextCentred(aimGuideTipLine, w / 2, y, size, WithAlpha(cyan, static_cast<int>(255.0f * alpha)));
 }
 
 // F3: frames per second, frame time and the 3D scene's size, in the top right corner.

@@ -1,5 +1,6 @@
 #include "screens/run_screen.h"
 
+#include "render/ghost_arrow.h"
 #include "screens/pause_screen.h"
 
 namespace {
@@ -8,13 +9,22 @@ namespace {
 constexpr int deltasDiscardedOnResume = 2;
 }  // namespace
 
+namespace {
+// The ghost's label, "GHOST · MINE" or "GHOST · LEADER ACE"; "GHOST" when no one's.
+const char* GhostLabelOf(const std::string* ghostOwner)
+{
+    if (ghostOwner == nullptr || ghostOwner->empty()) return "GHOST";
+    return TextFormat("GHOST \xC2\xB7 %s", ghostOwner->c_str());
+}
+}  // namespace
+
 void DrawGhostLabel(const std::string* watchedPlayer, const std::string* ghostOwner, float scale, int w, int h)
 {
     const char* label = nullptr;
     if (watchedPlayer != nullptr && !watchedPlayer->empty()) {
         label = TextFormat("RUN OF %s", watchedPlayer->c_str());
     } else if (ghostOwner != nullptr && !ghostOwner->empty()) {
-        label = TextFormat("GHOST \xC2\xB7 %s", ghostOwner->c_str());
+        label = GhostLabelOf(ghostOwner);
     } else {
         return;
     }
@@ -29,6 +39,7 @@ void RunScreen::Enter(const ScreenEntry& entry, const ScreenFacts& facts)
     if (!entry.newRun) return;
     paused = false;
     firstRunHint.StartRun(facts.bestSectors > 0 || facts.playingBack);
+    aimGuideTip.StartRun(!facts.playingBack, facts.bestSectors, facts.settings != nullptr && facts.settings->aimGuide);
 }
 
 // Escape leaves, paused or not; P pauses and resumes, and the resumed frame flies on
@@ -70,12 +81,15 @@ ScreenStep RunScreen::Step(const ScreenInput& input, const ScreenFacts& facts)
     step.detected = input.fly->Fly(input.flight, mouseDelta);
     // Another's run watched, or a replay, is not the player passing a gate.
     firstRunHint.Step(facts.frameTime, facts.run->sectors > 0 && !facts.playingBack);
+    aimGuideTip.Step(facts.frameTime, facts.run->sectors > 0);
+    if (step.detected) aimGuideTip.RunEnded(facts.run->sectors);
     return step;
 }
 
 void RunScreen::Draw(const ScreenFacts& facts) const
 {
-    facts.world->DrawRun(*facts.run, facts.ghost, facts.hues, facts.sceneTime, facts.clockTime);
+    facts.world->DrawRun(*facts.run, facts.ghost, facts.hues, facts.sceneTime, facts.clockTime,
+                         facts.settings != nullptr && facts.settings->aimGuide);
 }
 
 // Drawn after the composite so the score stays crisp, and at the window's own
@@ -88,8 +102,12 @@ void RunScreen::DrawOverlay(const ScreenFacts& facts) const
         DrawHUD(facts.hud, facts.scale, facts.width, facts.height);
         DrawGhostLabel(facts.watchedPlayer, facts.ghostOwner, facts.scale, facts.width, facts.height);
         if (facts.touch) DrawPauseButton(facts.scale, facts.width, facts.height);
+        // A ghost flying out of the picture is pointed to at the edge.
+        DrawGhostArrow(facts.run->camera, facts.ghost, GhostLabelOf(facts.ghostOwner), facts.scale, facts.width,
+                       facts.height);
     }
     DrawFirstRunHint(firstRunHint.Alpha(), facts.scale, facts.width, facts.height, facts.touch);
+    DrawAimGuideTip(aimGuideTip.Alpha(), firstRunHint.Alpha() > 0.0f, facts.scale, facts.width, facts.height);
 }
 
 FrameLook RunScreen::Look(const ScreenFacts& facts) const

@@ -30,5 +30,6 @@ public:
 private:
     bool paused = false;
     FirstRunHint firstRunHint;
+    AimGuideTip aimGuideTip;
     int mouseDeltasToDiscard = 0;  // the capture on resuming makes raylib report a jump
 };

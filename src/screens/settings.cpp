@@ -89,6 +89,7 @@ void Settings::Load(const char* path)
             ghost = number == 0 ? GhostMode::OFF : (number == 2 ? GhostMode::LEADER : GhostMode::MINE);
         }
         if ((text = ValueAfterKey(line, "board")) && ParseInt(text, &number)) board = number != 0;
+        if ((text = ValueAfterKey(line, "aimGuide")) && ParseInt(text, &number)) aimGuide = number != 0;
         if ((text = ValueAfterKey(line, "boardUrl"))) {
             // An address may be longer than the line buffer: its pieces are joined.
             std::string url = text;
@@ -120,10 +121,11 @@ void Settings::Save(const char* path) const
     char text[256];
     std::snprintf(text, sizeof text,
                   "fullscreen=%d\ninvertMouseY=%d\nmouseSensitivity=%.2f\n"
-                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\nboard=%d\n",
+                  "musicVolume=%d\neffectsVolume=%d\nreducedFlashing=%d\nrenderScale=%d\nghost=%d\n"
+                  "aimGuide=%d\nboard=%d\n",
                   fullscreen ? 1 : 0, invertMouseY ? 1 : 0, static_cast<double>(mouseSensitivity),
                   ClampVolume(musicVolume), ClampVolume(effectsVolume), reducedFlashing ? 1 : 0,
-                  static_cast<int>(renderScale), static_cast<int>(ghost), board ? 1 : 0);
+                  static_cast<int>(renderScale), static_cast<int>(ghost), aimGuide ? 1 : 0, board ? 1 : 0);
     // The address and the name were checked when read or typed; a bad one is not written.
     std::string all = text;
     all += "boardUrl=" + (PrintableText(boardUrl) ? boardUrl.substr(0, boardUrlMaxLength) : std::string()) + "\n";

@@ -33,6 +33,9 @@ public:
     bool reducedFlashing = false;   // no large, sharp changes of brightness
     RenderScale renderScale = RenderScale::AUTO;
     GhostMode ghost = GhostMode::MINE;
+    // A ring on the next gate where the ship would cross it with the hands off; off
+    // by default, so the designed picture is what a player first sees.
+    bool aimGuide = false;
     // The daily board: off until the player turns it on; nothing is sent while off.
     bool board = false;
     std::string boardUrl;              // empty: the platform's default

@@ -5,7 +5,10 @@
 
 namespace {
 constexpr float sensitivityStep = 0.25f;
-constexpr int roomyPageRows = 7;  // rows a setup page holds below the rule at the first pages' distance
+constexpr int roomyPageRows = 7;      // rows a setup page holds below the rule at the first pages' distance
+constexpr int fullPitchPageRows = 9;  // rows a setup page holds above the footer at the first page's pitch
+constexpr int fullRowGap = 14;        // pixels at scale 1 between rows
+constexpr int tightRowGap = 11;       // on a page of more rows
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -16,7 +19,8 @@ constexpr SetupRow mainPageRows[] = {SetupRow::FULLSCREEN, SetupRow::INVERT_MOUS
                                      SetupRow::EXTENDED_SETUP, SetupRow::SAVE_AND_EXIT};
 constexpr SetupRow extendedPageRows[] = {SetupRow::MUSIC_VOLUME, SetupRow::EFFECTS_VOLUME, SetupRow::REDUCED_FLASHING,
                                          SetupRow::RENDER_SCALE, SetupRow::GHOST_SHIP,     SetupRow::ONLINE_BOARD,
-                                         SetupRow::PLAYER_NAME,  SetupRow::MAIN_SETUP,     SetupRow::SAVE_AND_EXIT};
+                                         SetupRow::PLAYER_NAME,  SetupRow::AIM_GUIDE,      SetupRow::MAIN_SETUP,
+                                         SetupRow::SAVE_AND_EXIT};
 static_assert(sizeof extendedPageRows / sizeof extendedPageRows[0] <= maxSetupRows, "rows fit the layout");
 }  // namespace
 
@@ -69,6 +73,8 @@ const char* SetupRowLabel(SetupRow row)
         return "ONLINE BOARD";
     case SetupRow::PLAYER_NAME:
         return "PLAYER NAME";
+    case SetupRow::AIM_GUIDE:
+        return "AIM GUIDE";
     }
     return "";
 }
@@ -91,6 +97,8 @@ bool SetupValueIsOn(SetupRow row, const Settings& settings)
         return settings.ghost != GhostMode::OFF;
     case SetupRow::ONLINE_BOARD:
         return settings.board;
+    case SetupRow::AIM_GUIDE:
+        return settings.aimGuide;
     case SetupRow::SAVE_AND_EXIT:
         return false;
     default:
@@ -145,9 +153,10 @@ SetupLayout ComputeSetupLayout(float scale, int w, int h, int page)
     SetupLayout s;
     s.rowCount = SetupRowCount(page);
     // A page of more rows than the first pages had starts its panel closer to the rule,
-    // so that at the same pitch it still ends above the footer.
+    // so that it still ends above the footer; one of more rows still keeps a tighter
+    // pitch, with room in each row's box for its text.
     static_cast<PanelPage&>(s) = ComputePanelPage(scale, w, h, 0.55f, s.rowCount > roomyPageRows ? px(8) : px(30));
-    const int gap = px(14);
+    const int gap = px(s.rowCount > fullPitchPageRows ? tightRowGap : fullRowGap);
     s.panelHeight = px(20) + s.rowCount * px(16) + (s.rowCount + 1) * gap;
     s.rowPitch = px(16) + gap;
     s.rowSize = px(16);
@@ -218,6 +227,9 @@ SetupStep StepSetup(int& setupPage, int& setupIndex, Settings& settings, const S
             break;
         case SetupRow::ONLINE_BOARD:
             settings.board = !settings.board;
+            break;
+        case SetupRow::AIM_GUIDE:
+            settings.aimGuide = !settings.aimGuide;
             break;
         case SetupRow::PLAYER_NAME:
             step.editName = true;
@@ -475,6 +487,7 @@ FrameLook SetupScreen::Look(const ScreenFacts& facts) const
         .With(settings.mouseSensitivity)
         .With(static_cast<int64_t>(settings.ghost))
         .With(int64_t{settings.board})
+        .With(int64_t{settings.aimGuide})
         .With(int64_t{nameLength})
         .With(int64_t{facts.bestSectors});
 }

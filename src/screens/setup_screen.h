@@ -28,9 +28,10 @@ enum class SetupRow {
     MAIN_SETUP,  // back to the main page
     ONLINE_BOARD,
     PLAYER_NAME,  // edited in place
+    AIM_GUIDE,
 };
 constexpr int setupPageCount = 2;
-constexpr int maxSetupRows = 9;
+constexpr int maxSetupRows = 10;
 int SetupRowCount(int page);
 SetupRow SetupRowAt(int page, int index);
 // Where a row sits on its page, -1 when it is not on that page.
@@ -53,7 +54,8 @@ struct SetupLayout : PanelPage {
     PixelBox rowBox[maxSetupRows];  // highlight and mouse hit box of each row
     int footerY = 0;
 };
-// The layout of a page; the panel grows with its rows, which keep one pitch.
+// The layout of a page; the panel grows with its rows, which keep one pitch on a page,
+// a little tighter on a page of more rows than fit at the first page's.
 SetupLayout ComputeSetupLayout(float scale, int w, int h, int page = 0);
 
 // The value of a stepped row (the sensitivity, a volume) and the click spans of its

@@ -14,9 +14,6 @@ constexpr float speedBonusCap = 0.35f;
 constexpr float densityPerSector = 0.008f;
 constexpr float densityCap = 2.2f;
 constexpr float lookAheadDistance = 10.0f;   // camera target, ahead along the path
-constexpr float shipAheadOfCamera = 3.0f;    // the ship's collision plane
-constexpr float shipCollisionDrop = 0.5f;    // collision centre below the camera's offset
-constexpr float shipRadius = 0.35f;
 constexpr float runStartZ = 10.0f;
 // A frame this close to a whole number of steps is taken as exactly that many.
 constexpr double snapTolerance = 0.1;        // of a step
@@ -198,8 +195,9 @@ StepOutcome StepRun(RunState& run, const StepInput& input, bool invertY, float s
     run.gates.SpawnGates(run.camera.position.z, run.sectors);
 
     GatePassage passage =
-        run.gates.CheckCollisions(run.camera.position.z - shipAheadOfCamera, run.player.position.x,
-                                  run.player.position.y - shipCollisionDrop, shipRadius, RunClockAt(run.steps + 1));
+        run.gates.CheckCollisions(run.camera.position.z - shipPlaneAhead, run.player.position.x,
+                                  run.player.position.y - shipCollisionDrop, shipCollisionRadius,
+                                  RunClockAt(run.steps + 1));
     run.sectors += passage.passed;
     // However many gates a step clears, the ship rolls once.
     if (passage.passed > 0) run.player.TriggerBarrelRoll();

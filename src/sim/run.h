@@ -20,6 +20,11 @@ constexpr int maxStepsPerFrame = 6;
 
 // The camera's advance per step at the start of a run.
 constexpr float runStartSpeed = 0.2f;  // world units per step
+// Where the passage check looks for the ship: its plane 3 ahead of the camera, its
+// collision centre 0.5 below the camera's offset in the cross-section, its half-span.
+constexpr float shipPlaneAhead = 3.0f;        // world units
+constexpr float shipCollisionDrop = 0.5f;     // world units
+constexpr float shipCollisionRadius = 0.35f;  // world units
 // The camera's advance per step for a score.
 float RunSpeed(int sectors);
 // How much closer together gates spawn for a score.
@@ -135,6 +140,7 @@ public:
     const Player& Ship() const { return run.player; }
     const Camera3D& Camera() const { return run.camera; }
     const GateManager& Gates() const { return run.gates; }
+    const RunState& State() const { return run; }
     // The state that decides the score, as RunStateDigest hashes it.
     uint64_t Digest() const;
 
