@@ -1232,7 +1232,14 @@ TEST(BoardServer, TurnsAwayConnectionsPastItsLimitInAll)
         held.push_back(std::make_unique<RawConnection>(server->Port()));
         ASSERT_TRUE(held.back()->Connected()) << i;
     }
-    // Accepted in order: by the time this one is, all the others are open.
+    // Each of them answered once, and so accepted and kept alive, before the one past
+    // the limit: the I/O threads accept side by side, so connecting in order is not
+    // enough to have every one of them open on the server's side.
+    for (auto& connection : held) ASSERT_TRUE(connection->Send("GET /api/v1/health HTTP/1.1\r\n\r\n"));
+    for (auto& connection : held) {
+        bool closed = false;
+        ASSERT_EQ(StatusOf(connection->ReadAnswer(30000, closed)), "200");
+    }
     EXPECT_EQ(RawStatus(server->Port(), "GET /api/v1/health HTTP/1.1\r\n\r\n"), "503");
     const long peak = server->PeakResidentKiB();
     printf("  %d connections open: peak %ld KiB\n", connectionsMax, peak);
