@@ -16,11 +16,6 @@ shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
 scratch_dir
 
-# Thousandths of a region drawn in one exact colour.
-colour_level() { # FILE X Y W H R G B
-  convert "$1" -crop "$4x$5+$2+$3" +repage \
-    -fx "(abs(r*255-$6)<6 && abs(g*255-$7)<6 && abs(b*255-$8)<6) ? 1 : 0" -format '%[fx:int(1000*mean)]' info:
-}
 # The tip's line, in the HUD's cyan where the first-run hint's steering line stands
 # (the hint shows in the first run only: a gate is passed in it), or a band above it
 # while the hint shows.

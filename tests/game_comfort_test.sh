@@ -13,13 +13,6 @@ shots="$DAZO_BINARY_DIR/screenshots"
 mkdir -p "$shots"
 scratch_dir
 
-
-# Thousandths of a region drawn in one exact text colour (the HUD's cyan, or the
-# readout's green), which neither the tunnel nor the menus use at full strength.
-colour_level() { # FILE X Y W H R G B
-  convert "$1" -crop "$4x$5+$2+$3" +repage \
-    -fx "(abs(r*255-$6)<6 && abs(g*255-$7)<6 && abs(b*255-$8)<6) ? 1 : 0" -format '%[fx:int(1000*mean)]' info:
-}
 # The hint's two lines, centred at the bottom of the 800 x 450 window.
 hint_level() { colour_level "$1" 150 370 500 50 0 220 255; }
 # The readout, in the top right corner.

@@ -42,6 +42,13 @@ cyan_level() { # FILE X Y W H
 }
 
 # Thousandths of a region in the "DETECTED" title's red (255, 50, 100).
+# colour_level FILE X Y W H R G B: thousandths of a region drawn in one exact colour
+# (the HUD's cyan, the readout's green), which neither the tunnel nor the menus use at
+# full strength.
+colour_level() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage \
+    -fx "(abs(r*255-$6)<6 && abs(g*255-$7)<6 && abs(b*255-$8)<6) ? 1 : 0" -format '%[fx:int(1000*mean)]' info:
+}
 red_level() { # FILE X Y W H
   convert "$1" -crop "$4x$5+$2+$3" +repage \
     -fx '(r>0.9 && g<0.35 && b>0.25 && b<0.55) ? 1 : 0' -format '%[fx:int(1000*mean)]' info:
