@@ -6,6 +6,7 @@
 #include "sim/replay.h"
 #include "rules.h"
 #include "sim/run.h"
+#include "copy_runs.h"
 #include "run_pilot.h"
 #include "store.h"
 #include "token.h"
@@ -198,20 +199,6 @@ private:
     pid_t pid = -1;
     bool trustLoopback = true;
 };
-
-// A run with no input at all, to its detection: a few seconds of play.
-inline Replay IdleRun(uint32_t seed)
-{
-    Replay replay;
-    replay.seed = seed;
-    RunSimulation run(seed, false, 1.0f);
-    while (!run.Detected()) {
-        replay.steps.push_back(StepInput());
-        run.Step(replay.steps.back());
-    }
-    replay.sectors = run.Sectors();
-    return replay;
-}
 
 // The tests' pilot flies until `sectors` are encrypted, then lets go.
 inline Replay PilotRun(uint32_t seed, int sectors)

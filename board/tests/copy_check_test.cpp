@@ -200,20 +200,6 @@ TEST(CopyCheck, AnotherSeedIsAnotherRun)
     EXPECT_FALSE(ShareKey(moved, run));
 }
 
-// A run without any input, to its detection at the first gate.
-Replay IdleRun(uint32_t seed)
-{
-    Replay replay;
-    replay.seed = seed;
-    RunSimulation run(seed, false, 1.0f);
-    while (!run.Detected()) {
-        replay.steps.push_back(StepInput());
-        run.Step(replay.steps.back());
-    }
-    replay.sectors = run.Sectors();
-    return replay;
-}
-
 // A run that never touches the controls is every idle player's run, and a few taps
 // may fall on someone else's steps: neither copies anything, nor is indexed.
 TEST(CopyCheck, RunsWithTooLittleSteeringCopyNothing)

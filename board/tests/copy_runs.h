@@ -15,6 +15,21 @@
 #include <string>
 #include <utility>
 
+// A run with no input at all, to its detection at the first gate: every idle
+// player's run.
+inline Replay IdleRun(uint32_t seed)
+{
+    Replay replay;
+    replay.seed = seed;
+    RunSimulation run(seed, false, 1.0f);
+    while (!run.Detected()) {
+        replay.steps.push_back(StepInput());
+        run.Step(replay.steps.back());
+    }
+    replay.sectors = run.Sectors();
+    return replay;
+}
+
 enum class PilotHands {
     Keys,
     Mouse,
